@@ -1,0 +1,45 @@
+#include "engine/Component.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace eng {
+
+Scene& Component::scene() const { return object_->scene(); }
+
+void Component::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    if (removed_ || !awoken_ || !object_->activeInHierarchy()) return;
+    if (on && !enabledCalled_) {
+        enabledCalled_ = true;
+        onEnable();
+    } else if (!on && enabledCalled_) {
+        enabledCalled_ = false;
+        onDisable();
+    }
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !removed_ && object_->activeInHierarchy();
+}
+
+bool Component::receiveMessage(std::string_view) { return false; }
+
+RoutineId Component::startRoutine(Routine routine) {
+    return scene().startRoutine(*object_, std::move(routine));
+}
+
+void Component::stopAllRoutines() { scene().stopRoutines(*object_); }
+
+void Component::invoke(std::string_view name, float delay) { scene().invoke(*this, name, delay); }
+
+void Component::cancelInvoke(std::string_view name) { scene().cancelInvoke(*this, name); }
+
+float Component::time() const { return scene().time(); }
+float Component::deltaTime() const { return scene().deltaTime(); }
+Random& Component::random() const { return scene().random(); }
+Input& Component::input() const { return scene().input(); }
+Store& Component::store() const { return scene().store(); }
+
+}  // namespace eng

@@ -1,0 +1,139 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a transform in a parent/child hierarchy,
+// and the components attached to it.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/ObjectId.h"
+
+namespace eng {
+
+class Scene;
+
+class GameObject {
+public:
+    GameObject(Scene& scene, ObjectId id, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    ObjectId id() const { return id_; }
+    Scene& scene() const { return *scene_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+    // Destroy has been requested; the object stays readable until the end of the phase.
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    void setParent(GameObject* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return children_[i]; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* findChild(std::string_view name) const;  // direct children, active or not
+    bool isChildOf(const GameObject* ancestor) const;
+
+    // Transform. Rotation is in degrees about the view axis, counter-clockwise positive.
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p);
+    float localRotation() const { return localRot_; }
+    void setLocalRotation(float degrees);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    float rotation() const;
+    void setRotation(float degrees);
+    ZRotation rotationQ() const { return ZRotation::fromDegrees(rotation()); }
+    Vec3 lossyScale() const;
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    void translate(Vec3 d) { setPosition(position() + d); }
+    void rotate(float degrees) { setLocalRotation(localRot_ + degrees); }
+
+    // Components.
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        attach(std::move(owned));
+        return raw;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (!c->removed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->removed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (auto* t = getComponent<T>()) return t;
+        for (auto* ch : children_)
+            if (includeInactive || ch->activeInHierarchy())
+                if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The component stops receiving callbacks at once; its memory lives until the object
+    // goes, so references to it read as removed rather than dangling.
+    void removeComponent(Component* c);
+
+    // Calls the named operation on every component that has one.
+    bool sendMessage(std::string_view name);
+
+private:
+    friend class Scene;
+    friend class Component;
+    void attach(std::unique_ptr<Component> c);
+    void markTransformDirty();
+    void updateWorld() const;
+    void propagateActive(bool wasActive);
+
+    Scene* scene_;
+    ObjectId id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_ = true;
+    bool destroyRequested_ = false;
+
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+
+    Vec3 localPos_;
+    float localRot_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    mutable bool worldDirty_ = true;
+    mutable Vec3 worldPos_;
+    mutable float worldRot_ = 0;
+    mutable Vec3 worldScale_{1, 1, 1};
+
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace eng

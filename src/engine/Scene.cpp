@@ -1,0 +1,608 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/AudioOut.h"
+#include "engine/Camera.h"
+#include "engine/Physics2D.h"
+#include "engine/Renderable.h"
+#include "engine/Resources.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+
+namespace eng {
+
+Scene::Scene(SceneServices services) : physics_(std::make_unique<Physics2D>(*this)) {
+    if (!services.store) ownedStore_ = Store::openInMemory();
+    if (!services.resources) ownedResources_ = std::make_unique<Resources>();
+    if (!services.audio) ownedAudio_ = std::make_unique<RecordingAudioOut>();
+    store_ = services.store ? services.store : ownedStore_.get();
+    resources_ = services.resources ? services.resources : ownedResources_.get();
+    audio_ = services.audio ? services.audio : ownedAudio_.get();
+}
+
+Scene::~Scene() {
+    // Routine frames go before the objects they belong to.
+    for (auto* list : {&waitFrame_, &waitEnd_, &waitFixed_}) {
+        for (auto& w : *list) w.handle.destroy();
+        list->clear();
+    }
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        GameObject* o = get(*it);
+        if (o && !o->parent()) destroyNow(o);
+    }
+}
+
+GameObject* Scene::createObject(std::string name, GameObject* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& s = slots_[index];
+    ObjectId id{index, s.generation};
+    s.object = std::make_unique<GameObject>(*this, id, std::move(name));
+    s.used = true;
+    GameObject* obj = s.object.get();
+    order_.push_back(id);
+    ++liveCount_;
+    ++createdCount_;
+    if (parent) obj->setParent(parent, false);
+    return obj;
+}
+
+void Scene::registerTemplate(std::string name, TemplateBuilder builder) {
+    templates_[std::move(name)] = std::move(builder);
+}
+
+bool Scene::hasTemplate(std::string_view name) const {
+    return templates_.count(std::string(name)) != 0;
+}
+
+GameObject* Scene::instantiate(std::string_view templateName, Vec3 position, float rotation,
+                               GameObject* parent) {
+    auto it = templates_.find(std::string(templateName));
+    if (it == templates_.end()) {
+        std::fprintf(stderr, "riverpop: no template named %.*s\n",
+                     static_cast<int>(templateName.size()), templateName.data());
+        return nullptr;
+    }
+    beginCreation();
+    GameObject* obj = it->second(*this);
+    if (obj) {
+        if (parent) obj->setParent(parent, false);
+        obj->setPosition(position);
+        obj->setRotation(rotation);
+    }
+    endCreation();
+    return obj;
+}
+
+void Scene::registerComponent(Component& c) {
+    if (auto* r = dynamic_cast<Renderable*>(&c)) addRenderable(r);
+    if (auto* u = dynamic_cast<UiElement*>(&c)) addUiElement(u);
+}
+
+void Scene::unregister(Component& c) {
+    if (auto* r = dynamic_cast<Renderable*>(&c)) removeRenderable(r);
+    if (auto* u = dynamic_cast<UiElement*>(&c)) removeUiElement(u);
+}
+
+// Awake of components made inside a template builder waits until the whole template is
+// built, so it sees the fields the builder set.
+void Scene::componentAttached(Component& c) {
+    if (creationDepth_ > 0) {
+        pendingAwake_.push_back(&c);
+        return;
+    }
+    runAwake(c);
+}
+
+void Scene::runAwake(Component& c) {
+    if (c.removed_ || c.awoken_ || !c.object_->activeInHierarchy()) return;
+    c.awoken_ = true;
+    c.awake();
+    if (!c.removed_ && c.enabled_ && !c.enabledCalled_ && c.object_->activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+    }
+}
+
+void Scene::endCreation() {
+    if (--creationDepth_ > 0) return;
+    auto pending = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (Component* c : pending) runAwake(*c);
+}
+
+void Scene::destroy(GameObject* obj, float delay) {
+    if (!obj || !alive(obj->id())) return;
+    if (delay > 0) {
+        delayedDestroy_.push_back({obj->id(), timeD() + delay});
+        return;
+    }
+    if (obj->destroyRequested_) return;
+    obj->destroyRequested_ = true;
+    pendingDestroy_.push_back(obj->id());
+    if (!inFrame_) processDestroys();
+}
+
+void Scene::processDestroys() {
+    if (!delayedDestroy_.empty()) {
+        double now = timeD();
+        for (size_t i = 0; i < delayedDestroy_.size();) {
+            if (delayedDestroy_[i].second <= now) {
+                GameObject* o = get(delayedDestroy_[i].first);
+                if (o && !o->destroyRequested_) {
+                    o->destroyRequested_ = true;
+                    pendingDestroy_.push_back(o->id());
+                }
+                delayedDestroy_[i] = delayedDestroy_.back();
+                delayedDestroy_.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
+    while (!pendingDestroy_.empty()) {
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (auto id : batch)
+            if (GameObject* o = get(id)) destroyNow(o);
+    }
+}
+
+void Scene::destroyNow(GameObject* obj) {
+    while (!obj->children_.empty()) destroyNow(obj->children_.back());
+    stopRoutines(*obj);
+    for (auto& c : obj->components_) {
+        if (c->removed_) continue;
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->onDisable();
+        }
+        if (c->awoken_) c->onDestroy();
+        c->removed_ = true;
+        unregister(*c);
+    }
+    physics_->objectDestroyed(*obj);
+    if (obj->parent_) {
+        auto& sib = obj->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+        obj->parent_ = nullptr;
+    }
+    persistent_.erase(obj->id());
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                                 [&](const Tween& t) { return t.target == obj->id(); }),
+                  tweens_.end());
+    ObjectId id = obj->id();
+    Slot& s = slots_[id.index];
+    s.used = false;
+    // Generation skips 0 when it wraps, so an old handle never matches a new object.
+    if (++s.generation == 0) s.generation = 1;
+    auto owned = std::move(s.object);
+    freeSlots_.push_back(id.index);
+    --liveCount_;
+    ++orderHoles_;
+    if (orderHoles_ > 64 && orderHoles_ * 2 > order_.size()) {
+        order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                    [&](ObjectId o) { return !alive(o); }),
+                     order_.end());
+        orderHoles_ = 0;
+    }
+    owned.reset();
+}
+
+GameObject* Scene::get(ObjectId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return (s.used && s.generation == id.generation) ? s.object.get() : nullptr;
+}
+
+bool Scene::alive(ObjectId id) const { return get(id) != nullptr; }
+
+GameObject* Scene::find(std::string_view name) const {
+    for (auto id : order_)
+        if (auto* o = get(id); o && o->name() == name && !o->destroyRequested_) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::findWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto id : order_)
+        if (auto* o = get(id); o && o->tag() == tag && o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
+GameObject* Scene::findFirstWithTag(std::string_view tag) const {
+    for (auto id : order_)
+        if (auto* o = get(id); o && o->tag() == tag && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<ObjectId> Scene::snapshot() const {
+    std::vector<ObjectId> out;
+    out.reserve(liveCount_);
+    for (auto id : order_)
+        if (alive(id)) out.push_back(id);
+    return out;
+}
+
+// ---- frame ---------------------------------------------------------------------------
+
+void Scene::frame(float dt) {
+    if (dt < 0) dt = 0;
+    inFrame_ = true;
+    ++frameCount_;
+    deltaTime_ = dt;
+    time_ += dt;
+
+    // 1. Input: the backend has fed it; the interface takes its clicks first.
+    UiElement::processPointer(*this);
+
+    // 2. Fixed steps while time is owed, capped so that a stall cannot snowball.
+    accumulator_ += dt;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxFixedStepsPerFrame) {
+        accumulator_ -= kFixedStep;
+        ++steps;
+        runFixedStep();
+    }
+    if (steps == kMaxFixedStepsPerFrame && accumulator_ > kFixedStep) accumulator_ = 0;
+
+    // 3. Start, then update, in object order.
+    runUpdates();
+
+    // 4. Routines waiting for the next frame or for their seconds; timed calls; tweens.
+    resumeList(waitFrame_, true);
+    runInvokes();
+    runTweens();
+
+    // 5. Deferred destroys.
+    processDestroys();
+
+    // 6. Rendering.
+    if (renderHook_) renderHook_(*this);
+
+    // 7. Routines waiting for the end of the frame.
+    resumeList(waitEnd_, false);
+    processDestroys();
+
+    input_.endFrame();
+    inFrame_ = false;
+    if (!pendingScene_.empty()) performSceneLoad();
+}
+
+void Scene::runFixedStep() {
+    inFixedStep_ = true;
+    fixedTime_ += kFixedStep;
+    ++fixedSteps_;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        GameObject* o = get(order_[i]);
+        if (!o || !o->activeInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->enabled_ && !c->removed_ && c->started_) c->fixedUpdate();
+        }
+    }
+    physics_->step(kFixedStep);
+    physics_->deliverContacts();
+    resumeList(waitFixed_, false);
+    processDestroys();
+    inFixedStep_ = false;
+}
+
+void Scene::runUpdates() {
+    size_t n = order_.size();
+    for (size_t i = 0; i < n && i < order_.size(); ++i) {
+        GameObject* o = get(order_[i]);
+        if (!o || !o->activeInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->enabled_ && !c->removed_ && c->awoken_ && !c->started_) {
+                c->started_ = true;
+                c->start();
+            }
+        }
+    }
+    for (size_t i = 0; i < n && i < order_.size(); ++i) {
+        GameObject* o = get(order_[i]);
+        if (!o || !o->activeInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->enabled_ && !c->removed_ && c->started_) c->update();
+            if (!alive(order_[i])) break;
+        }
+    }
+}
+
+// ---- routines --------------------------------------------------------------------------
+
+RoutineId Scene::startRoutine(GameObject& owner, Routine routine) {
+    RoutineId id = ++routineCounter_;
+    if (routine.finished()) return id;
+    schedule(id, owner.id(), routine.release());
+    return id;
+}
+
+void Scene::schedule(RoutineId id, ObjectId owner, Routine::Handle h) {
+    auto& p = h.promise();
+    WaitingRoutine w{id, owner, h, 0};
+    switch (p.wait) {
+        case WaitKind::Seconds:
+            w.wake = timeD() + p.seconds;
+            waitFrame_.push_back(w);
+            break;
+        case WaitKind::EndOfFrame: waitEnd_.push_back(w); break;
+        case WaitKind::FixedStep: waitFixed_.push_back(w); break;
+        case WaitKind::NextFrame:
+        case WaitKind::None:
+        default:
+            w.wake = -1;
+            waitFrame_.push_back(w);
+            break;
+    }
+}
+
+// Resumes the routines waiting in a list when it was taken; routines that wait again go
+// to the list of their new wait, so nothing resumes twice in one pass.
+void Scene::resumeList(std::vector<WaitingRoutine>& list, bool checkTime) {
+    if (list.empty()) return;
+    auto batch = std::move(list);
+    list.clear();
+    auto* outer = currentBatch_;
+    currentBatch_ = &batch;
+    double now = timeD();
+    for (size_t i = 0; i < batch.size(); ++i) {
+        WaitingRoutine w = batch[i];
+        if (stoppedRoutines_.count(w.id) || !alive(w.owner)) {
+            stoppedRoutines_.erase(w.id);
+            w.handle.destroy();
+            continue;
+        }
+        if (checkTime && w.wake > now) {
+            list.push_back(w);
+            continue;
+        }
+        w.handle.resume();
+        if (w.handle.promise().done || stoppedRoutines_.count(w.id)) {
+            stoppedRoutines_.erase(w.id);
+            w.handle.destroy();
+        } else {
+            schedule(w.id, w.owner, w.handle);
+        }
+    }
+    currentBatch_ = outer;
+}
+
+void Scene::stopRoutine(RoutineId id) { stoppedRoutines_.insert(id); }
+
+void Scene::stopRoutines(const GameObject& owner) {
+    for (auto* list : {&waitFrame_, &waitEnd_, &waitFixed_}) {
+        auto& l = *list;
+        l.erase(std::remove_if(l.begin(), l.end(),
+                               [&](WaitingRoutine& w) {
+                                   if (w.owner != owner.id()) return false;
+                                   w.handle.destroy();
+                                   return true;
+                               }),
+                l.end());
+    }
+    // Routines of this owner in the batch being resumed, and the one running now, stop at
+    // their next wait.
+    if (currentBatch_)
+        for (auto& w : *currentBatch_)
+            if (w.owner == owner.id()) stoppedRoutines_.insert(w.id);
+}
+
+size_t Scene::routineCount() const { return waitFrame_.size() + waitEnd_.size() + waitFixed_.size(); }
+
+// ---- timed calls -----------------------------------------------------------------------
+
+void Scene::invoke(Component& target, std::string_view name, float delay) {
+    invokes_.push_back({target.gameObject().id(), &target, std::string(name),
+                        timeD() + std::max(0.0f, delay), ++invokeOrder_});
+}
+
+void Scene::cancelInvoke(Component& target, std::string_view name) {
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [&](const Invocation& v) {
+                                      return v.target == &target &&
+                                             (name.empty() || v.name == name);
+                                  }),
+                   invokes_.end());
+}
+
+bool Scene::isInvoking(const Component& target, std::string_view name) const {
+    for (auto& v : invokes_)
+        if (v.target == &target && (name.empty() || v.name == name)) return true;
+    return false;
+}
+
+void Scene::runInvokes() {
+    if (invokes_.empty()) return;
+    double now = timeD();
+    std::vector<Invocation> due;
+    for (size_t i = 0; i < invokes_.size();) {
+        // A zero-delay call made this frame still waits for a later update.
+        if (invokes_[i].when <= now) {
+            due.push_back(std::move(invokes_[i]));
+            invokes_.erase(invokes_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
+        return a.when != b.when ? a.when < b.when : a.order < b.order;
+    });
+    for (auto& v : due) {
+        if (!alive(v.owner) || v.target->removed()) continue;
+        v.target->receiveMessage(v.name);
+    }
+}
+
+// ---- tweens ----------------------------------------------------------------------------
+
+uint64_t Scene::addTween(GameObject& obj, Vec3 to, float duration, Ease ease,
+                         std::string onComplete, bool local) {
+    Tween t{++tweenCounter_, obj.id(), local ? obj.localPosition() : obj.position(), to, timeD(),
+            duration, ease, local, std::move(onComplete)};
+    tweens_.push_back(std::move(t));
+    return tweenCounter_;
+}
+
+uint64_t Scene::tweenMove(GameObject& obj, Vec3 to, float duration, Ease ease,
+                          std::string onComplete) {
+    return addTween(obj, to, duration, ease, std::move(onComplete), false);
+}
+
+uint64_t Scene::tweenMoveLocal(GameObject& obj, Vec3 to, float duration, Ease ease,
+                               std::string onComplete) {
+    return addTween(obj, to, duration, ease, std::move(onComplete), true);
+}
+
+void Scene::killTweens(const GameObject& obj) {
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                                 [&](const Tween& t) { return t.target == obj.id(); }),
+                  tweens_.end());
+}
+
+bool Scene::isTweening(const GameObject& obj) const {
+    for (auto& t : tweens_)
+        if (t.target == obj.id()) return true;
+    return false;
+}
+
+void Scene::runTweens() {
+    if (tweens_.empty()) return;
+    double now = timeD();
+    std::vector<std::pair<ObjectId, std::string>> completions;
+    for (size_t i = 0; i < tweens_.size();) {
+        Tween& t = tweens_[i];
+        GameObject* o = get(t.target);
+        if (!o) {
+            tweens_.erase(tweens_.begin() + static_cast<long>(i));
+            continue;
+        }
+        float k = t.duration > 0 ? static_cast<float>((now - t.start) / t.duration) : 1.0f;
+        Vec3 p = lerp(t.from, t.to, applyEase(t.ease, clamp01(k)));
+        if (k >= 1) p = t.to;
+        if (t.local)
+            o->setLocalPosition(p);
+        else
+            o->setPosition(p);
+        if (k >= 1) {
+            if (!t.onComplete.empty()) completions.push_back({t.target, t.onComplete});
+            tweens_.erase(tweens_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (auto& [id, name] : completions)
+        if (GameObject* o = get(id)) o->sendMessage(name);
+}
+
+// ---- scenes ----------------------------------------------------------------------------
+
+void Scene::registerScene(std::string name, SceneBuilder builder) {
+    for (auto& s : scenes_)
+        if (s.first == name) {
+            s.second = std::move(builder);
+            return;
+        }
+    scenes_.push_back({std::move(name), std::move(builder)});
+}
+
+bool Scene::hasScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.first == name) return true;
+    return false;
+}
+
+int Scene::sceneIndex() const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].first == sceneName_) return static_cast<int>(i);
+    return -1;
+}
+
+void Scene::loadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    if (!inFrame_) performSceneLoad();
+}
+
+void Scene::dontDestroyOnLoad(GameObject* obj) {
+    if (!obj) return;
+    while (obj->parent()) obj = obj->parent();
+    persistent_.insert(obj->id());
+}
+
+void Scene::performSceneLoad() {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    SceneBuilder builder;
+    for (auto& s : scenes_)
+        if (s.first == name) builder = s.second;
+    if (!builder) {
+        std::fprintf(stderr, "riverpop: no scene named %s\n", name.c_str());
+        return;
+    }
+    for (auto id : snapshot()) {
+        GameObject* o = get(id);
+        if (o && !o->parent() && !persistent_.count(id)) destroyNow(o);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [&](const Invocation& v) { return !alive(v.owner); }),
+                   invokes_.end());
+    sceneName_ = name;
+    beginCreation();
+    builder(*this);
+    endCreation();
+}
+
+void Scene::broadcastApplicationPause(bool paused) {
+    for (auto id : snapshot())
+        if (GameObject* o = get(id))
+            for (size_t k = 0; k < o->components_.size(); ++k)
+                if (!o->components_[k]->removed_) o->components_[k]->onApplicationPause(paused);
+}
+
+// ---- rendering registry ----------------------------------------------------------------
+
+Camera* Scene::mainCamera() const {
+    return Camera::main(*this);
+}
+
+int Scene::sortingLayer(std::string_view name) const {
+    for (size_t i = 0; i < sortingLayers_.size(); ++i)
+        if (sortingLayers_[i] == name) return static_cast<int>(i);
+    return 1;
+}
+
+// Swap-removal keeps destroying a full board cheap; the backend sorts for drawing anyway.
+void Scene::addRenderable(Renderable* r) {
+    if (r->registryIndex_ != SIZE_MAX) return;
+    r->registryIndex_ = renderables_.size();
+    renderables_.push_back(r);
+}
+void Scene::removeRenderable(Renderable* r) {
+    size_t i = r->registryIndex_;
+    if (i == SIZE_MAX || i >= renderables_.size() || renderables_[i] != r) return;
+    renderables_[i] = renderables_.back();
+    renderables_[i]->registryIndex_ = i;
+    renderables_.pop_back();
+    r->registryIndex_ = SIZE_MAX;
+}
+void Scene::addUiElement(UiElement* e) { uiElements_.push_back(e); }
+void Scene::removeUiElement(UiElement* e) {
+    uiElements_.erase(std::remove(uiElements_.begin(), uiElements_.end(), e), uiElements_.end());
+}
+
+bool Scene::pointerOverUi() const { return pointerOverUi(input_.pointerPosition()); }
+
+bool Scene::pointerOverUi(Vec2 screenPos) const { return UiElement::hitTest(*this, screenPos) != nullptr; }
+
+}  // namespace eng

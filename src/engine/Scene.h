@@ -1,0 +1,254 @@
+#pragma once
+// The scene: every live object in kept creation order, the frame loop with its fixed
+// order, scene time, routines, timed calls, tweens, the physics world and the services
+// (random source, input, store, resources, audio) that components reach through it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Easing.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/ObjectId.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+
+namespace eng {
+
+class Physics2D;
+class Store;
+class Resources;
+class AudioOut;
+class Renderable;
+class Camera;
+class UiElement;
+
+using SceneBuilder = std::function<void(Scene&)>;
+using TemplateBuilder = std::function<GameObject*(Scene&)>;
+
+struct SceneServices {
+    Store* store = nullptr;          // none: an in-memory store owned by the scene
+    Resources* resources = nullptr;  // none: the source tree's assets
+    AudioOut* audio = nullptr;       // none: a recording (silent) output
+};
+
+class Scene {
+public:
+    static constexpr float kFixedStep = 0.02f;
+    static constexpr int kMaxFixedStepsPerFrame = 8;
+
+    explicit Scene(SceneServices services = {});
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    // Objects.
+    GameObject* createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+    // Copies a registered template ("Prefabs/TargetStar") at a world position.
+    GameObject* instantiate(std::string_view templateName, Vec3 position, float rotation = 0,
+                            GameObject* parent = nullptr);
+    void registerTemplate(std::string name, TemplateBuilder builder);
+    bool hasTemplate(std::string_view name) const;
+    // Deferred: the object stays readable until the end of the current phase.
+    void destroy(GameObject* obj, float delay = 0);
+    GameObject* get(ObjectId id) const;
+    bool alive(ObjectId id) const;
+    // First object of that name in creation order (active or not).
+    GameObject* find(std::string_view name) const;
+    // Active objects with that tag, in creation order.
+    std::vector<GameObject*> findWithTag(std::string_view tag) const;
+    GameObject* findFirstWithTag(std::string_view tag) const;
+    template <class F>
+    void forEachObject(F&& f) const {
+        for (auto id : order_)
+            if (auto* o = get(id)) f(*o);
+    }
+    // A copy of all live objects in creation order.
+    std::vector<ObjectId> snapshot() const;
+    size_t objectCount() const { return liveCount_; }
+    uint64_t objectsEverCreated() const { return createdCount_; }
+
+    // Time.
+    float time() const { return static_cast<float>(inFixedStep_ ? fixedTime_ : time_); }
+    double timeD() const { return inFixedStep_ ? fixedTime_ : time_; }
+    float deltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+    uint64_t fixedStepCount() const { return fixedSteps_; }
+
+    // Runs one frame of dt seconds in the fixed order of phases.
+    void frame(float dt);
+    // Called between the destroy phase and the end-of-frame routines.
+    void setRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
+
+    // Routines and timed calls.
+    RoutineId startRoutine(GameObject& owner, Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopRoutines(const GameObject& owner);
+    size_t routineCount() const;
+    void invoke(Component& target, std::string_view name, float delay);
+    void cancelInvoke(Component& target, std::string_view name);
+    bool isInvoking(const Component& target, std::string_view name) const;
+
+    // Tweens: moves an object's world position; sends onComplete to it at the end.
+    uint64_t tweenMove(GameObject& obj, Vec3 to, float duration, Ease ease = Ease::Linear,
+                       std::string onComplete = {});
+    uint64_t tweenMoveLocal(GameObject& obj, Vec3 to, float duration, Ease ease = Ease::Linear,
+                            std::string onComplete = {});
+    void killTweens(const GameObject& obj);
+    bool isTweening(const GameObject& obj) const;
+
+    // Scenes by name.
+    void registerScene(std::string name, SceneBuilder builder);
+    // Takes effect at the end of the current frame (immediately outside a frame).
+    void loadScene(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneIndex() const;
+    bool hasScene(std::string_view name) const;
+    void dontDestroyOnLoad(GameObject* obj);
+    void broadcastApplicationPause(bool paused);
+
+    // Services.
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Physics2D& physics() { return *physics_; }
+    Store& store() { return *store_; }
+    Resources& resources() { return *resources_; }
+    AudioOut& audio() { return *audio_; }
+
+    // Rendering and view.
+    Camera* mainCamera() const;
+    Vec2 screenSize() const { return screen_; }
+    void setScreenSize(Vec2 px) { screen_ = px; }
+    const std::vector<Renderable*>& renderables() const { return renderables_; }
+    const std::vector<UiElement*>& uiElements() const { return uiElements_; }
+    int sortingLayer(std::string_view name) const;
+    void setSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
+    // True when the pointer is over an active interface element that takes the pointer.
+    bool pointerOverUi() const;
+    bool pointerOverUi(Vec2 screenPos) const;
+
+    // Internal registration used by engine components.
+    void addRenderable(Renderable* r);
+    void removeRenderable(Renderable* r);
+    void addUiElement(UiElement* e);
+    void removeUiElement(UiElement* e);
+    uint64_t nextSerial() { return ++serialCounter_; }
+    // Raised by every transform change; lets the physics skip syncing when nothing moved.
+    uint64_t transformEpoch() const { return transformEpoch_; }
+    void transformChanged() { ++transformEpoch_; }
+    void componentAttached(Component& c);
+    void registerComponent(Component& c);
+    void unregister(Component& c);
+    bool creating() const { return creationDepth_ > 0; }
+    // The interface element under the last press, for its release.
+    struct UiPress {
+        ObjectId object;
+        uint64_t serial = 0;
+    } uiPress;
+
+private:
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        uint32_t generation = 1;
+        bool used = false;
+    };
+    struct WaitingRoutine {
+        RoutineId id;
+        ObjectId owner;
+        Routine::Handle handle;
+        double wake = 0;
+    };
+    struct Invocation {
+        ObjectId owner;
+        Component* target;
+        std::string name;
+        double when;
+        uint64_t order;
+    };
+    struct Tween {
+        uint64_t id;
+        ObjectId target;
+        Vec3 from, to;
+        double start;
+        float duration;
+        Ease ease;
+        bool local;
+        std::string onComplete;
+    };
+
+    void beginCreation() { ++creationDepth_; }
+    void endCreation();
+    void runAwake(Component& c);
+    void schedule(RoutineId id, ObjectId owner, Routine::Handle h);
+    void resumeList(std::vector<WaitingRoutine>& list, bool checkTime);
+    void processDestroys();
+    void destroyNow(GameObject* obj);
+    void runFixedStep();
+    void runUpdates();
+    void runInvokes();
+    void runTweens();
+    void performSceneLoad();
+    uint64_t addTween(GameObject& obj, Vec3 to, float duration, Ease ease, std::string onComplete,
+                      bool local);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<ObjectId> order_;
+    size_t orderHoles_ = 0;
+    size_t liveCount_ = 0;
+    uint64_t createdCount_ = 0;
+    uint64_t serialCounter_ = 0;
+    uint64_t transformEpoch_ = 0;
+    int creationDepth_ = 0;
+    std::vector<Component*> pendingAwake_;
+
+    double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
+    float deltaTime_ = 0;
+    bool inFixedStep_ = false;
+    bool inFrame_ = false;
+    uint64_t frameCount_ = 0, fixedSteps_ = 0;
+
+    RoutineId routineCounter_ = 0;
+    std::vector<WaitingRoutine> waitFrame_, waitEnd_, waitFixed_;
+    std::unordered_set<RoutineId> stoppedRoutines_;
+    std::vector<WaitingRoutine>* currentBatch_ = nullptr;
+
+    std::vector<Invocation> invokes_;
+    uint64_t invokeOrder_ = 0;
+    std::vector<Tween> tweens_;
+    uint64_t tweenCounter_ = 0;
+
+    std::vector<ObjectId> pendingDestroy_;
+    std::vector<std::pair<ObjectId, double>> delayedDestroy_;
+
+    std::unordered_map<std::string, TemplateBuilder> templates_;
+    std::vector<std::pair<std::string, SceneBuilder>> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    std::unordered_set<ObjectId> persistent_;
+
+    std::vector<Renderable*> renderables_;
+    std::vector<UiElement*> uiElements_;
+    std::vector<std::string> sortingLayers_{"Background", "Default", "Board", "Ball",
+                                            "Effects", "UI layer", "Overlay"};
+    Vec2 screen_{1080, 1920};
+    std::function<void(Scene&)> renderHook_;
+
+    Random random_;
+    Input input_;
+    std::unique_ptr<Physics2D> physics_;
+    std::unique_ptr<Store> ownedStore_;
+    std::unique_ptr<Resources> ownedResources_;
+    std::unique_ptr<AudioOut> ownedAudio_;
+    Store* store_;
+    Resources* resources_;
+    AudioOut* audio_;
+};
+
+}  // namespace eng

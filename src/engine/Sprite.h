@@ -1,0 +1,39 @@
+#pragma once
+// A sprite: one of our SVG files. Its size in reference pixels comes from the file
+// (150 px per world unit on the 1080 x 1920 reference screen); the backend rasterises it
+// at the real pixel size it is drawn at.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class Sprite {
+public:
+    static constexpr float kPixelsPerUnit = 150.0f;
+
+    Sprite(std::string name, std::string path);
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    bool loaded() const { return loaded_; }
+    // Size in reference pixels and in world units.
+    Vec2 pixelSize() const { return pixelSize_; }
+    Vec2 worldSize() const { return pixelSize_ / kPixelsPerUnit; }
+    // Colour of the picture at normalised texture coordinates (u right, v up), bilinear.
+    Color sampleColor(float u, float v) const;
+    // Rasterises at w x h pixels into premultiplied ARGB32 (cairo layout), row stride w*4.
+    bool rasterize(int w, int h, std::vector<uint32_t>& out) const;
+
+private:
+    std::string name_, path_;
+    Vec2 pixelSize_{64, 64};
+    bool loaded_ = false;
+    mutable std::once_flag sampleOnce_;
+    mutable std::vector<uint32_t> samplePixels_;
+    mutable int sampleW_ = 0, sampleH_ = 0;
+};
+
+}  // namespace eng

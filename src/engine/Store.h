@@ -1,0 +1,67 @@
+#pragma once
+// Persistent key-value store: string keys to 32-bit ints, floats or strings, one SQLite
+// file in the data directory. Every setter commits before it returns. A damaged file is
+// moved aside and the store starts empty; a store that cannot be written is reported
+// once and the game goes on with the values kept in memory.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Store {
+public:
+    enum class Type { Int, Float, String };
+    struct Entry {
+        std::string key;
+        Type type;
+        int32_t intValue = 0;
+        float floatValue = 0;
+        std::string stringValue;
+    };
+
+    // A store that lives only in memory (tests, the simulator's scratch runs).
+    static std::unique_ptr<Store> openInMemory();
+    // Opens (creating when absent) the file "profile.sqlite" in dir, creating dir too.
+    // Problems are written to log as one line each; the store is always usable.
+    static std::unique_ptr<Store> open(const std::string& dir, std::ostream& log);
+    // $XDG_DATA_HOME/riverpop, else ~/.local/share/riverpop.
+    static std::string defaultDataDir();
+    static constexpr const char* kFileName = "profile.sqlite";
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // A key stored with another type reads as absent.
+    int32_t getInt(std::string_view key, int32_t def = 0) const;
+    float getFloat(std::string_view key, float def = 0) const;
+    std::string getString(std::string_view key, std::string_view def = {}) const;
+    std::optional<Type> typeOf(std::string_view key) const;
+    bool hasKey(std::string_view key) const { return typeOf(key).has_value(); }
+
+    void setInt(std::string_view key, int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+    // Every setter already commits; kept for callers written against an explicit save.
+    void save() {}
+
+    // Every key, sorted by key.
+    std::vector<Entry> entries() const;
+    // False once a write has failed (read-only directory, full disk).
+    bool writable() const;
+    const std::string& path() const;
+
+private:
+    struct Impl;
+    explicit Store(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,153 @@
+#include "engine/UiElement.h"
+
+#include <algorithm>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Easing.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace eng {
+
+Canvas* UiElement::canvas() const {
+    for (GameObject* o = &gameObject(); o; o = o->parent())
+        if (auto* c = o->getComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+float UiElement::screenScale() const {
+    Canvas* c = canvas();
+    const Scene& s = gameObject().scene();
+    if (c && c->worldSpace) {
+        Camera* cam = s.mainCamera();
+        return cam ? cam->pixelsPerUnit() : 1.0f;
+    }
+    Vec2 screen = s.screenSize();
+    return std::min(screen.x / Canvas::kReferenceWidth, screen.y / Canvas::kReferenceHeight);
+}
+
+ScreenRect UiElement::screenRect() const {
+    const GameObject& o = gameObject();
+    const Scene& s = o.scene();
+    Vec3 p = o.position();
+    Vec3 sc = o.lossyScale();
+    float k = screenScale();
+    Vec2 centre;
+    Canvas* c = canvas();
+    if (c && c->worldSpace) {
+        Camera* cam = s.mainCamera();
+        centre = cam ? cam->worldToScreen(p) : Vec2{p.x, p.y};
+    } else {
+        Vec2 screen = s.screenSize();
+        centre = {screen.x * 0.5f + p.x * k, screen.y * 0.5f - p.y * k};
+    }
+    float w = size.x * std::fabs(sc.x) * k, h = size.y * std::fabs(sc.y) * k;
+    return {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+}
+
+namespace {
+void collect(const GameObject& o, std::vector<UiElement*>& out) {
+    if (!o.activeSelf()) return;
+    for (auto& c : o.components())
+        if (!c->removed())
+            if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->enabled()) out.push_back(e);
+    for (auto* ch : o.children()) collect(*ch, out);
+}
+}  // namespace
+
+std::vector<UiElement*> UiElement::drawList(const Scene& scene) {
+    std::vector<std::pair<int, const GameObject*>> roots;
+    scene.forEachObject([&](GameObject& o) {
+        if (o.destroyRequested() || !o.activeInHierarchy()) return;
+        auto* c = o.getComponent<Canvas>();
+        if (!c) return;
+        for (GameObject* a = o.parent(); a; a = a->parent())
+            if (a->getComponent<Canvas>()) return;
+        roots.push_back({c->sortingOrder, &o});
+    });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<UiElement*> out;
+    for (auto& r : roots) collect(*r.second, out);
+    return out;
+}
+
+UiElement* UiElement::hitTest(const Scene& scene, Vec2 screenPos) {
+    if (scene.uiElements().empty()) return nullptr;
+    auto list = drawList(scene);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->raycastTarget && (*it)->screenRect().contains(screenPos)) return *it;
+    return nullptr;
+}
+
+namespace {
+UiElement* pressedElement(Scene& s) {
+    GameObject* o = s.get(s.uiPress.object);
+    if (!o) return nullptr;
+    for (auto& c : o->components())
+        if (c->serial() == s.uiPress.serial && !c->removed()) return dynamic_cast<UiElement*>(c.get());
+    return nullptr;
+}
+}  // namespace
+
+void UiElement::processPointer(Scene& scene) {
+    Input& in = scene.input();
+    if (!in.pointerPressedThisFrame() && !in.pointerReleasedThisFrame() && !in.pointerHeld())
+        return;
+    Vec2 p = in.pointerPosition();
+    if (in.pointerPressedThisFrame()) {
+        UiElement* hit = hitTest(scene, p);
+        scene.uiPress = {};
+        if (hit) {
+            scene.uiPress = {hit->gameObject().id(), hit->serial()};
+            in.setConsumedByUi(true);
+            hit->pointerDown();
+        }
+    }
+    UiElement* pressed = pressedElement(scene);
+    if (pressed && in.pointerHeld()) pressed->pointerDrag(p);
+    if (in.pointerReleasedThisFrame()) {
+        if (hitTest(scene, p)) in.setConsumedByUi(true);
+        if (pressed) {
+            in.setConsumedByUi(true);
+            scene.uiPress = {};
+            pressed->pointerUp(pressed->isActiveAndEnabled() && pressed->screenRect().contains(p));
+        }
+    }
+}
+
+void UiSlider::setValue(float v) {
+    v = clamp01(v);
+    if (v == value) return;
+    value = v;
+    if (onValueChanged) onValueChanged(value);
+}
+
+void UiSlider::pointerDrag(Vec2 screenPos) {
+    if (!dragging_) return;
+    ScreenRect r = screenRect();
+    if (r.w > 0) setValue((screenPos.x - r.x) / r.w);
+}
+
+void UiAppear::onEnable() {
+    start_ = time();
+    finished_ = false;
+    running_ = true;
+    gameObject().setLocalScale({0.01f, 0.01f, 1});
+}
+
+void UiAppear::update() {
+    if (!running_) return;
+    float t = duration > 0 ? (time() - start_) / duration : 1.0f;
+    float k = applyEase(Ease::OutBack, clamp01(t));
+    gameObject().setLocalScale({std::max(0.01f, k), std::max(0.01f, k), 1});
+    if (t >= 1) {
+        gameObject().setLocalScale({1, 1, 1});
+        running_ = false;
+        finished_ = true;
+        if (onAppeared) onAppeared();
+    }
+}
+
+}  // namespace eng

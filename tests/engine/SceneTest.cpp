@@ -1,0 +1,250 @@
+// Object lifetime, handles, frame order and fixed steps of the scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+void note(const std::string& s) {
+    if (gLog) gLog->push_back(s);
+}
+
+class Recorder : public Component {
+public:
+    std::string id;
+    explicit Recorder(std::string name) : id(std::move(name)) {}
+    void awake() override { note(id + ".awake"); }
+    void onEnable() override { note(id + ".enable"); }
+    void onDisable() override { note(id + ".disable"); }
+    void start() override { note(id + ".start"); }
+    void update() override { note(id + ".update"); }
+    void fixedUpdate() override { note(id + ".fixed"); }
+    void onDestroy() override { note(id + ".destroy"); }
+    bool receiveMessage(std::string_view name) override {
+        note(id + ".msg:" + std::string(name));
+        return name == "Hide";
+    }
+};
+
+struct LogScope {
+    std::vector<std::string> log;
+    LogScope() { gLog = &log; }
+    ~LogScope() { gLog = nullptr; }
+    void clear() { log.clear(); }
+    bool has(const std::string& s) const {
+        for (auto& l : log)
+            if (l == s) return true;
+        return false;
+    }
+    size_t index(const std::string& s) const {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i] == s) return i;
+        return SIZE_MAX;
+    }
+};
+
+}  // namespace
+
+TEST(Scene, KeepsCreationOrderAndFindsByNameAndTag) {
+    Scene s;
+    auto* a = s.createObject("a");
+    auto* b = s.createObject("b");
+    auto* c = s.createObject("c");
+    a->setTag("Mesh");
+    c->setTag("Mesh");
+    s.destroy(b);
+    auto* d = s.createObject("d");
+    d->setTag("Mesh");
+    auto tagged = s.findWithTag("Mesh");
+    ASSERT_EQ(tagged.size(), 3u);
+    EXPECT_EQ(tagged[0], a);
+    EXPECT_EQ(tagged[1], c);
+    EXPECT_EQ(tagged[2], d);
+    EXPECT_EQ(s.find("c"), c);
+    EXPECT_EQ(s.find("b"), nullptr);
+    c->setActive(false);
+    EXPECT_EQ(s.findWithTag("Mesh").size(), 2u);  // inactive objects are not found by tag
+    EXPECT_EQ(s.find("c"), c);                     // but are found by name
+}
+
+TEST(Scene, HandlesReadEmptyAfterDeferredDestroyAndSlotReuse) {
+    Scene s;
+    auto* a = s.createObject("a");
+    ObjRef ref = a;
+    auto* rec = a->addComponent<Recorder>("r");
+    Ref<Recorder> rref = rec;
+    bool readableInPhase = false;
+    struct Destroyer : Component {
+        ObjRef target;
+        bool* readable;
+        void update() override {
+            scene().destroy(target.get());
+            *readable = target.get() != nullptr;  // still readable until the phase ends
+        }
+    };
+    auto* killer = s.createObject("killer")->addComponent<Destroyer>();
+    killer->target = a;
+    killer->readable = &readableInPhase;
+    s.frame(0.016f);
+    EXPECT_TRUE(readableInPhase);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(rref);
+    EXPECT_TRUE(ref == nullptr);
+    // The freed slot is reused by a new object; the old handle must not see it.
+    auto* b = s.createObject("b");
+    EXPECT_FALSE(ref);
+    EXPECT_NE(ref.get(), b);
+    ObjRef empty;
+    EXPECT_TRUE(ref == empty);  // a destroyed reference equals an empty one
+}
+
+TEST(Scene, DelayedDestroyHappensAfterItsTime) {
+    Scene s;
+    auto* a = s.createObject("a");
+    ObjRef ref = a;
+    s.destroy(a, 0.5f);
+    for (int i = 0; i < 29; ++i) s.frame(1.0f / 60);
+    EXPECT_TRUE(ref);
+    for (int i = 0; i < 3; ++i) s.frame(1.0f / 60);
+    EXPECT_FALSE(ref);
+}
+
+TEST(Scene, DestroyingParentDestroysChildren) {
+    Scene s;
+    auto* p = s.createObject("p");
+    auto* ch = s.createObject("ch", p);
+    ObjRef cref = ch;
+    s.destroy(p);
+    EXPECT_FALSE(cref);
+}
+
+TEST(Scene, CallbacksFollowTheFrameOrder) {
+    LogScope log;
+    Scene s;
+    struct Waiter : Component {
+        Routine r() {
+            note("routine.begin");
+            co_await fixedStep();
+            note("routine.afterFixed");
+            co_await nextFrame();
+            note("routine.nextFrame");
+            co_await endOfFrame();
+            note("routine.endOfFrame");
+        }
+        void start() override { startRoutine(r()); }
+    };
+    auto* o = s.createObject("o");
+    o->addComponent<Recorder>("A");
+    o->addComponent<Waiter>();
+    s.setRenderHook([](Scene&) { note("render"); });
+    EXPECT_TRUE(log.has("A.awake"));
+    EXPECT_LT(log.index("A.awake"), log.index("A.enable"));
+    log.clear();
+    s.frame(0.02f);  // one fixed step is owed
+    // Fixed step comes before start/update; the new component has not started yet so it
+    // gets no fixedUpdate in this frame.
+    EXPECT_FALSE(log.has("A.fixed"));
+    EXPECT_LT(log.index("A.start"), log.index("A.update"));
+    EXPECT_LT(log.index("A.update"), log.index("render"));
+    EXPECT_TRUE(log.has("routine.begin"));  // runs at once when started
+    log.clear();
+    s.frame(0.02f);
+    EXPECT_LT(log.index("A.fixed"), log.index("routine.afterFixed"));
+    EXPECT_LT(log.index("routine.afterFixed"), log.index("A.update"));
+    // A wait for the next frame made during the physics step resumes after this frame's
+    // update, the next update round.
+    EXPECT_LT(log.index("A.update"), log.index("routine.nextFrame"));
+    EXPECT_LT(log.index("routine.nextFrame"), log.index("render"));
+    EXPECT_LT(log.index("render"), log.index("routine.endOfFrame"));
+}
+
+TEST(Scene, FixedStepsAreCappedAfterAStall) {
+    Scene s;
+    s.frame(5.0f);  // a five second stall
+    EXPECT_EQ(s.fixedStepCount(), static_cast<uint64_t>(Scene::kMaxFixedStepsPerFrame));
+    uint64_t before = s.fixedStepCount();
+    s.frame(0.02f);
+    // The owed time was dropped, not carried into the next frames.
+    EXPECT_LE(s.fixedStepCount() - before, 2u);
+}
+
+TEST(Scene, FixedStepCountFollowsSceneTimeAtAnyFrameRate) {
+    for (float fps : {30.0f, 60.0f, 144.0f}) {
+        Scene s;
+        int frames = static_cast<int>(fps * 2);
+        for (int i = 0; i < frames; ++i) s.frame(1.0f / fps);
+        EXPECT_NEAR(static_cast<double>(s.fixedStepCount()), 100.0, 1.0) << fps;
+    }
+}
+
+TEST(Scene, TimedCallsByNameAndDisabledComponents) {
+    LogScope log;
+    Scene s;
+    auto* o = s.createObject("o");
+    auto* r = o->addComponent<Recorder>("R");
+    r->invoke("Hide", 0.1f);
+    r->setEnabled(false);  // a disabled component still receives its timed calls
+    s.frame(0.05f);
+    EXPECT_FALSE(log.has("R.msg:Hide"));
+    EXPECT_FALSE(log.has("R.update"));
+    s.frame(0.06f);
+    EXPECT_TRUE(log.has("R.msg:Hide"));
+}
+
+TEST(Scene, TweenMovesAndSendsItsCompletionCall) {
+    LogScope log;
+    Scene s;
+    auto* o = s.createObject("o");
+    o->addComponent<Recorder>("R");
+    s.tweenMove(*o, {3, 0, 0}, 0.3f, Ease::Linear, "newBall");
+    s.frame(0.15f);
+    EXPECT_NEAR(o->position().x, 1.5f, 1e-4f);
+    EXPECT_FALSE(log.has("R.msg:newBall"));
+    s.frame(0.2f);
+    EXPECT_FLOAT_EQ(o->position().x, 3.0f);
+    EXPECT_TRUE(log.has("R.msg:newBall"));
+}
+
+TEST(Scene, TransformHierarchyKeepsWorldPositionOnReparent) {
+    Scene s;
+    auto* board = s.createObject("board");
+    board->setPosition({1, 2, 0});
+    board->setLocalRotation(90);
+    auto* cell = s.createObject("cell", board);
+    cell->setLocalPosition({1, 0, 0});
+    EXPECT_NEAR(cell->position().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(cell->position().y, 3.0f, 1e-5f);
+    board->setPosition({0, 0, 0});
+    EXPECT_NEAR(cell->position().y, 1.0f, 1e-5f);
+    cell->setParent(nullptr);
+    EXPECT_NEAR(cell->position().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(cell->rotation(), 90.0f, 1e-4f);
+}
+
+TEST(Scene, SceneLoadKeepsOnlySurvivors) {
+    Scene s;
+    int built = 0;
+    s.registerScene("menu", [&](Scene& sc) {
+        ++built;
+        sc.createObject("menuThing");
+    });
+    s.registerScene("game", [&](Scene& sc) { sc.createObject("gameThing"); });
+    s.loadScene("menu");
+    auto* keeper = s.createObject("SoundBase");
+    s.dontDestroyOnLoad(keeper);
+    ObjRef k = keeper;
+    s.loadScene("game");
+    EXPECT_TRUE(k);
+    EXPECT_EQ(s.find("menuThing"), nullptr);
+    EXPECT_NE(s.find("gameThing"), nullptr);
+    EXPECT_EQ(s.sceneName(), "game");
+    EXPECT_EQ(s.sceneIndex(), 1);
+    EXPECT_EQ(built, 1);
+}
