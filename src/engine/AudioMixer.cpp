@@ -14,7 +14,7 @@ constexpr float kMaxScale = 4.0f;
 AudioMixer::AudioMixer(int sampleRate)
     : sampleRate_(sampleRate > 0 ? sampleRate : 44100),
       fadeStep_(1.0f / (kStopFadeSeconds * static_cast<float>(sampleRate_))),
-      releaseCoef_(1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate_)))) {
+      releaseCoef_(1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate_))) {
     boxRing_.fill(1.0f);
 }
 
@@ -104,6 +104,22 @@ void AudioMixer::retryRetiring() {
 }
 
 void AudioMixer::startVoice(Command& c) {
+    int sounding = 0;
+    Voice* oldestShot = nullptr;
+    for (auto& v : voices_)
+        if (v.active && !v.retiring && !v.stopping) {
+            ++sounding;
+            if (!v.loop && (!oldestShot || v.serial < oldestShot->serial)) oldestShot = &v;
+        }
+    if (sounding >= kMaxVoices) {
+        // At the cap: the oldest one-shot, the one nearest its end, fades out. Only loops
+        // sounding: the new play is dropped (room was checked by the caller).
+        if (!oldestShot) {
+            retireOwned(c.clip, c.channel);
+            return;
+        }
+        oldestShot->stopping = true;
+    }
     Voice* slot = nullptr;
     for (auto& v : voices_)
         if (!v.active) {
@@ -111,17 +127,14 @@ void AudioMixer::startVoice(Command& c) {
             break;
         }
     if (!slot) {
-        // Full: the oldest one-shot gives way; it is the one nearest its end.
+        // Every fade slot busy too: the oldest fading voice ends at once.
         Voice* oldest = nullptr;
         for (auto& v : voices_)
-            if (!v.retiring && !v.loop && (!oldest || v.serial < oldest->serial)) oldest = &v;
-        if (oldest) {
-            retire(*oldest);
-            if (!oldest->active) slot = oldest;
-        }
+            if (v.active && !v.retiring && v.stopping && (!oldest || v.serial < oldest->serial)) oldest = &v;
+        if (oldest) retire(*oldest);
+        if (oldest && !oldest->active) slot = oldest;
     }
     if (!slot) {
-        // Only looping voices left: the new play is dropped (room was checked by the caller).
         retireOwned(c.clip, c.channel);
         return;
     }
@@ -264,9 +277,10 @@ float AudioMixer::limit(float x) {
     ++minCount_;
     const float held = minVal_[minFront_];
 
-    float e = held < release_ ? held : release_ + (held - release_) * releaseCoef_;
-    if (e > 0.99999f) e = 1.0f;
-    release_ = e;
+    double released = held < release_ ? held : release_ + (held - release_) * releaseCoef_;
+    if (released > 0.999999) released = 1.0;
+    release_ = released;
+    const float e = static_cast<float>(released);
 
     const uint32_t slot = static_cast<uint32_t>(n % L);
     const float old = boxRing_[slot];

@@ -20,6 +20,7 @@ namespace eng {
 
 class AudioMixer {
 public:
+    // Voices sounding at once; past it the oldest one-shot fades out to make room.
     static constexpr int kMaxVoices = 48;
     static constexpr uint32_t kQueueSize = 256;
     // The limiter looks this many frames ahead, so the output is late by kLookahead - 1.
@@ -81,6 +82,8 @@ private:
         bool retiring = false;  // finished, waiting for room in the return ring
     };
     static constexpr uint32_t kRetireSize = 512;
+    // Extra slots where voices pushed out by the cap finish their short fade.
+    static constexpr int kFadeSlots = 8;
     static constexpr int kBlock = 256;
 
     bool push(Command&& c);
@@ -101,7 +104,7 @@ private:
     std::array<Retired, kRetireSize> retired_;
     std::atomic<uint32_t> retHead_{0}, retTail_{0};
 
-    std::array<Voice, kMaxVoices> voices_;
+    std::array<Voice, kMaxVoices + kFadeSlots> voices_;
     uint64_t voiceSerial_ = 0;
     std::atomic<int> activeCount_{0};
     std::atomic<float> lastGain_{1.0f};
@@ -116,8 +119,8 @@ private:
     std::array<float, kLookahead> boxRing_{};
     double boxSum_ = kLookahead;
     int belowUnity_ = 0;  // values below 1 in the box; at 0 the sum snaps back to exactly 1
-    float release_ = 1;
-    float releaseCoef_;
+    double release_ = 1;  // double: in float the approach to 1 stalls just short of it
+    double releaseCoef_;
     uint64_t frame_ = 0;
 };
 

@@ -48,6 +48,7 @@ void AudioSource::play() {
     if (playing_) out.stop(music_);
     out.play(clip_, music_, 1.0f, loop_);
     playing_ = true;
+    playingLoop_ = loop_;
     playEnd_ = scene().timeD() + clip_->duration();
 }
 
@@ -59,7 +60,7 @@ void AudioSource::stop() {
 
 bool AudioSource::isPlaying() const {
     if (!playing_) return false;
-    return loop_ || scene().timeD() < playEnd_;
+    return playingLoop_ || scene().timeD() < playEnd_;
 }
 
 void AudioSource::onDisable() {

@@ -50,6 +50,7 @@ private:
     bool mute_ = false;
     bool loop_ = false;
     bool playing_ = false;
+    bool playingLoop_ = false;
     double playEnd_ = 0;  // scene time at which a non-looping clip is over
 };
 

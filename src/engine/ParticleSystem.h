@@ -1,9 +1,11 @@
 #pragma once
 // A simple particle effect: emits sprites that fly, fade and shrink. Drawn by the backend
-// like sprites, by sorting layer and order.
+// like sprites, by sorting layer and order. Its draws come from a private random stream,
+// so an effect never shifts the game's own random sequence.
 #include <memory>
 #include <vector>
 
+#include "engine/Random.h"
 #include "engine/Renderable.h"
 #include "engine/Sprite.h"
 
@@ -34,6 +36,11 @@ public:
     int burstCount = 12;
     float emissionRate = 0;  // particles per second while playing (0: bursts only)
     bool loop = false;
+    // Seconds one play lasts; a looping system bursts again after each.
+    float duration = 1.0f;
+    // Directions are drawn within spread degrees around direction (90: up).
+    float direction = 90.0f, spread = 360.0f;
+    int maxParticles = 256;  // emission beyond this is dropped
 
     void emit(int count);
     void play();  // a burst of burstCount, then emissionRate while playing
@@ -47,9 +54,15 @@ public:
     void update() override;
 
 private:
+    void reserveFor(size_t count);
+    Random& rng();
+
     std::vector<Particle> particles_;
     bool playing_ = false;
     float emitDebt_ = 0;
+    float playElapsed_ = 0;
+    Random rng_;
+    bool rngReady_ = false;
 };
 
 }  // namespace eng

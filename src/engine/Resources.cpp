@@ -28,7 +28,8 @@ bool isDirectory(const fs::path& path) {
 
 }  // namespace
 
-Resources::Resources(std::string assetsDir) : assetsDir_(withoutTrailingSlash(std::move(assetsDir))) {}
+Resources::Resources(std::string assetsDir)
+    : assetsDir_(withoutTrailingSlash(std::move(assetsDir))) {}
 
 std::string Resources::defaultAssetsDir() { return RIVERPOP_SOURCE_ASSETS; }
 

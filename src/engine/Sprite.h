@@ -31,6 +31,7 @@ private:
     std::string name_, path_;
     Vec2 pixelSize_{64, 64};
     bool loaded_ = false;
+    std::string svg_;  // the file's bytes: every rasterisation parses its own handle
     mutable std::once_flag sampleOnce_;
     mutable std::vector<uint32_t> samplePixels_;
     mutable int sampleW_ = 0, sampleH_ = 0;

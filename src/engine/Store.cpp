@@ -97,6 +97,22 @@ MoveResult moveWithoutReplacing(const std::string& from, const std::string& to, 
     return MoveResult::Failed;
 }
 
+// SQLite reads '?', '#' and '%' in a URI's path as syntax.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '?' || c == '#' || c == '%' || byte < 0x20) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", byte);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -155,6 +171,7 @@ struct Store::Impl {
     sqlite3_stmt* eraseStmt = nullptr;
     sqlite3_stmt* eraseAllStmt = nullptr;
     std::map<std::string, Entry, std::less<>> cache;
+    bool loaded = false;
     bool writable = true;
 
     ~Impl() { closeDb(); }
@@ -299,8 +316,8 @@ struct Store::Impl {
 
     Outcome load() {
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, type, ival, fval, sval FROM store", -1,
-                                    &stmt, nullptr);
+        int rc = sqlite3_prepare_v2(db, "SELECT key, type, ival, fval, sval FROM store", -1, &stmt,
+                                    nullptr);
         if (rc != SQLITE_OK) return failure(rc);
         int ignored = 0;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -320,7 +337,24 @@ struct Store::Impl {
         if (ignored > 0)
             report("ignored " + std::to_string(ignored) + " unreadable entr" +
                    (ignored == 1 ? "y" : "ies") + " in " + path);
+        loaded = true;
         return {Verdict::Ok, {}};
+    }
+
+    // A file that can be read but not written (read-only directory or file) still gives
+    // this run its values. Opened as immutable, since a read-only directory leaves no
+    // room for the log and its index; changes still in a leftover log are not seen.
+    void loadReadOnly() {
+        const std::string uri = "file:" + uriPath(path) + "?immutable=1";
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+            SQLITE_OK) {
+            std::string integrity;
+            bool missing = false;
+            if (queryText("PRAGMA integrity_check", integrity) == SQLITE_OK && integrity == "ok" &&
+                checkLayout(missing).verdict == Verdict::Ok && !missing)
+                load();
+        }
+        closeDb();
     }
 
     Outcome check() {
@@ -337,11 +371,11 @@ struct Store::Impl {
         Outcome layout = checkLayout(missing);
         if (layout.verdict != Verdict::Ok) return layout;
 
-        // WAL with synchronous=FULL: a commit appends to the log and syncs it once, and a
-        // commit that returned is on the disk. A SIGKILL loses nothing that any mode had
-        // handed to the kernel; after a power cut DELETE mode would need EXTRA (a sync of
-        // the directory after the journal is unlinked) to be as durable, at about three
-        // syncs per commit. A torn log tail fails its checksums and is ignored.
+        // WAL with synchronous=FULL: each commit appends to the log and syncs it once, so a
+        // setter that returned survives a SIGKILL (true of every mode: the kernel holds the
+        // write) and a power cut. DELETE mode syncs about three times per commit and needs
+        // EXTRA (the directory synced after the journal is unlinked) for the same power-cut
+        // safety. A torn tail of the log fails its checksums and is dropped on the next open.
         std::string mode;
         rc = queryText("PRAGMA journal_mode=WAL", mode);
         if (rc != SQLITE_OK) return failure(rc);
@@ -349,8 +383,7 @@ struct Store::Impl {
         if (rc != SQLITE_OK) return failure(rc);
         if (missing && (rc = exec(kCreateTable)) != SQLITE_OK) return failure(rc);
 
-        Outcome loaded = load();
-        if (loaded.verdict != Verdict::Ok) return loaded;
+        if (Outcome read = load(); read.verdict != Verdict::Ok) return read;
         if (sqlite3_db_readonly(db, "main") == 1) return {Verdict::ReadOnly, "read-only"};
 
         const std::pair<sqlite3_stmt**, const char*> statements[] = {
@@ -361,8 +394,8 @@ struct Store::Impl {
             {&eraseAllStmt, "DELETE FROM store"},
         };
         for (const auto& [stmt, sql] : statements)
-            if ((rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt,
-                                         nullptr)) != SQLITE_OK)
+            if ((rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr)) !=
+                SQLITE_OK)
                 return failure(rc);
         return {Verdict::Ok, {}};
     }
@@ -371,8 +404,8 @@ struct Store::Impl {
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return {Verdict::Damaged, "it is not a regular file"};
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+        int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             Outcome outcome = failure(rc);
             closeDb();
@@ -388,7 +421,10 @@ struct Store::Impl {
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         } else {
             closeDb();
-            if (outcome.verdict != Verdict::ReadOnly) cache.clear();
+            if (outcome.verdict != Verdict::ReadOnly) {
+                cache.clear();
+                loaded = false;
+            }
         }
         return outcome;
     }
@@ -407,11 +443,14 @@ struct Store::Impl {
                    " and started an empty profile");
             outcome = openFile();
         }
+        if (outcome.verdict == Verdict::ReadOnly || outcome.verdict == Verdict::Unusable) {
+            if (!loaded) loadReadOnly();
+        }
         switch (outcome.verdict) {
             case Verdict::Ok:
                 return;
             case Verdict::Busy:
-                report(path + " is in use by another process; " + kKeptInMemory);
+                report(path + " is already in use; " + kKeptInMemory);
                 break;
             case Verdict::ReadOnly:
                 report(path + " cannot be written (" + outcome.reason + "); " + kKeptInMemory);
@@ -565,8 +604,7 @@ void Store::deleteKey(std::string_view key) {
     if (it == impl_->cache.end()) return;
     impl_->cache.erase(it);
     if (!impl_->db) return;
-    sqlite3_bind_text(impl_->eraseStmt, 1, key.data(), static_cast<int>(key.size()),
-                      SQLITE_STATIC);
+    sqlite3_bind_text(impl_->eraseStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     impl_->commit(impl_->eraseStmt);
 }
 

@@ -27,7 +27,9 @@ public:
     // A store that lives only in memory (tests, the simulator's scratch runs).
     static std::unique_ptr<Store> openInMemory();
     // Opens (creating when absent) the file "profile.sqlite" in dir, creating dir too.
-    // Problems are written to log as one line each; the store is always usable.
+    // Problems are written to log as one line each; the store is always usable. log must
+    // outlive the store, which reports a later failed write there. The file belongs to one
+    // store at a time: a second open of it works in memory only.
     static std::unique_ptr<Store> open(const std::string& dir, std::ostream& log);
     // $XDG_DATA_HOME/riverpop, else ~/.local/share/riverpop.
     static std::string defaultDataDir();

@@ -9,9 +9,9 @@ namespace {
 const char* const kBallColorNames[] = {"none",   "blue",   "green",   "red",   "violet",
                                        "yellow", "random", "chicken", "animal"};
 const char* const kModeNames[] = {"Vertical", "Rounded", "Animals"};
-const char* const kStateNames[] = {
-    "Playing",   "Highscore",   "GameOver", "Pause",       "Win",           "WaitForPopup",
-    "WaitAfterClose", "BlockedGame", "Tutorial", "PreTutorial", "WaitForChicken"};
+const char* const kStateNames[] = {"Playing",  "Highscore",    "GameOver",       "Pause",
+                                   "Win",      "WaitForPopup", "WaitAfterClose", "BlockedGame",
+                                   "Tutorial", "PreTutorial",  "WaitForChicken"};
 const char* const kBoostNames[] = {"FiveBallsBoost", "ColorBallBoost", "FireBallBoost"};
 
 template <size_t N>
@@ -35,12 +35,8 @@ std::optional<BallColor> BallColorFromName(std::string_view name) {
 
 const char* ModeGameName(ModeGame mode) { return NameAt(kModeNames, static_cast<int>(mode)); }
 
-const char* GameStateName(GameState state) {
-    return NameAt(kStateNames, static_cast<int>(state));
-}
+const char* GameStateName(GameState state) { return NameAt(kStateNames, static_cast<int>(state)); }
 
-const char* BoostTypeName(BoostType boost) {
-    return NameAt(kBoostNames, static_cast<int>(boost));
-}
+const char* BoostTypeName(BoostType boost) { return NameAt(kBoostNames, static_cast<int>(boost)); }
 
 }  // namespace riverpop

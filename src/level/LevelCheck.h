@@ -13,7 +13,7 @@
 namespace riverpop {
 
 class LevelCheck {
-public:
+  public:
     // The cell grid has one row more than the map; a Rounded map is placed four cell
     // rows down, so its rows 0..66 fit.
     static constexpr int kCellRows = 71;

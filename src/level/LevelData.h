@@ -19,7 +19,7 @@ class Resources;
 namespace riverpop {
 
 class LevelData {
-public:
+  public:
     static constexpr int kColumns = 11;
     static constexpr int kRows = 70;
     static constexpr int kCells = kColumns * kRows;
@@ -60,7 +60,7 @@ public:
     // nothing. nullopt when still absent or when no resources are set.
     static std::optional<std::string> RequestLevelText(int fileNumber);
 
-private:
+  private:
     static float limitAmount;
 };
 

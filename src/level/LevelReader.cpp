@@ -13,15 +13,14 @@ namespace {
 
 // Indexed by digit. New piece kinds go here (and, for letters, in PieceFor).
 constexpr LevelReader::PieceKind kDigitKinds[10] = {
-    LevelReader::PieceKind::Empty,   LevelReader::PieceKind::Color,
-    LevelReader::PieceKind::Color,   LevelReader::PieceKind::Color,
-    LevelReader::PieceKind::Color,   LevelReader::PieceKind::Color,
-    LevelReader::PieceKind::Random,  LevelReader::PieceKind::Chicken,
-    LevelReader::PieceKind::Animal,  LevelReader::PieceKind::Reserved,
+    LevelReader::PieceKind::Empty,  LevelReader::PieceKind::Color,
+    LevelReader::PieceKind::Color,  LevelReader::PieceKind::Color,
+    LevelReader::PieceKind::Color,  LevelReader::PieceKind::Color,
+    LevelReader::PieceKind::Random, LevelReader::PieceKind::Chicken,
+    LevelReader::PieceKind::Animal, LevelReader::PieceKind::Reserved,
 };
 
-constexpr BallColor kDefaultExtraColors[] = {BallColor::blue, BallColor::green,
-                                             BallColor::violet};
+constexpr BallColor kDefaultExtraColors[] = {BallColor::blue, BallColor::green, BallColor::violet};
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -69,23 +68,23 @@ std::string Quote(std::string_view text) {
 }
 
 class Reporter {
-public:
+  public:
     explicit Reporter(std::vector<LevelProblem>* problems) : problems_(problems) {}
     void add(int line, std::string message) const {
         if (problems_) problems_->push_back({line, std::move(message)});
     }
     bool active() const { return problems_ != nullptr; }
 
-private:
+  private:
     std::vector<LevelProblem>* problems_;
 };
 
 // The "/"-separated values after a keyword. Fewer than `needed` parts: nullopt, and the
 // caller keeps every old value.
 std::optional<std::vector<std::string_view>> KeywordParts(std::string_view value,
-                                                          std::string_view keyword,
-                                                          size_t needed, const char* form,
-                                                          int line, const Reporter& report) {
+                                                          std::string_view keyword, size_t needed,
+                                                          const char* form, int line,
+                                                          const Reporter& report) {
     std::vector<std::string_view> parts = Split(value, '/');
     if (parts.size() < needed) {
         report.add(line, std::string(keyword) + " needs " + form + "; line ignored");
@@ -93,8 +92,7 @@ std::optional<std::vector<std::string_view>> KeywordParts(std::string_view value
     }
     if (parts.size() > needed) {
         report.add(line, std::string(keyword) + " has " + std::to_string(parts.size()) +
-                             " parts; only the first " + std::to_string(needed) +
-                             " are read");
+                             " parts; only the first " + std::to_string(needed) + " are read");
     }
     return parts;
 }
@@ -125,7 +123,8 @@ void AddDefaultColors(int count, eng::Random& random) {
     for (int j = 0; j < count - 2; ++j) {
         BallColor candidate = BallColor::yellow;
         while (HoldsColor(candidate)) {
-            candidate = kDefaultExtraColors[random.range(0, static_cast<int>(std::size(kDefaultExtraColors)))];
+            candidate = kDefaultExtraColors[random.range(
+                0, static_cast<int>(std::size(kDefaultExtraColors)))];
         }
         LevelData::colorsDict[j + 2] = candidate;
     }
@@ -153,7 +152,7 @@ struct MapRowReader {
             int i = position++;
             std::optional<LevelReader::Piece> kind = LevelReader::PieceFor(raw[0]);
             if (!kind) {
-                if (unreadable.empty()) unreadable = Quote(piece);
+                if (unreadable.empty()) unreadable = Quote(raw);
                 continue;
             }
             anyCell = true;
@@ -178,14 +177,15 @@ struct MapRowReader {
             return -1;
         }
         if (emptyPiece) {
-            report.add(lineNumber,
-                       "empty cell (two blanks in a row or a trailing blank) skipped");
+            report.add(lineNumber, "empty cell (two blanks in a row or a trailing blank) skipped");
         }
         if (!unreadable.empty()) {
-            report.add(lineNumber, "cell " + unreadable + " does not start with a digit; left empty");
+            report.add(lineNumber,
+                       "cell " + unreadable + " does not start with a digit; left empty");
         }
         if (!wide.empty()) {
-            report.add(lineNumber, "cell " + wide + " is more than one digit; only the first is read");
+            report.add(lineNumber,
+                       "cell " + wide + " is more than one digit; only the first is read");
         }
         if (reserved) report.add(lineNumber, "digit 9 names no bubble; cell left empty");
         if (beyond) report.add(lineNumber, "cells beyond the map's 770 are ignored");
@@ -253,16 +253,16 @@ void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Rando
         } else if (StartsWith(line, kSizePrefix)) {
             where.sizeLine = lineNumber;
             std::string value = RemoveAll(line, "SIZE");
-            if (auto parts = KeywordParts(Trim(value), "SIZE", 2, "columns/rows", lineNumber,
-                                          report)) {
+            if (auto parts =
+                    KeywordParts(Trim(value), "SIZE", 2, "columns/rows", lineNumber, report)) {
                 ReadValue((*parts)[0], "SIZE columns", lineNumber, report, board.maxCols);
                 ReadValue((*parts)[1], "SIZE rows", lineNumber, report, board.maxRows);
             }
         } else if (StartsWith(line, kLimitPrefix)) {
             where.limitLine = lineNumber;
             std::string value = RemoveAll(line, "LIMIT");
-            if (auto parts = KeywordParts(Trim(value), "LIMIT", 2, "kind/moves", lineNumber,
-                                          report)) {
+            if (auto parts =
+                    KeywordParts(Trim(value), "LIMIT", 2, "kind/moves", lineNumber, report)) {
                 int kind = static_cast<int>(board.limitType);
                 if (ReadValue((*parts)[0], "LIMIT kind", lineNumber, report, kind)) {
                     board.limitType = static_cast<LIMIT>(kind);
@@ -283,8 +283,8 @@ void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Rando
         } else if (StartsWith(line, kStarsPrefix)) {
             where.starsLine = lineNumber;
             std::string value = RemoveAll(line, "STARS");
-            if (auto parts = KeywordParts(Trim(value), "STARS", 3, "three scores a/b/c",
-                                          lineNumber, report)) {
+            if (auto parts = KeywordParts(Trim(value), "STARS", 3, "three scores a/b/c", lineNumber,
+                                          report)) {
                 ReadValue((*parts)[0], "STARS 1", lineNumber, report, LevelData::star1);
                 ReadValue((*parts)[1], "STARS 2", lineNumber, report, LevelData::star2);
                 ReadValue((*parts)[2], "STARS 3", lineNumber, report, LevelData::star3);
@@ -316,9 +316,8 @@ void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Rando
         AddDefaultColors(count, random);
     }
 
-    LevelData::totalTargets = static_cast<int>(
-        std::count(LevelData::map.begin(), LevelData::map.end(),
-                   static_cast<int32_t>(BallColor::animal)));
+    LevelData::totalTargets = static_cast<int>(std::count(
+        LevelData::map.begin(), LevelData::map.end(), static_cast<int32_t>(BallColor::animal)));
 }
 
 std::vector<std::string_view> LevelReader::SplitLines(std::string_view text) {

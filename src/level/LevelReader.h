@@ -45,7 +45,7 @@ struct LevelLayout {
 };
 
 class LevelReader {
-public:
+  public:
     static constexpr int kFileCount = 32;
     static constexpr std::string_view kModePrefix = "MODE ";
     static constexpr std::string_view kSizePrefix = "SIZE ";

@@ -1,5 +1,5 @@
-#include "engine/Store.h"
-
+#include <dirent.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -14,9 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
-#include <ftw.h>
 #include <functional>
 #include <limits>
 #include <map>
@@ -24,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/Store.h"
 
 namespace eng {
 namespace {
@@ -108,8 +108,7 @@ void rawSql(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK)
-        << (error ? error : "");
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
 }
@@ -122,8 +121,8 @@ enum class Backend { Memory, File, Reopened };
 class StoreValues : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        store_ = GetParam() == Backend::Memory ? Store::openInMemory()
-                                               : Store::open(dir_.path(), log_);
+        store_ =
+            GetParam() == Backend::Memory ? Store::openInMemory() : Store::open(dir_.path(), log_);
         ASSERT_TRUE(store_->writable());
     }
     // The store as a later run sees it.
@@ -234,11 +233,9 @@ TEST_P(StoreValues, DeletesAreKept) {
 }
 
 TEST_P(StoreValues, EntriesComeSortedByKey) {
-    const std::vector<std::string> keys = {"Score7",          "Level.010.StarsCount",
-                                           "Level.9.x",       "a",
-                                           "A",               "",
-                                           "\xc3\xa9",        std::string("b\0z", 3),
-                                           "b",               "Score10"};
+    const std::vector<std::string> keys = {
+        "Score7",   "Level.010.StarsCount", "Level.9.x", "a",      "A", "",
+        "\xc3\xa9", std::string("b\0z", 3), "b",         "Score10"};
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i % 3 == 0) store_->setInt(keys[i], static_cast<int32_t>(i));
         if (i % 3 == 1) store_->setFloat(keys[i], static_cast<float>(i) / 4);
@@ -252,8 +249,8 @@ TEST_P(StoreValues, EntriesComeSortedByKey) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const Store::Entry& e = entries[i];
         EXPECT_EQ(e.key, sorted[i]);
-        size_t original = static_cast<size_t>(
-            std::find(keys.begin(), keys.end(), e.key) - keys.begin());
+        size_t original =
+            static_cast<size_t>(std::find(keys.begin(), keys.end(), e.key) - keys.begin());
         if (original % 3 == 0) {
             EXPECT_EQ(e.type, Store::Type::Int);
             EXPECT_EQ(e.intValue, static_cast<int32_t>(original));
@@ -271,9 +268,12 @@ INSTANTIATE_TEST_SUITE_P(, StoreValues,
                          ::testing::Values(Backend::Memory, Backend::File, Backend::Reopened),
                          [](const ::testing::TestParamInfo<Backend>& param) {
                              switch (param.param) {
-                                 case Backend::Memory: return "Memory";
-                                 case Backend::File: return "File";
-                                 case Backend::Reopened: return "Reopened";
+                                 case Backend::Memory:
+                                     return "Memory";
+                                 case Backend::File:
+                                     return "File";
+                                 case Backend::Reopened:
+                                     return "Reopened";
                              }
                              return "";
                          });
@@ -357,11 +357,15 @@ TEST(StoreFile, RowsNoStoreWroteAreIgnoredAndTheRestIsKept) {
 // Durability: a process killed in the middle of a write loop.
 
 int32_t intFor(int round, int i) { return i * 7919 - round; }
-float floatFor(int round, int i) { return static_cast<float>(i) * 0.25f + static_cast<float>(round); }
+float floatFor(int round, int i) {
+    return static_cast<float>(i) * 0.25f + static_cast<float>(round);
+}
 std::string stringFor(int round, int i) {
     return "v" + std::to_string(round) + "." + std::to_string(i) + std::string(i % 300, 'x');
 }
-std::string keyFor(int round, int i) { return "k." + std::to_string(round) + "." + std::to_string(i); }
+std::string keyFor(int round, int i) {
+    return "k." + std::to_string(round) + "." + std::to_string(i);
+}
 std::string latestKey(int round) { return "latest." + std::to_string(round); }
 
 // Even steps add a new key (int, float and string in turn), odd steps overwrite one key.
@@ -371,16 +375,23 @@ void writeStep(Store& store, int round, int i) {
         return;
     }
     switch ((i / 2) % 3) {
-        case 0: store.setInt(keyFor(round, i), intFor(round, i)); break;
-        case 1: store.setFloat(keyFor(round, i), floatFor(round, i)); break;
-        default: store.setString(keyFor(round, i), stringFor(round, i)); break;
+        case 0:
+            store.setInt(keyFor(round, i), intFor(round, i));
+            break;
+        case 1:
+            store.setFloat(keyFor(round, i), floatFor(round, i));
+            break;
+        default:
+            store.setString(keyFor(round, i), stringFor(round, i));
+            break;
     }
 }
 
 bool holdsStep(const Store& store, int round, int i) {
     const std::string key = keyFor(round, i);
     switch ((i / 2) % 3) {
-        case 0: return store.typeOf(key) == Store::Type::Int && store.getInt(key) == intFor(round, i);
+        case 0:
+            return store.typeOf(key) == Store::Type::Int && store.getInt(key) == intFor(round, i);
         case 1:
             return store.typeOf(key) == Store::Type::Float &&
                    store.getFloat(key) == floatFor(round, i);
@@ -426,14 +437,14 @@ TEST(StoreDurability, EveryReturnedSetterSurvivesSigkill) {
             ::_exit(5);
         }
         ::close(fds[1]);
-        int32_t step = -1;
+        int32_t step = -1, next = -1;
         int reports = 0;
-        while (reports < kStepsBeforeKill && readInt(fds[0], step)) ++reports;
+        while (reports < kStepsBeforeKill && readInt(fds[0], next)) step = next, ++reports;
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         // Steps reported after our count and before the kill landed count too.
-        while (readInt(fds[0], step)) ++reports;
+        while (readInt(fds[0], next)) step = next, ++reports;
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped by itself, status " << status;
@@ -457,7 +468,7 @@ TEST(StoreDurability, EveryReturnedSetterSurvivesSigkill) {
             const int lastOdd = last % 2 == 1 ? last : last - 1;
             EXPECT_GE(latest, lastOdd) << "round " << r;
             EXPECT_LE(latest, last + 1) << "round " << r;
-            if (r == round && (last + 1) % 2 == 0 && store->hasKey(keyFor(r, last + 1))) {
+            if ((last + 1) % 2 == 0 && store->hasKey(keyFor(r, last + 1))) {
                 EXPECT_TRUE(holdsStep(*store, r, last + 1));
             }
             EXPECT_FALSE(store->hasKey(keyFor(r, last + 2)));
@@ -479,6 +490,37 @@ std::string realStoreBytes() {
             store->setString("Level." + std::to_string(i), std::string(100, 'a' + i % 26));
     }
     return readFile(dir.store());
+}
+
+// The bytes of a real store file with one page of its key index overwritten: reading
+// every row still works, so only a full check finds it.
+std::string brokenIndexBytes() {
+    TempDir dir;
+    std::ostringstream log;
+    {
+        auto store = Store::open(dir.path(), log);
+        for (int i = 0; i < 300; ++i)
+            store->setString("Level." + std::to_string(i), std::string(100, 'a' + i % 26));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int rootPage = 0, pageSize = 0;
+    if (sqlite3_open(dir.store().c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                           "sqlite_schema WHERE type = 'index'",
+                           -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        rootPage = sqlite3_column_int(stmt, 0);
+        pageSize = sqlite3_column_int(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::string bytes = readFile(dir.store());
+    if (rootPage < 2 || pageSize <= 0) return {};
+    const size_t start = static_cast<size_t>(rootPage - 1) * static_cast<size_t>(pageSize);
+    bytes.replace(start, static_cast<size_t>(pageSize), static_cast<size_t>(pageSize), '\x55');
+    return bytes;
 }
 
 std::string foreignDatabaseBytes(const char* sql) {
@@ -519,6 +561,7 @@ const DamageCase kDamageCases[] = {
                    real.begin() + static_cast<long>((middle + 1) * page), '\xff');
          return real;
      }},
+    {"BrokenKeyIndex", brokenIndexBytes},
     {"OtherProgramsDatabase",
      [] { return foreignDatabaseBytes("CREATE TABLE scores(name TEXT, points INTEGER)"); }},
     {"OtherTableLayout",
@@ -566,8 +609,7 @@ TEST(StoreDamagedFile, NeverReplacesAnEarlierCopy) {
     const std::time_t now = std::time(nullptr);
     std::map<std::string, std::string> earlier;
     for (int s = 0; s < 3; ++s) {
-        const std::string name =
-            std::string(Store::kFileName) + ".damaged-" + timestampAt(now + s);
+        const std::string name = std::string(Store::kFileName) + ".damaged-" + timestampAt(now + s);
         earlier[name] = "earlier copy " + std::to_string(s);
         writeFile(dir.file(name), earlier[name]);
     }
@@ -657,19 +699,33 @@ TEST(StoreUnwritable, DirectoryThatCannotBeCreatedIsReportedOnce) {
     EXPECT_NE(reported[0].find("/dev/null/riverpop"), std::string::npos);
 }
 
-TEST(StoreUnwritable, ReadOnlyDirectoryIsReportedOnce) {
+// Root ignores permission bits, so these run only for other users.
+TEST(StoreUnwritable, ReadOnlyDirectoryOrFileKeepsItsValuesAndReportsOnce) {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
-    TempDir tmp;
-    const std::string dir = tmp.file("locked");
-    ASSERT_EQ(::mkdir(dir.c_str(), 0555), 0);
-    std::ostringstream log;
-    {
-        auto store = Store::open(dir, log);
-        expectWorksInMemory(*store);
-        store->setInt("Gems", 4);
+    for (const bool lockDirectory : {true, false}) {
+        SCOPED_TRACE(lockDirectory ? "read-only directory" : "read-only file");
+        TempDir tmp;
+        std::ostringstream log;
+        {
+            auto store = Store::open(tmp.path(), log);
+            store->setInt("Gems", 40);
+            store->setString("DateOfExit", "then");
+        }
+        const std::string locked = lockDirectory ? tmp.path() : tmp.store();
+        ASSERT_EQ(::chmod(locked.c_str(), lockDirectory ? 0555 : 0444), 0);
+        {
+            auto store = Store::open(tmp.path(), log);
+            EXPECT_EQ(store->getInt("Gems"), 40);
+            EXPECT_EQ(store->getString("DateOfExit"), "then");
+            expectWorksInMemory(*store);
+        }
+        EXPECT_EQ(lines(log.str()).size(), 1u) << log.str();
+        ::chmod(locked.c_str(), lockDirectory ? 0700 : 0600);
+        auto store = Store::open(tmp.path(), log);
+        EXPECT_EQ(store->getInt("Gems"), 40);
+        EXPECT_EQ(store->getString("DateOfExit"), "then");
+        EXPECT_EQ(lines(log.str()).size(), 1u) << log.str();
     }
-    EXPECT_EQ(lines(log.str()).size(), 1u) << log.str();
-    ::chmod(dir.c_str(), 0755);
 }
 
 // A full disk in the middle of a run, made with a file size limit that binds root too.

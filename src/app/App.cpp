@@ -1,0 +1,72 @@
+#include "app/App.h"
+
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/LevelsCommand.h"
+#include "app/PlayCommand.h"
+#include "app/ProfileCommand.h"
+#include "app/RateCommand.h"
+#include "app/ScreenshotCommand.h"
+#include "app/SimCommand.h"
+#include "engine/Resources.h"
+
+namespace riverpop {
+
+const char* App::HelpText() {
+    return "Riverpop, a bubble-shooter.\n"
+           "\n"
+           "usage:\n"
+           "  riverpop [--level N] [--data-dir DIR] [--assets DIR] [--seed S] [--size WxH] [--fullscreen]\n"
+           "      play in a window (the title screen, or level N directly)\n"
+           "  riverpop sim --level N [--seed S] [--data-dir DIR] [--levels DIR] [--assets DIR]\n"
+           "               [--shot X,Y]... [--shot @R,C]... [--autoplay] [--continue] [--fps F]\n"
+           "               [--max-frames F]\n"
+           "      play headless and print the result as one JSON object\n"
+           "  riverpop profile [--data-dir DIR]\n"
+           "      print every stored key of the player profile as one JSON object\n"
+           "  riverpop levels check [DIR]\n"
+           "  riverpop levels show N|FILE\n"
+           "      check the level files / show what the game reads from one\n"
+           "  riverpop rate [--levels DIR] [--seeds K] [LEVEL...]\n"
+           "      let the built-in player rate levels\n"
+           "  riverpop screenshot --level N --out FILE.png [--frames F] [--size WxH] [--scene menu|map|game]\n"
+           "      render a scene to PNG without a window\n"
+           "  riverpop --help | --version\n";
+}
+
+int App::Run(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+    try {
+        if (!args.empty()) {
+            const std::string& first = args[0];
+            std::vector<std::string> rest(args.begin() + 1, args.end());
+            if (first == "--help" || first == "-h" || first == "help") {
+                out << HelpText();
+                return 0;
+            }
+            if (first == "--version") {
+                out << "riverpop " << RIVERPOP_VERSION << "\n";
+                return 0;
+            }
+            if (first == "sim") return RunSimCommand(argv0, rest, out, err);
+            if (first == "profile") return RunProfileCommand(rest, out, err);
+            if (first == "levels") {
+                std::string assets = eng::Resources::locateAssets(argv0, "");
+                return RunLevelsCommand(rest, assets + "/Levels", out, err);
+            }
+            if (first == "rate") return RunRateCommand(argv0, rest, out, err);
+            if (first == "screenshot") return RunScreenshotCommand(argv0, rest, out, err);
+            if (first.rfind("--", 0) != 0) throw UsageError{"unknown command '" + first + "' (try --help)"};
+        }
+        return RunPlayCommand(argv0, args, out, err);
+    } catch (const UsageError& e) {
+        err << "riverpop: " << e.message << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "riverpop: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace riverpop

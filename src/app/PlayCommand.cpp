@@ -1,0 +1,63 @@
+#include "app/PlayCommand.h"
+
+#include <SDL.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SdlAudioOut.h"
+#include "engine/SdlWindow.h"
+#include "engine/Store.h"
+#include "level/mainscript.h"
+#include "scenes/GameScene.h"
+
+namespace riverpop {
+
+int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream&,
+                   std::ostream& err) {
+    int level = 0;
+    std::string dataDir, assets;
+    uint64_t seed = static_cast<uint64_t>(SDL_GetPerformanceCounter());
+    eng::WindowOptions win;
+    CommandLine cl(args);
+    while (!cl.done()) {
+        std::string a = cl.next();
+        if (a == "--level") level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
+        else if (a == "--data-dir") dataDir = cl.value(a);
+        else if (a == "--assets") assets = cl.value(a);
+        else if (a == "--seed") seed = CommandLine::parseSeed(a, cl.value(a));
+        else if (a == "--size") CommandLine::parseSize(a, cl.value(a), win.width, win.height);
+        else if (a == "--fullscreen") win.fullscreen = true;
+        else throw UsageError{"unknown option '" + a + "' (try --help)"};
+    }
+    auto store = eng::Store::open(dataDir.empty() ? eng::Store::defaultDataDir() : dataDir, err);
+    eng::Resources resources(eng::Resources::locateAssets(argv0, assets));
+    eng::SdlAudioOut audio;
+    eng::Scene scene(eng::SceneServices{store.get(), &resources, &audio});
+    scene.random().setSeed(seed);
+    GameScene::RegisterAll(scene);
+    eng::SdlWindow window(scene);
+    std::string error;
+    if (!window.open(win, &error)) {
+        err << "riverpop: " << error << "\n";
+        return 1;
+    }
+    if (level > 0) {
+        store->setInt("OpenLevel", level);
+        scene.loadScene("game");
+    } else {
+        scene.loadScene("menu");
+    }
+    while (window.runFrame()) {
+        if (mainscript::requestQuit) break;
+        // Escape on the title screen quits; elsewhere the back key is the game's own.
+        if (scene.sceneName() == "menu" && scene.input().key(eng::Key::Escape)) break;
+    }
+    return 0;
+}
+
+}  // namespace riverpop

@@ -1,0 +1,56 @@
+#include "app/ScreenshotCommand.h"
+
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/SimCommand.h"
+#include "app/SimRunner.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Screenshot.h"
+
+namespace riverpop {
+
+int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err) {
+    SimOptions o;
+    std::string outPath, sceneName = "game", assets;
+    int frames = 150, w = 1080, h = 1920;
+    CommandLine cl(args);
+    while (!cl.done()) {
+        std::string a = cl.next();
+        if (a == "--level") o.level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
+        else if (a == "--out") outPath = cl.value(a);
+        else if (a == "--frames") frames = CommandLine::parseInt(a, cl.value(a), 0, 100000);
+        else if (a == "--size") CommandLine::parseSize(a, cl.value(a), w, h);
+        else if (a == "--scene") {
+            sceneName = cl.value(a);
+            if (sceneName != "menu" && sceneName != "map" && sceneName != "game")
+                throw UsageError{"--scene: expected menu, map or game, got '" + sceneName + "'"};
+        } else if (a == "--seed") o.seed = CommandLine::parseSeed(a, cl.value(a));
+        else if (a == "--data-dir") o.dataDir = cl.value(a);
+        else if (a == "--levels") o.levelsDir = cl.value(a);
+        else if (a == "--assets") assets = cl.value(a);
+        else if (a == "--shot") o.shots.push_back(ParseShot(cl.value(a)));
+        else throw UsageError{"screenshot: unknown option '" + a + "'"};
+    }
+    if (outPath.empty()) throw UsageError{"screenshot: --out FILE.png is required"};
+    o.assetsDir = eng::Resources::locateAssets(argv0, assets);
+    SimRunner sim(o);
+    std::string error;
+    if (!sim.start(&error)) {
+        err << "riverpop: " << error << "\n";
+        return 2;
+    }
+    if (sceneName != "game") sim.scene().loadScene(sceneName);
+    if (!o.shots.empty()) sim.run();
+    for (int i = 0; i < frames; ++i) sim.frame();
+    if (!eng::renderSceneToPng(sim.scene(), w, h, outPath, &error)) {
+        err << "riverpop: " << error << "\n";
+        return 1;
+    }
+    out << outPath << "\n";
+    return 0;
+}
+
+}  // namespace riverpop

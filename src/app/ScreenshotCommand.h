@@ -1,0 +1,11 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace riverpop {
+
+int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err);
+
+}  // namespace riverpop

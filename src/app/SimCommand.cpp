@@ -1,0 +1,83 @@
+#include "app/SimCommand.h"
+
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/AutoPlayer.h"
+#include "engine/Resources.h"
+
+namespace riverpop {
+
+SimShot ParseShot(const std::string& text) {
+    SimShot shot;
+    std::string body = text;
+    if (!body.empty() && body[0] == '@') {
+        shot.atCell = true;
+        body = body.substr(1);
+    }
+    size_t comma = body.find(',');
+    if (comma == std::string::npos) throw UsageError{"--shot: expected X,Y or @R,C, got '" + text + "'"};
+    std::string a = body.substr(0, comma), b = body.substr(comma + 1);
+    if (shot.atCell) {
+        shot.row = CommandLine::parseInt("--shot", a, 0, 70);
+        shot.col = CommandLine::parseInt("--shot", b, 0, 10);
+    } else {
+        shot.x = CommandLine::parseFloat("--shot", a, -100, 100);
+        shot.y = CommandLine::parseFloat("--shot", b, -100, 100);
+    }
+    return shot;
+}
+
+SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::string>& args) {
+    SimOptions o;
+    bool haveLevel = false;
+    std::string assets;
+    CommandLine cl(args);
+    while (!cl.done()) {
+        std::string a = cl.next();
+        if (a == "--level") {
+            o.level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
+            haveLevel = true;
+        } else if (a == "--seed") {
+            o.seed = CommandLine::parseSeed(a, cl.value(a));
+        } else if (a == "--data-dir") {
+            o.dataDir = cl.value(a);
+        } else if (a == "--levels") {
+            o.levelsDir = cl.value(a);
+        } else if (a == "--assets") {
+            assets = cl.value(a);
+        } else if (a == "--shot") {
+            o.shots.push_back(ParseShot(cl.value(a)));
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--continue") {
+            ++o.continues;
+        } else if (a == "--fps") {
+            o.fps = CommandLine::parseFloat(a, cl.value(a), 1, 1000);
+        } else if (a == "--max-frames") {
+            o.maxFrames = CommandLine::parseInt(a, cl.value(a), 1, 2000000000);
+        } else {
+            throw UsageError{"sim: unknown option '" + a + "'"};
+        }
+    }
+    if (!haveLevel) throw UsageError{"sim: --level N is required"};
+    o.assetsDir = eng::Resources::locateAssets(argv0, assets);
+    return o;
+}
+
+int RunSimCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) {
+    SimOptions options = ParseSimOptions(argv0, args);
+    SimRunner sim(options);
+    if (options.autoplay) sim.player = AutoPlayer::ChooseShot;
+    std::string error;
+    if (!sim.start(&error)) {
+        err << "riverpop: " << error << "\n";
+        return 2;
+    }
+    sim.run();
+    out << sim.resultJson() << "\n";
+    return 0;
+}
+
+}  // namespace riverpop

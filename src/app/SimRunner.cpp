@@ -1,0 +1,303 @@
+#include "app/SimRunner.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "bubbles/Grid.h"
+#include "bubbles/ball.h"
+#include "engine/AudioOut.h"
+#include "engine/Camera.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "level/GamePlay.h"
+#include "level/LevelData.h"
+#include "level/creatorBall.h"
+#include "level/mainscript.h"
+#include "progress/InitScript.h"
+#include "scenes/GameScene.h"
+
+namespace riverpop {
+
+SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {
+    continuesLeft_ = options_.continues;
+}
+
+SimRunner::~SimRunner() {
+    scene_.reset();
+    store_.reset();
+    GameScene::ResetStatics();
+    if (!tempDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir_, ec);
+    }
+}
+
+bool SimRunner::start(std::string* error) {
+    GameScene::ResetStatics();
+    std::string dir = options_.dataDir;
+    if (dir.empty()) {
+        char templ[] = "/tmp/riverpop-sim-XXXXXX";
+        if (!mkdtemp(templ)) {
+            if (error) *error = "cannot make a temporary data directory";
+            return false;
+        }
+        tempDir_ = dir = templ;
+    }
+    std::ostringstream log;
+    store_ = eng::Store::open(dir, log);
+    if (!log.str().empty()) std::cerr << log.str();
+    resources_ = std::make_unique<eng::Resources>(options_.assetsDir.empty() ? eng::Resources::defaultAssetsDir()
+                                                                             : options_.assetsDir);
+    if (!options_.levelsDir.empty()) resources_->setFolder("Levels", options_.levelsDir);
+    audio_ = std::make_unique<eng::RecordingAudioOut>();
+    scene_ = std::make_unique<eng::Scene>(eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
+    scene_->random().setSeed(options_.seed);
+    GameScene::RegisterAll(*scene_);
+    store_->setInt("OpenLevel", options_.level);
+    scene_->loadScene("game");
+    frame();
+    if (creatorBall::Instance && !creatorBall::Instance->loadError.empty()) {
+        if (error) *error = creatorBall::Instance->loadError;
+        return false;
+    }
+    return true;
+}
+
+void SimRunner::frame() {
+    handlePopups();
+    scene_->frame(1.0f / options_.fps);
+    ++frames_;
+}
+
+namespace {
+eng::GameObject* activeChild(eng::Scene& s, const char* parent, const char* child) {
+    eng::GameObject* p = s.find(parent);
+    eng::GameObject* c = p ? p->findChild(child) : nullptr;
+    return c && c->activeInHierarchy() ? c : nullptr;
+}
+bool clickButton(eng::GameObject* root, const char* name) {
+    if (!root) return false;
+    std::vector<eng::GameObject*> stack{root};
+    while (!stack.empty()) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->name() == name)
+            if (auto* b = o->getComponent<eng::UiButton>()) {
+                b->click();
+                return true;
+            }
+        for (auto* c : o->children()) stack.push_back(c);
+    }
+    return false;
+}
+}  // namespace
+
+void SimRunner::handlePopups() {
+    eng::Scene& s = *scene_;
+    if (eng::GameObject* pre = activeChild(s, "Canvas", "PreTutorial")) clickButton(pre, "Close");
+    if (eng::GameObject* offer = activeChild(s, "Canvas", "MenuPreGameOver")) {
+        // Accept once per continue; when the gems do not suffice the offer stays up and is
+        // declined in the next frame.
+        if (continuesLeft_ > 0 && !triedBuy_) {
+            --continuesLeft_;
+            triedBuy_ = true;
+            clickButton(offer, "BuyMoves");
+        } else {
+            clickButton(offer, "GiveUp");
+            declined_ = true;
+        }
+    } else {
+        triedBuy_ = false;
+    }
+}
+
+bool SimRunner::levelOver() const {
+    eng::Scene& s = *scene_;
+    GameState st = GamePlay::GameStatus();
+    if (st == GameState::Win) return activeChild(s, "Canvas", "MenuComplete") != nullptr;
+    if (st == GameState::GameOver)
+        return activeChild(s, "Canvas", "MenuGameOver") != nullptr ||
+               (declined_ && !activeChild(s, "Canvas", "MenuPreGameOver"));
+    return false;
+}
+
+bool SimRunner::gateOpen() const {
+    mainscript* ms = mainscript::Instance.get();
+    if (!ms || mainscript::StopControl || ms->newBall2 || ms->checkBall) return false;
+    GameState st = GamePlay::GameStatus();
+    if (st != GameState::Playing && st != GameState::WaitForChicken) return false;
+    // The board must be still, so that where a shot lands never depends on the frame rate.
+    if (creatorBall::Instance && creatorBall::Instance->scrolling()) return false;
+    if (ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0) return false;
+    if (ms->Balls)
+        for (auto* b : ms->Balls->children())
+            if (auto* bc = b->getComponent<ball>(); bc && bc->animStarted && b->tag() != "chicken") return false;
+    Grid* cat = ms->boxCatapult ? ms->boxCatapult->getComponent<Grid>() : nullptr;
+    if (!cat || !cat->Busy()) return false;
+    auto* b = cat->Busy()->getComponent<ball>();
+    return b && b->newBall && !b->launched && !b->setTarget && cat->Busy()->activeInHierarchy() && !Grid::waitForAnim;
+}
+
+bool SimRunner::idle() const {
+    mainscript* ms = mainscript::Instance.get();
+    if (!ms) return true;
+    eng::Scene& s = *scene_;
+    if (levelOver()) return true;
+    if (ms->newBall || ms->newBall2 || ms->checkBall || ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0)
+        return false;
+    if (creatorBall::Instance && creatorBall::Instance->scrolling()) return false;
+    if (s.findFirstWithTag("Ball")) return false;
+    GameState st = GamePlay::GameStatus();
+    if (st != GameState::Playing) return false;
+    return gateOpen();
+}
+
+bool SimRunner::runUntil(const std::function<bool()>& done, int64_t maxFrames) {
+    for (int64_t i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        if (frames_ >= options_.maxFrames) return false;
+        frame();
+    }
+    return done();
+}
+
+void SimRunner::fire(eng::Vec3 world) {
+    eng::Camera* cam = eng::Camera::main(*scene_);
+    if (!cam) return;
+    eng::Vec2 p = cam->worldToScreen(world);
+    eng::Input& in = scene_->input();
+    in.pointerPress(p);
+    in.pointerRelease(p);
+    ++shots_;
+    frame();
+}
+
+eng::Vec3 SimRunner::cellCentre(int row, int col) const {
+    if (creatorBall::Instance)
+        if (eng::GameObject* c = creatorBall::Instance->GetSquare(row, col)) return c->position();
+    return {};
+}
+
+void SimRunner::run() {
+    int64_t limit = options_.maxFrames;
+    auto ready = [&] { return gateOpen() || levelOver() || GamePlay::GameStatus() == GameState::GameOver; };
+    if (options_.autoplay && player) {
+        while (frames_ < limit && !levelOver()) {
+            runUntil(ready, limit);
+            if (levelOver() || GamePlay::GameStatus() == GameState::GameOver || !gateOpen()) {
+                if (GamePlay::GameStatus() == GameState::GameOver || frames_ >= limit) break;
+                continue;
+            }
+            auto aim = player(*this);
+            if (!aim) break;
+            fire(*aim);
+        }
+    } else {
+        for (const SimShot& shot : options_.shots) {
+            runUntil(ready, limit);
+            if (!gateOpen()) break;
+            fire(shot.atCell ? cellCentre(shot.row, shot.col) : eng::Vec3{shot.x, shot.y, 0});
+        }
+    }
+    runUntil([&] { return idle(); }, limit);
+}
+
+std::vector<SimBubble> SimRunner::board() const {
+    std::vector<SimBubble> out;
+    mainscript* ms = mainscript::Instance.get();
+    creatorBall* cb = creatorBall::Instance.get();
+    if (!ms || !ms->Balls || !cb) return out;
+    for (auto* b : ms->Balls->children()) {
+        auto* bc = b->getComponent<ball>();
+        if (!bc || bc->Destroyed() || b->layer() != 9) continue;
+        int index = -1;
+        if (eng::GameObject* cell = bc->mesh.get())
+            for (size_t i = 0; i < cb->squares.size(); ++i)
+                if (cb->squares[i].get() == cell) index = static_cast<int>(i);
+        if (index < 0) {
+            // Nearest cell when the bubble has no back link.
+            float best = 1e9f;
+            for (size_t i = 0; i < cb->squares.size(); ++i)
+                if (eng::GameObject* c = cb->squares[i].get()) {
+                    float d = (c->position() - b->position()).sqrLength();
+                    if (d < best) {
+                        best = d;
+                        index = static_cast<int>(i);
+                    }
+                }
+        }
+        eng::Vec3 p = b->position();
+        out.push_back({index / 11, index % 11, b->tag(), p.x, p.y});
+    }
+    std::sort(out.begin(), out.end(), [](const SimBubble& a, const SimBubble& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
+    return out;
+}
+
+std::vector<std::string> SimRunner::launcher() const {
+    std::vector<std::string> out;
+    mainscript* ms = mainscript::Instance.get();
+    if (!ms) return out;
+    for (auto* ref : {&ms->boxCatapult, &ms->boxSecond}) {
+        Grid* g = ref->get() ? (*ref)->getComponent<Grid>() : nullptr;
+        out.push_back(g && g->Busy() ? g->Busy()->tag() : "");
+    }
+    return out;
+}
+
+namespace {
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
+    std::string s = buf;
+    if (s == "-0.000") s = "0.000";
+    return s;
+}
+}  // namespace
+
+std::string SimRunner::resultJson() const {
+    mainscript* ms = mainscript::Instance.get();
+    std::ostringstream o;
+    o << "{\"level\": " << options_.level << ", \"mode\": \"" << ModeGameName(LevelData::mode)
+      << "\", \"state\": \"" << GameStateName(GamePlay::GameStatus()) << "\", \"score\": " << mainscript::score
+      << ", \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
+      << ", \"stars\": " << (ms ? ms->stars : 0) << ", \"target_counter\": " << (ms ? ms->TargetCounter : 0)
+      << ", \"total_targets\": " << (ms ? ms->TotalTargets : 0) << ", \"shots\": " << shots_
+      << ", \"frames\": " << frames_ << ", \"seed\": " << options_.seed << ", \"launcher\": [";
+    auto l = launcher();
+    for (size_t i = 0; i < l.size(); ++i) o << (i ? ", " : "") << '"' << escape(l[i]) << '"';
+    o << "], \"board\": [";
+    auto b = board();
+    for (size_t i = 0; i < b.size(); ++i)
+        o << (i ? ", " : "") << "{\"row\": " << b[i].row << ", \"col\": " << b[i].col << ", \"tag\": \""
+          << escape(b[i].tag) << "\", \"x\": " << num(b[i].x) << ", \"y\": " << num(b[i].y) << "}";
+    o << "]}";
+    return o.str();
+}
+
+}  // namespace riverpop

@@ -1,0 +1,91 @@
+#pragma once
+// Plays a level headless, as fast as the machine allows, with scripted shots: the path of
+// `riverpop sim`, of the scenario tests and of the built-in player.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+class Scene;
+class Store;
+class Resources;
+class RecordingAudioOut;
+}  // namespace eng
+
+namespace riverpop {
+
+struct SimShot {
+    bool atCell = false;
+    float x = 0, y = 0;  // world point
+    int row = 0, col = 0;
+};
+
+struct SimOptions {
+    int level = 1;
+    uint64_t seed = 1;
+    std::string dataDir;    // empty: a fresh temporary directory, removed afterwards
+    std::string levelsDir;  // empty: the assets' levels
+    std::string assetsDir;  // empty: located next to the executable or the source tree
+    std::vector<SimShot> shots;
+    bool autoplay = false;
+    int continues = 0;
+    float fps = 60;
+    int64_t maxFrames = 200000;
+};
+
+struct SimBubble {
+    int row, col;
+    std::string tag;
+    float x, y;
+};
+
+class SimRunner {
+public:
+    explicit SimRunner(SimOptions options);
+    ~SimRunner();
+
+    // Builds the scene and loads the level; false with a one-line message on failure.
+    bool start(std::string* error);
+    // Fires every scripted shot (or lets the built-in player play), then runs until the
+    // board is idle or the frame limit is reached.
+    void run();
+    std::string resultJson() const;
+
+    // Pieces for tests and the built-in player.
+    eng::Scene& scene() { return *scene_; }
+    void frame();
+    bool gateOpen() const;
+    bool idle() const;
+    // Presses and releases the pointer at a world point in this frame.
+    void fire(eng::Vec3 world);
+    bool runUntil(const std::function<bool()>& done, int64_t maxFrames);
+    bool levelOver() const;
+    int shotsFired() const { return shots_; }
+    int64_t frames() const { return frames_; }
+    std::vector<SimBubble> board() const;
+    std::vector<std::string> launcher() const;
+    eng::Vec3 cellCentre(int row, int col) const;
+    // Chooses the aim of the next shot when autoplay is on.
+    std::function<std::optional<eng::Vec3>(SimRunner&)> player;
+
+private:
+    void handlePopups();
+    SimOptions options_;
+    std::string tempDir_;
+    std::unique_ptr<eng::Store> store_;
+    std::unique_ptr<eng::Resources> resources_;
+    std::unique_ptr<eng::RecordingAudioOut> audio_;
+    std::unique_ptr<eng::Scene> scene_;
+    int shots_ = 0;
+    int64_t frames_ = 0;
+    int continuesLeft_ = 0;
+    bool declined_ = false;
+    bool triedBuy_ = false;
+};
+
+}  // namespace riverpop

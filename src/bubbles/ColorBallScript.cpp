@@ -1,0 +1,44 @@
+#include "bubbles/ColorBallScript.h"
+
+#include <string>
+
+#include "engine/Animation.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "level/mainscript.h"
+
+namespace riverpop {
+
+void ColorBallScript::SetColor(BallColor color) {
+    mainColor = color;
+    std::string want = std::string("ball_") + BallColorName(color);
+    for (auto& s : sprites) {
+        if (s && s->name() == want) {
+            if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>()) sr->sprite = s;
+            SetSettings(color);
+            gameObject().setTag(BallColorName(color));
+        }
+    }
+}
+
+void ColorBallScript::SetColorIndex(int color) {
+    if (color < 0 || static_cast<size_t>(color) >= sprites.size()) return;
+    if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>()) sr->sprite = sprites[static_cast<size_t>(color)];
+}
+
+void ColorBallScript::ChangeRandomColor() {
+    mainscript* ms = mainscript::Instance.get();
+    if (ms) ms->GetColorsInGame();
+    // With no colour left on the board the bubble keeps the colour it has.
+    if (mainscript::colorsDict.empty()) return;
+    int k = random().range(0, static_cast<int>(mainscript::colorsDict.size()));
+    SetColor(mainscript::colorsDict[k]);
+    if (auto* anim = gameObject().getComponent<eng::Animation>()) anim->stop();
+}
+
+void ColorBallScript::update() {
+    eng::GameObject& o = gameObject();
+    if (!o.parent() && o.position().y <= -16) scene().destroy(&o);
+}
+
+}  // namespace riverpop

@@ -1,0 +1,39 @@
+#include "bubbles/LockLevelRounded.h"
+
+#include "engine/Scene.h"
+#include "extras/SoundBase.h"
+#include "level/mainscript.h"
+
+namespace riverpop {
+
+eng::Ref<LockLevelRounded> LockLevelRounded::Instance;
+
+void LockLevelRounded::start() {
+    Instance = this;
+    staticPos = gameObject().position();
+    newRot = eng::ZRotation{};
+}
+
+void LockLevelRounded::Rotate(eng::Vec3, eng::Vec3 ballPos) {
+    mainscript* ms = mainscript::Instance.get();
+    eng::Vec3 catapult = ms && ms->boxCatapult ? ms->boxCatapult->position() : eng::Vec3{0, -4.3f, 0};
+    eng::Vec3 board = gameObject().position();
+    eng::Vec2 a = (catapult - ballPos).xy();
+    eng::Vec2 b = (ballPos - board).xy();
+    angle = eng::angleBetween(a, b) * 0.25f;
+    if (board.x < ballPos.x) angle = -angle;
+    // A turn about (0, 0, -1): positive angles turn clockwise as the player sees it.
+    newRot = gameObject().rotationQ() * eng::ZRotation::fromDegrees(-angle);
+    addForce = true;
+    if (SoundBase::Instance) SoundBase::Instance->Play(SoundBase::Instance->kreakWheel);
+}
+
+void LockLevelRounded::update() {
+    eng::GameObject& o = gameObject();
+    eng::ZRotation cur = o.rotationQ();
+    if (cur.approxEquals(newRot)) return;
+    eng::ZRotation next = eng::ZRotation::nlerp(cur, newRot, deltaTime());
+    o.setRotation(next.degrees());
+}
+
+}  // namespace riverpop

@@ -1,0 +1,721 @@
+#include "bubbles/ball.h"
+
+#include <cmath>
+#include <limits>
+
+#include "bubbles/ColorBallScript.h"
+#include "bubbles/Grid.h"
+#include "bubbles/LockLevelRounded.h"
+#include "bubbles/bouncer.h"
+#include "engine/AnimationCurve.h"
+#include "engine/Camera.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "extras/EffeArma.h"
+#include "extras/OtterAnim.h"
+#include "extras/SoundBase.h"
+#include "level/GamePlay.h"
+#include "level/Layers.h"
+#include "level/LevelData.h"
+#include "level/creatorBall.h"
+#include "level/mainscript.h"
+
+namespace riverpop {
+
+int ball::fireworks = 0;
+
+namespace {
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool contains(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
+void play(const std::shared_ptr<const eng::AudioClip>& clip) {
+    if (SoundBase::Instance && clip) SoundBase::Instance->Play(clip);
+}
+ball* ballOf(eng::GameObject* o) { return o ? o->getComponent<ball>() : nullptr; }
+}  // namespace
+
+eng::Rigidbody2D* ball::body() const { return gameObject().getComponent<eng::Rigidbody2D>(); }
+eng::BoxCollider2D* ball::box() const { return gameObject().getComponent<eng::BoxCollider2D>(); }
+eng::CircleCollider2D* ball::circle() const { return gameObject().getComponent<eng::CircleCollider2D>(); }
+eng::SpriteRenderer* ball::spriteRenderer() const { return gameObject().getComponent<eng::SpriteRenderer>(); }
+
+void ball::SetDestroyed(bool value) {
+    destroyed = value;
+    if (!value) return;
+    if (auto* b = box()) b->setEnabled(false);
+    if (auto* sr = spriteRenderer()) sr->setEnabled(false);
+}
+
+void ball::awake() {
+    speed = {250, 250};
+    fireballArray.clear();
+    nearBalls.clear();
+    fireBallLimit = 10;
+}
+
+void ball::start() {
+    eng::Scene& s = scene();
+    if (eng::GameObject* canvas = s.find("otterCanvas"))
+        if (eng::GameObject* otter = canvas->findChild("otter")) otterAnim = otter->getComponent<OtterAnim>();
+    meshPos = {-1000, -1000, -10};
+    dropTarget = gameObject().position();
+    Meshes = s.find("-Ball");
+    if (mainscript* ms = mainscript::Instance.get()) {
+        bottomBorder = ms->bottomBorder;
+        topBorder = ms->topBorder;
+        leftBorder = ms->leftBorder;
+        rightBorder = ms->rightBorder;
+        gameOverBorder = ms->gameOverBorder;
+        gameOver = ms->gameOver;
+        isPaused = ms->isPaused;
+    }
+}
+
+bool ball::ClickOnGUI(eng::Vec3) const { return scene().pointerOverUi(); }
+
+// ---- launch and flight -----------------------------------------------------------------
+
+void ball::update() {
+    eng::Scene& s = scene();
+    mainscript* ms = mainscript::Instance.get();
+    eng::Input& in = input();
+    if (ms && in.pointerReleasedThisFrame() && !in.consumedByUi() && !ClickOnGUI({}) && !launched &&
+        !setTarget && !ms->newBall2 && newBall) {
+        GameState st = GamePlay::GameStatus();
+        if (st == GameState::Playing || st == GameState::WaitForChicken) {
+            if (eng::Camera* cam = eng::Camera::main(s)) {
+                eng::Vec3 p = cam->screenToWorld(in.pointerPosition());
+                if (p.y > -2.0f && !mainscript::StopControl) Launch(p);
+            }
+        }
+    }
+
+    float y = gameObject().position().y;
+    if ((y <= -10 || y >= 5) && fireBall && !destroyed && ms) {
+        ms->CheckFreeChicken();
+        setTarget = false;
+        launched = false;
+        DestroySingle(&gameObject());
+        ms->checkBall = &gameObject();
+    } else if (setTarget && !fireBall && !destroyed && ms && (y <= kLostBelow || y >= 20)) {
+        // Lost off the play area: counted as a miss so that play goes on.
+        setTarget = false;
+        SetDestroyed(true);
+        gameObject().setLayer(Layers::Destroying);
+        if (auto* rb = body()) rb->setVelocity({0, 0});
+        ms->checkBall = &gameObject();
+        s.destroy(&gameObject(), 1.0f);
+    }
+}
+
+void ball::Launch(eng::Vec3 pointerWorld) {
+    mainscript* ms = mainscript::Instance.get();
+    launched = true;
+    if (otterAnim) otterAnim->PlayThrow();
+    if (SoundBase::Instance && !SoundBase::Instance->swish.empty()) play(SoundBase::Instance->swish[0]);
+    if (!fireBall) {
+        if (auto* c = circle()) c->setEnabled(true);
+        // In flight the round collider alone meets walls and bubbles; the box comes back
+        // when the bubble stops.
+        if (auto* b = box()) b->setEnabled(false);
+    }
+    eng::Vec3 pos = gameObject().position();
+    worldPos = pointerWorld.xy();
+    target = {pointerWorld.x, pointerWorld.y, 0};
+    setTarget = true;
+    startTime = time();
+    dropTarget = pos;
+    eng::Vec2 dir = (target - dropTarget).xy().normalized();
+    speed = dir;
+    xOffset = dir.x;
+    yOffset = dir.y;
+    mTouchOffsetX = pointerWorld.x - pos.x;
+    mTouchOffsetY = pointerWorld.y - pos.y;
+    if (ms) {
+        ms->newBall = &gameObject();
+        ms->newBall2 = &gameObject();
+    }
+    if (auto* rb = body()) {
+        rb->setContinuous(true);
+        uint32_t stops = Layers::bit(Layers::Ball);
+        if (LevelData::mode != ModeGame::Rounded) stops |= Layers::bit(Layers::Top);
+        if (!fireBall) rb->setStopOnContactLayers(stops);
+        rb->addForce((target - dropTarget).xy() * GamePlay::bei);
+    }
+}
+
+// The speed bounds are applied on every physics step, so the path of a throw depends on
+// scene time only and never on the display's frame rate.
+void ball::speedControl() {
+    mainscript* ms = mainscript::Instance.get();
+    eng::Rigidbody2D* rb = body();
+    if (!rb || !setTarget || stopedBall || isPaused) return;
+    if (gameObject().position() == target) return;
+    if (ms && !(ms->dropDownTime < time())) return;
+    eng::Vec2 v = rb->velocity();
+    float m = v.length();
+    if (m > 20)
+        v = v / (m / 20.0f);
+    else if (m < 15 && m != 0)
+        v = v / (m / 15.0f);
+    if (v.y > 0 && v.y < 1.5f) v = {v.x, 1.7f};
+    rb->setVelocity(v);
+}
+
+void ball::fixedUpdate() {
+    speedControl();
+    if (gameOver || !stopedBall) return;
+    gameObject().setPosition(meshPos);
+    stopedBall = false;
+    if (newBall) {
+        newBall = false;
+        gameObject().setLayer(Layers::Ball);
+        if (mainscript* ms = mainscript::Instance.get()) ms->checkBall = &gameObject();
+        setEnabled(false);
+    }
+}
+
+void ball::onCollisionEnter(const eng::Collision& c) {
+    if (c.gameObject) contact(c.gameObject);
+}
+
+void ball::onTriggerEnter(eng::Collider2D& other) { contact(&other.gameObject()); }
+
+void ball::contact(eng::GameObject* O) {
+    eng::GameObject& B = gameObject();
+    const std::string& oname = O->name();
+    if (contains(oname, "ball") && setTarget && !contains(B.name(), "bug")) {
+        ball* ob = ballOf(O);
+        if (ob && ob->enabled()) return;
+        if (O->tag() == "black_hole" && GamePlay::GameStatus() == GameState::Playing) {
+            if (SoundBase::Instance) play(SoundBase::Instance->black_hole);
+            DestroySingle(&B);
+        }
+        if (!fireBall) {
+            StopBall(true, O);
+            return;
+        }
+        const std::string& t = O->tag();
+        if (contains(t, "animal") || contains(t, "empty") || contains(t, "chicken")) return;
+        --fireBallLimit;
+        if (fireBallLimit >= 1) {
+            DestroySingle(O);
+        } else {
+            StopBall(true, O);
+            auto list = std::make_shared<ObjectList>(fireballArray);
+            popRoutine(list, 1e-12f);
+        }
+        return;
+    }
+    if (startsWith(oname, "ball") && setTarget && startsWith(B.name(), "bug")) {
+        if (O->tag() == B.tag()) scene().destroy(O);
+        return;
+    }
+    if (oname == "TopBorder" && setTarget && LevelData::mode != ModeGame::Rounded && !findMesh) {
+        StopBall(true, O);
+        if (fireBall) {
+            auto list = std::make_shared<ObjectList>(fireballArray);
+            popRoutine(list, 1e-12f);
+        }
+    }
+}
+
+void ball::StopBall(bool pulltoMesh, eng::GameObject* otherBall) {
+    launched = true;
+    mainscript::lastBall = gameObject().position();
+    if (creatorBall::Instance) creatorBall::Instance->EnableGridColliders();
+    target = {};
+    setTarget = false;
+    if (auto* rb = body()) {
+        rb->setVelocity({0, 0});
+        rb->setStopOnContactLayers(0);
+    }
+    findMesh = true;
+    if (auto* b = box()) {
+        b->setOffset({0, 0});
+        b->setSize({GamePlay::x_size, GamePlay::y_size});
+        b->setTrigger(false);
+        b->setEnabled(true);
+    }
+    auto* sr = spriteRenderer();
+    if (sr && !boosts.empty() && sr->sprite && sr->sprite == boosts[0]) DestroyAround();
+    if (pulltoMesh) startRoutine(pullToMesh(otherBall));
+}
+
+eng::Routine ball::pullToMesh(eng::ObjRef) {
+    eng::Scene& s = scene();
+    eng::ObjRef chosen;
+    bool choseThisRun = false;
+    float r = GamePlay::bei * 0.2f;
+    while (findMesh) {
+        auto searchPass = [&](float radius) {
+            eng::Vec3 p = gameObject().position();
+            for (auto* col : s.physics().overlapCircleAll(p.xy(), radius, Layers::bit(Layers::Mesh))) {
+                eng::GameObject& cellObj = col->gameObject();
+                Grid* g = cellObj.getComponent<Grid>();
+                if (!g) {
+                    DestroySingle(&gameObject());
+                    continue;
+                }
+                if (!g->Busy()) {
+                    findMesh = false;
+                    stopedBall = true;
+                    if (meshPos.y <= cellObj.position().y) {
+                        meshPos = cellObj.position();
+                        chosen = &cellObj;
+                        choseThisRun = true;
+                    }
+                }
+            }
+        };
+        searchPass(GamePlay::bei * 0.1f);
+        if (findMesh) searchPass(r);
+        if (eng::GameObject* cell = chosen.get()) {
+            if (Grid* g = cell->getComponent<Grid>()) {
+                g->SetBusy(&gameObject());
+                if (auto* bo = gameObject().getComponent<bouncer>()) bo->offset = g->offset;
+            }
+            if (LevelData::mode == ModeGame::Rounded && LockLevelRounded::Instance)
+                LockLevelRounded::Instance->Rotate(target, gameObject().position());
+        }
+        if (Meshes) gameObject().setParent(Meshes.get(), true);
+        if (auto* rb = body()) gameObject().removeComponent(rb);
+        co_await eng::fixedStep();
+        dropTarget = gameObject().position();
+        if (findMesh) r += GamePlay::bei * 0.2f;
+        co_await eng::fixedStep();
+    }
+    mainscript* ms = mainscript::Instance.get();
+    if (ms) {
+        ms->connectNearBallsGlobal();
+        if (choseThisRun) {
+            ms->animTable.clear();
+            PlayHitAnim(gameObject().position(), ms->animTable);
+        }
+    }
+    if (creatorBall::Instance) creatorBall::Instance->OffGridColliders();
+    co_await eng::waitSeconds(0.5f);
+}
+
+void ball::CheckBallCrossedBorder() {
+    eng::Physics2D& ph = scene().physics();
+    eng::Vec2 p = gameObject().position().xy();
+    float r = GamePlay::bei * 0.1f;
+    eng::Collider2D* hit = ph.overlapCircle(p, r, Layers::bit(Layers::Crossing));
+    if (!hit) hit = ph.overlapCircle(p, r, Layers::bit(Layers::NewBall));
+    if (hit) DestroySingle(&gameObject());
+}
+
+// ---- matching and connection -----------------------------------------------------------
+
+void ball::checkNearestColor() {
+    eng::Scene& s = scene();
+    mainscript* ms = mainscript::Instance.get();
+    eng::GameObject& S = gameObject();
+    s.forEachObject([&](eng::GameObject& o) {
+        if (o.layer() == Layers::Ball && contains(o.name(), "Rainbow")) o.setTag(S.tag());
+    });
+    auto list = std::make_shared<ObjectList>();
+    list->add(&S);
+    eng::Vec3 sp = S.position();
+    float limit = GamePlay::bei * 0.9f;
+    for (auto* O : s.findWithTag(S.tag())) {
+        float d = eng::distance(sp, O->position());
+        if (d > 0 && d <= limit && !list->contains(O)) {
+            list->add(O);
+            if (auto* bo = O->getComponent<bouncer>()) bo->checkNextNearestColor(*list, 0);
+        }
+    }
+    if (ms) ms->countOfPreparedToDestroy = static_cast<int>(list->size());
+    if (list->size() >= 3) {
+        if (ms) ms->SetComboCount(ms->ComboCount() + 1);
+        popRoutine(list, 1e-5f);
+        if (ms) ms->CheckFreeChicken();
+    } else if (ms) {
+        ms->bounceCounter += 1;
+        ms->SetComboCount(0);
+    }
+    list->clear();
+    if (ms) ms->dropingDown = false;
+    FindLight(&S);
+}
+
+void ball::checkNextNearestColor(ObjectList& b, int counter) {
+    eng::GameObject& X = gameObject();
+    eng::Vec3 xp = X.position();
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+        eng::GameObject* Y = &col->gameObject();
+        if (Y->tag() != X.tag()) continue;
+        if (eng::distance(xp, Y->position()) <= 1.0f && !b.contains(Y)) {
+            b.add(Y);
+            ++counter;
+            if (auto* bo = Y->getComponent<bouncer>()) bo->checkNextNearestColor(b, counter);
+        }
+    }
+}
+
+void ball::connectNearBalls() {
+    nearBalls.clear();
+    for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei * 0.5f,
+                                                         Layers::bit(Layers::Ball)))
+        if (nearBalls.size() <= 7) nearBalls.push_back(&col->gameObject());
+    countNEarBalls = static_cast<int>(nearBalls.size());
+}
+
+bool ball::checkNearestBall(ObjectList& b) {
+    mainscript* ms = mainscript::Instance.get();
+    if (!ms) return false;
+    eng::GameObject& X = gameObject();
+    bool touches;
+    if (LevelData::mode == ModeGame::Rounded)
+        touches = X.tag() == "chicken";
+    else
+        touches = ms->TopBorder && ms->TopBorder->position().y - X.position().y <= GamePlay::bei * 0.5f;
+    if (touches) {
+        ms->controlArray.addFrom(b);
+        b.clear();
+        return true;
+    }
+    if (ms->controlArray.contains(&X)) {
+        b.clear();
+        return true;
+    }
+    b.add(&X);
+    eng::Vec3 xp = X.position();
+    float limit = GamePlay::bei * 0.9f;
+    for (size_t i = 0; i < nearBalls.size(); ++i) {
+        eng::GameObject* Y = nearBalls[i].get();
+        if (!Y || Y == &X || Y->layer() != Layers::Ball) continue;
+        float d = eng::distance(xp, Y->position());
+        if (d > 0 && d <= limit && !b.contains(Y)) {
+            ms->arraycounter += 1;
+            if (auto* yb = Y->getComponent<ball>(); yb && yb->checkNearestBall(b)) return true;
+        }
+    }
+    return false;
+}
+
+// ---- removal ---------------------------------------------------------------------------
+
+// Runs on the level controller where there is one, not on its own bubble: the bubble
+// goes about a second after its pop, and a long pop would otherwise end without its score.
+// So nothing here touches the bubble after the first wait.
+eng::Routine ball::DestroyCor(std::shared_ptr<ObjectList> b, float speedSeconds) {
+    eng::Scene& s = scene();
+    eng::Vec3 ownerPos = gameObject().position();
+    eng::Ref<eng::BoxCollider2D> ownBox = box();
+    mainscript* ms = mainscript::Instance.get();
+    std::vector<eng::ObjRef> C = b->items();
+    if (ms) ms->bounceCounter = 0;
+    int scoreCounter = 0, rate = 0, soundPool = 0;
+    for (auto& ref : C) {
+        eng::GameObject* X = ref.get();
+        if (!X) continue;
+        if (startsWith(X->name(), "ball")) X->setLayer(Layers::Destroying);
+        ball* xb = ballOf(X);
+        if (xb) xb->startRoutine(xb->explode());
+        ++soundPool;
+        if (ownBox) ownBox->setEnabled(false);
+        if (scoreCounter >= 4) {
+            rate += 10;
+            scoreCounter += rate;
+        }
+        scoreCounter += 10;
+        if (b->size() >= 11 && s.random().range(0, 10) >= 6) {
+            ms = mainscript::Instance.get();
+            if (ms && ms->perfect) ms->perfect->setActive(true);
+        }
+        if (xb) xb->SetDestroyed(true);
+        if (b->size() < 10 || soundPool % 20 == 0) co_await eng::waitSeconds(speedSeconds);
+    }
+    ms = mainscript::Instance.get();
+    if (ms) ms->PopupScore(scoreCounter, ownerPos);
+}
+
+void ball::destroy(std::shared_ptr<ObjectList> b, float speedSeconds) { popRoutine(std::move(b), speedSeconds); }
+
+void ball::popRoutine(std::shared_ptr<ObjectList> b, float speedSeconds) {
+    if (mainscript* ms = mainscript::Instance.get())
+        ms->startRoutine(DestroyCor(std::move(b), speedSeconds));
+    else
+        startRoutine(DestroyCor(std::move(b), speedSeconds));
+}
+
+void ball::DestroySingle(eng::GameObject* obj, float) {
+    if (!obj) return;
+    mainscript* ms = mainscript::Instance.get();
+    if (ms) ms->bounceCounter = 0;
+    if (startsWith(obj->name(), "ball")) obj->setLayer(Layers::Destroying);
+    ball* ob = ballOf(obj);
+    if (ob) ob->startRoutine(ob->explode());
+    if (obj->tag() == "light") {
+        if (SoundBase::Instance) play(SoundBase::Instance->spark);
+        if (ob) ob->DestroyLine();
+    }
+    if (ob) ob->SetDestroyed(true);
+    if (ms) ms->PopupScore(10, gameObject().position());
+}
+
+eng::Routine ball::explode() {
+    eng::Scene& s = scene();
+    eng::GameObject& X = gameObject();
+    float begin = s.time();
+    float end = begin + 0.1f;
+    eng::Vec3 from = X.localScale();
+    eng::Vec3 to = from * 1.2f;
+    if (auto* c = circle()) c->setEnabled(false);
+    if (auto* b = box()) b->setEnabled(false);
+    while (!isPaused && s.time() < end) {
+        X.setLocalScale(eng::lerpClamped(from, to, (s.time() - begin) * 10.0f));
+        co_await eng::endOfFrame();
+    }
+    eng::Vec3 p = X.position();
+    if (eng::GameObject* fx = s.instantiate("Particles/EffeArma", p + eng::Vec3{0, 0, -20})) {
+        if (mesh) fx->setParent(mesh.get(), true);
+        if (auto* e = fx->getComponent<EffeArma>()) {
+            if (auto* cs = X.getComponent<ColorBallScript>()) e->SetColorFrom(cs->mainColor);
+            e->PlayHitAir();
+        }
+    }
+    CheckNearCloud();
+    if (LevelData::mode == ModeGame::Vertical && isTarget) s.instantiate("Prefabs/TargetStar", p);
+    s.destroy(&X, 1.0f);
+}
+
+void ball::growUp() { startRoutine(explode()); }
+void ball::growUpDelayed() { growUp(); }
+void ball::growUpPlaySound() {
+    int k = random().range(2, 10);
+    invoke("growUpDelayed", 1.0f / static_cast<float>(k));
+}
+
+bool ball::receiveMessage(std::string_view name) {
+    if (name == "StartFall") {
+        StartFall();
+        return true;
+    }
+    if (name == "growUpDelayed") {
+        growUpDelayed();
+        return true;
+    }
+    return false;
+}
+
+void ball::StartFall() {
+    eng::Scene& s = scene();
+    eng::GameObject& X = gameObject();
+    setEnabled(false);
+    if (eng::GameObject* cell = mesh.get())
+        if (Grid* g = cell->getComponent<Grid>()) g->SetBusy(nullptr);
+    if (X.destroyRequested()) return;
+    if (LevelData::mode == ModeGame::Vertical && isTarget) s.instantiate("Prefabs/TargetStar", X.position());
+    if (LevelData::mode == ModeGame::Animals && isTarget && !fallStarted_) startRoutine(FlyToTarget());
+    fallStarted_ = true;
+    setTarget = false;
+    X.setParent(nullptr, true);
+    X.setLayer(Layers::Falling);
+    X.setTag("Ball");
+    eng::Rigidbody2D* rb = body();
+    if (!rb) rb = X.addComponent<eng::Rigidbody2D>();
+    rb->setBodyType(eng::BodyType::Dynamic);
+    rb->setGravityScale(1);
+    rb->setFreezeRotation(false);
+    rb->setStopOnContactLayers(0);
+    rb->setContinuous(false);
+    rb->setVelocity(rb->velocity() + eng::Vec2{static_cast<float>(random().range(-2, 2)), 0});
+    if (auto* c = circle()) {
+        c->setTrigger(false);
+        c->setRadius(0.3f);
+        c->setEnabled(true);
+    }
+    falling = true;
+}
+
+eng::Routine ball::FlyToTarget() {
+    eng::Scene& s = scene();
+    eng::GameObject& X = gameObject();
+    if (mainscript* ms = mainscript::Instance.get())
+        if (ms->TargetCounter < ms->TotalTargets) ms->TargetCounter += 1;
+    eng::Vec3 p = X.position();
+    eng::AnimationCurve xc({{0, p.x}, {0.5f, 3.2f}});
+    eng::AnimationCurve yc({{0, p.y}, {0.5f, 8.4f}});
+    yc.addKey({0.2f, p.y - 1});
+    float start = s.time();
+    float t = 0;
+    float end = GamePlay::bei * 0.6f;
+    while (t < end) {
+        t = s.time() - start;
+        X.setPosition({xc.evaluate(t), yc.evaluate(t), 0});
+        X.rotate(-10.0f);
+        co_await eng::endOfFrame();
+    }
+    s.destroy(&X);
+}
+
+void ball::SplashDestroy() {
+    if (setTarget)
+        if (mainscript* ms = mainscript::Instance.get()) ms->newBall2 = nullptr;
+    scene().destroy(&gameObject());
+}
+
+void ball::PushBallAFterWin() {
+    if (auto* b = box()) {
+        b->setOffset({0, 0});
+        b->setSize({GamePlay::x_size, GamePlay::y_size});
+    }
+    setTarget = true;
+    startTime = time();
+    target = {};
+    invoke("StartFall", 0.4f);
+}
+
+// ---- hit ripple ------------------------------------------------------------------------
+
+void ball::PlayHitAnim(eng::Vec3 p, std::unordered_map<eng::ObjectId, int>& table) {
+    eng::GameObject& X = gameObject();
+    auto hits = scene().physics().overlapCircleAll(X.position().xy(), GamePlay::bei * 0.5f,
+                                                    Layers::bit(Layers::Ball));
+    std::vector<eng::ObjRef> found;
+    found.reserve(hits.size());
+    for (auto* c : hits) found.push_back(&c->gameObject());
+    for (auto& ref : found) {
+        eng::GameObject* Y = ref.get();
+        if (!Y || table.count(Y->id()) || Y == &X || table.size() >= 50) continue;
+        if (ball* yb = ballOf(Y)) yb->PlayHitAnimCorStart(p, 0.15f, table);
+    }
+    if (!found.empty() && !table.count(X.id()) && found.front())
+        PlayHitAnimCorStart(found.front()->position(), 0, table);
+}
+
+void ball::PlayHitAnimCorStart(eng::Vec3 p, float force, std::unordered_map<eng::ObjectId, int>& table) {
+    if (animStarted) return;
+    startRoutine(PlayHitAnimCor(p, force, &table));
+    PlayHitAnim(p, table);
+}
+
+eng::Routine ball::PlayHitAnimCor(eng::Vec3 p, float force, std::unordered_map<eng::ObjectId, int>* table) {
+    eng::Scene& s = scene();
+    eng::GameObject& X = gameObject();
+    animStarted = true;
+    (*table)[X.id()] = 1;
+    if (X.tag() == "chicken") co_return;
+    co_await eng::fixedStep();
+    float d = eng::distance(X.position(), p);
+    force = 1.0f / d + force;
+    eng::Vec2 dir = (X.position() - p).xy();
+    if (!X.parent()) {
+        animStarted = false;
+        co_return;
+    }
+    float a = X.parent()->parent() ? X.parent()->parent()->rotation() : 0.0f;
+    dir = eng::rotate(dir, -a);
+    float len = dir.length();
+    dir = len > 0 ? dir / len : eng::Vec2{std::numeric_limits<float>::quiet_NaN(), 0};
+    eng::Vec3 startPos = X.localPosition();
+    eng::Vec3 goal = startPos + eng::Vec3{dir.x, dir.y, 0} * (force / 10.0f);
+    float startT = s.time();
+    float spd = force * 5.0f;
+    bool nanGoal = goal.isNaN() || std::isinf(force);
+    if (!nanGoal) {
+        while (true) {
+            float t = (s.time() - startT) * spd;
+            if (destroyed || falling) co_return;
+            X.setLocalPosition(eng::lerpClamped(startPos, goal, t));
+            co_await eng::endOfFrame();
+            if (t >= 1) break;
+        }
+    }
+    eng::Vec3 lastPos = X.localPosition();
+    startT = s.time();
+    if (nanGoal) {
+        X.setLocalPosition(startPos);
+        animStarted = false;
+        co_return;
+    }
+    while (true) {
+        float t = (s.time() - startT) * spd;
+        if (destroyed || falling) co_return;
+        X.setLocalPosition(eng::lerpClamped(lastPos, startPos, t));
+        co_await eng::endOfFrame();
+        if (t >= 1) {
+            X.setLocalPosition(startPos);
+            animStarted = false;
+            co_return;
+        }
+    }
+}
+
+// ---- boosts and special bubbles --------------------------------------------------------
+
+void ball::SetBoost(BoostType boostType) {
+    eng::GameObject& X = gameObject();
+    X.setTag("Ball");
+    int idx = static_cast<int>(boostType) - 1;
+    auto* sr = spriteRenderer();
+    if (sr && idx >= 0 && static_cast<size_t>(idx) < boosts.size()) sr->sprite = boosts[static_cast<size_t>(idx)];
+    if (boostType == BoostType::FireBallBoost) {
+        if (sr) sr->sortingOrder = 10;
+        if (auto* c = circle()) c->setEnabled(false);
+        fireBall = true;
+        fireballArray.add(&X);
+    }
+}
+
+void ball::DestroyAround() {
+    auto list = std::make_shared<ObjectList>();
+    list->add(&gameObject());
+    for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei,
+                                                         Layers::bit(Layers::Ball))) {
+        eng::GameObject* o = &col->gameObject();
+        const std::string& t = o->tag();
+        if (list->contains(o) || t == "chicken" || contains(t, "animal") || contains(t, "empty")) continue;
+        list->add(o);
+    }
+    if (mainscript* ms = mainscript::Instance.get()) ms->SetComboCount(ms->ComboCount() + 1);
+    popRoutine(list, 0.001f);
+}
+
+void ball::DestroyLine() {
+    eng::Vec3 p = gameObject().position();
+    auto hits = scene().physics().linecastAll({p.x - 10, p.y}, {p.x + 10, p.y}, Layers::bit(Layers::Ball));
+    std::vector<eng::ObjRef> list;
+    ObjectList seen;
+    for (auto& h : hits)
+        if (seen.add(&h.collider->gameObject())) list.push_back(&h.collider->gameObject());
+    if (mainscript* ms = mainscript::Instance.get()) {
+        ms->SetComboCount(ms->ComboCount() + 1);
+        ms->destroy(list);
+        ms->startRoutine(ms->destroyAloneBall());
+    }
+}
+
+void ball::FindLight(eng::GameObject* activatedByBall) {
+    auto hits = scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei * 0.5f,
+                                                    Layers::bit(Layers::Ball));
+    std::vector<eng::ObjRef> found;
+    for (size_t i = 0; i < hits.size() && i < 10; ++i) found.push_back(&hits[i]->gameObject());
+    for (auto& ref : found) {
+        eng::GameObject* Y = ref.get();
+        if (!Y) continue;
+        bool playing = GamePlay::GameStatus() == GameState::Playing;
+        if (Y->tag() == "light" && playing) {
+            DestroySingle(Y);
+            DestroySingle(activatedByBall);
+        } else if (Y->tag() == "cloud" && playing) {
+            if (auto* cs = Y->getComponent<ColorBallScript>()) cs->ChangeRandomColor();
+        }
+    }
+}
+
+void ball::CheckNearCloud() {
+    eng::Vec3 p = gameObject().position();
+    for (auto* col : scene().physics().overlapCircleAll(p.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+        eng::GameObject& C = col->gameObject();
+        if (C.tag() == "cloud" && eng::distance(p, C.position()) <= GamePlay::bei)
+            if (auto* cs = C.getComponent<ColorBallScript>()) cs->ChangeRandomColor();
+    }
+}
+
+}  // namespace riverpop

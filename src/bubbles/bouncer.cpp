@@ -1,0 +1,88 @@
+#include "bubbles/bouncer.h"
+
+#include "bubbles/Grid.h"
+#include "bubbles/ball.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
+#include "engine/Scene.h"
+#include "level/GamePlay.h"
+#include "level/Layers.h"
+#include "level/mainscript.h"
+
+namespace riverpop {
+
+void bouncer::start() {
+    if (mainscript* ms = mainscript::Instance.get()) {
+        isPaused = ms->isPaused;
+        gameOverBorder = ms->gameOverBorder;
+    }
+    targetPrepare = gameObject().position();
+}
+
+bool bouncer::receiveMessage(std::string_view name) {
+    if (name == "newBall") {
+        newBall();
+        return true;
+    }
+    return false;
+}
+
+void bouncer::bounceToCatapult(eng::Vec3 p) {
+    eng::GameObject& o = gameObject();
+    tempPosition = o.position();
+    targetPrepare = {p.x, p.y, o.position().z};
+    startBounce = true;
+    startTime = time();
+    scene().tweenMove(o, targetPrepare, 0.3f, eng::Ease::Linear, "newBall");
+    Grid::waitForAnim = false;
+}
+
+void bouncer::newBall() {
+    if (auto* b = gameObject().getComponent<ball>()) b->newBall = true;
+    Grid::waitForAnim = false;
+}
+
+void bouncer::bounceTo(eng::Vec3 p) {
+    eng::GameObject& o = gameObject();
+    tempPosition = o.position();
+    targetPrepare = {p.x, p.y, o.position().z};
+    startBounce = true;
+    startTime = time();
+    GameState st = GamePlay::GameStatus();
+    if (st == GameState::Playing)
+        scene().tweenMove(o, targetPrepare, 0.3f, eng::Ease::Linear);
+    else if (st == GameState::Win)
+        scene().tweenMove(o, targetPrepare, 0.00001f, eng::Ease::Linear);
+}
+
+void bouncer::dropDown() {
+    eng::GameObject& X = gameObject();
+    eng::Vec3 xp = X.position();
+    eng::Vec3 q{xp.x - offset, xp.y, xp.z};
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei * 0.5f, Layers::bit(Layers::Mesh))) {
+        eng::GameObject& C = col->gameObject();
+        eng::Vec3 cp = C.position();
+        if (eng::distance(cp, q) > 0.9f || !(cp.y + 0.1f < xp.y)) continue;
+        Grid* g = C.getComponent<Grid>();
+        float cOffset = g ? g->offset : 0.0f;
+        eng::Vec3 target = cOffset > 0 ? eng::Vec3{xp.x + cOffset, cp.y, xp.z} : eng::Vec3{cp.x, cp.y, xp.z};
+        bounceTo(target);
+        return;
+    }
+}
+
+void bouncer::checkNextNearestColor(ObjectList& b, int counter) {
+    eng::GameObject& X = gameObject();
+    eng::Vec3 xp = X.position();
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+        eng::GameObject* Y = &col->gameObject();
+        if (Y->tag() != X.tag()) continue;
+        if (eng::distance(xp, Y->position()) <= GamePlay::bei && !b.contains(Y)) {
+            b.add(Y);
+            ++counter;
+            if (auto* yb = Y->getComponent<ball>()) yb->checkNextNearestColor(b, counter);
+        }
+    }
+}
+
+}  // namespace riverpop

@@ -1,0 +1,660 @@
+#include "engine/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Renderable.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TextRenderer.h"
+#include "engine/UiElement.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxRasterSide = 4096;
+constexpr int kMaxTextPx = 400;
+constexpr size_t kMaxSpriteEntries = 4096;
+constexpr size_t kMaxMissesTracked = 1024;
+
+const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                     "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                                     "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
+const char* const kBoldFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                  "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+                                  "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"};
+
+Uint8 to8(float v) {
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 1) return 255;
+    return static_cast<Uint8>(v * 255.0f + 0.5f);
+}
+
+uint32_t rgb8(Color c) { return (uint32_t(to8(c.r)) << 16) | (uint32_t(to8(c.g)) << 8) | to8(c.b); }
+uint32_t rgba8(Color c) { return (rgb8(c) << 8) | to8(c.a); }
+
+// Rungs about 19% apart (2^(k/4)), rounded up so a rung never undershoots.
+int ladderRung(int n) {
+    if (n <= 1) return 1;
+    float k = std::ceil(4.0f * std::log2(static_cast<float>(n)) - 1e-3f);
+    return std::max(n, static_cast<int>(std::ceil(std::exp2(k / 4.0f) - 1e-3f)));
+}
+
+}  // namespace
+
+// SDL's standard blending wants straight alpha. Transparent texels take the colour of an
+// opaque neighbour, so filtering at an edge does not pull in black.
+void SdlRenderer::toStraightAlpha(const uint32_t* src, uint32_t* dst, int w, int h) {
+    size_t n = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = src[i], a = p >> 24;
+        if (a == 255 || a == 0) {
+            dst[i] = a ? p : 0;
+            continue;
+        }
+        uint32_t r = std::min(255u, (((p >> 16) & 255) * 255 + a / 2) / a);
+        uint32_t g = std::min(255u, (((p >> 8) & 255) * 255 + a / 2) / a);
+        uint32_t b = std::min(255u, ((p & 255) * 255 + a / 2) / a);
+        dst[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t i = static_cast<size_t>(y) * w + x;
+            if (src[i] >> 24) continue;
+            const int nx[4] = {x + 1, x - 1, x, x};
+            const int ny[4] = {y, y, y + 1, y - 1};
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+                size_t j = static_cast<size_t>(ny[k]) * w + nx[k];
+                if (src[j] >> 24) {
+                    dst[i] = dst[j] & 0x00ffffffu;
+                    break;
+                }
+            }
+        }
+}
+
+namespace {
+
+uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))); }
+
+int ttfAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
+        case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
+        case TextAlign::Center: break;
+    }
+    return TTF_WRAPPED_ALIGN_CENTER;
+}
+
+void collectTree(const GameObject& o, std::vector<const UiElement*>& out) {
+    if (!o.activeSelf()) return;
+    for (auto& c : o.components())
+        if (!c->removed())
+            if (auto* e = dynamic_cast<const UiElement*>(c.get()); e && e->enabled()) out.push_back(e);
+    for (auto* ch : o.children()) collectTree(*ch, out);
+}
+
+}  // namespace
+
+size_t SdlRenderer::SpriteKeyHash::operator()(const SpriteKey& k) const {
+    uint64_t h = std::hash<const void*>()(k.sprite);
+    h = mix(h, static_cast<uint32_t>(k.w));
+    h = mix(h, static_cast<uint32_t>(k.h));
+    return static_cast<size_t>(h);
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
+    ttfInit_ = TTF_Init() == 0;
+    if (!ttfInit_) std::fprintf(stderr, "text: cannot start the font engine: %s\n", TTF_GetError());
+    SDL_RendererInfo info;
+    if (r_ && SDL_GetRendererInfo(r_, &info) == 0) {
+        int most = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxRasterSide,
+                            info.max_texture_height > 0 ? info.max_texture_height : kMaxRasterSide);
+        maxRaster_ = std::min(kMaxRasterSide, most);
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& e : spriteLru_) SDL_DestroyTexture(e.texture);
+    for (auto& e : textLru_) SDL_DestroyTexture(e.texture);
+    if (disc_) SDL_DestroyTexture(disc_);
+    for (TTF_Font*& f : fonts_)
+        if (f) {
+            // Both slots may hold the same font when only one file was found.
+            if (&f == &fonts_[1] && f == fonts_[0]) continue;
+            TTF_CloseFont(f);
+        }
+    if (ttfInit_) TTF_Quit();
+}
+
+// ---- frame ---------------------------------------------------------------------------
+
+void SdlRenderer::draw(const Scene& scene, int w, int h) {
+    ++stats_.frames;
+    stats_.drawn = 0;
+    std::swap(missesPrev_, missesNow_);
+    missesNow_.clear();
+
+    box_ = Letterbox::fit(scene.screenSize(), {static_cast<float>(w), static_cast<float>(h)});
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, (kBarColor >> 16) & 255, (kBarColor >> 8) & 255, kBarColor & 255, 255);
+    SDL_RenderClear(r_);
+
+    int x0 = static_cast<int>(std::lround(box_.x)), y0 = static_cast<int>(std::lround(box_.y));
+    int x1 = static_cast<int>(std::lround(box_.x + box_.w));
+    int y1 = static_cast<int>(std::lround(box_.y + box_.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect view{x0, y0, x1 - x0, y1 - y0};
+    // Nothing spills into the bars.
+    SDL_RenderSetClipRect(r_, &view);
+
+    Camera* cam = scene.mainCamera();
+    Color bg = cam ? cam->background : Color::black();
+    SDL_SetRenderDrawColor(r_, to8(bg.r), to8(bg.g), to8(bg.b), 255);
+    SDL_RenderFillRect(r_, &view);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+
+    if (cam) drawWorld(scene, *cam);
+    if (!scene.uiElements().empty()) {
+        collectUi(scene);
+        for (const UiElement* e : uiList_) drawUi(*e);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+
+    trimSprites();
+    trimTexts();
+    stats_.spriteEntries = spriteLru_.size();
+    stats_.spriteBytes = spriteBytes_;
+    stats_.textEntries = textLru_.size();
+    stats_.textBytes = textBytes_;
+}
+
+void SdlRenderer::drawWorld(const Scene& scene, const Camera& cam) {
+    Vec2 screen = scene.screenSize();
+    camPos_ = cam.gameObject().position();
+    ppuLogical_ = cam.pixelsPerUnit();
+    halfScreen_ = screen * 0.5f;
+    ppu_ = ppuLogical_ * box_.scale;
+    if (!(ppu_ > 0) || !std::isfinite(ppu_)) return;
+
+    items_.clear();
+    for (const Renderable* r : scene.renderables())
+        if (r->isActiveAndEnabled()) items_.push_back({r->sortingLayer, r->sortingOrder, r->serial(), r});
+    // Serials are unique, so the order is total and an unstable sort is deterministic.
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.serial < b.serial;
+    });
+    for (const Item& it : items_) {
+        switch (it.r->kind()) {
+            case RenderKind::Sprite: drawSprite(static_cast<const SpriteRenderer&>(*it.r)); break;
+            case RenderKind::Line: drawLine(static_cast<const LineRenderer&>(*it.r)); break;
+            case RenderKind::Text: drawWorldText(static_cast<const TextRenderer&>(*it.r)); break;
+            case RenderKind::Particles: drawParticles(static_cast<const ParticleSystem&>(*it.r)); break;
+        }
+    }
+}
+
+Vec2 SdlRenderer::worldToTarget(Vec3 p) const {
+    // Same mapping as Camera::worldToScreen, then through the letterbox.
+    Vec2 logical{halfScreen_.x + (p.x - camPos_.x) * ppuLogical_,
+                 halfScreen_.y - (p.y - camPos_.y) * ppuLogical_};
+    return box_.toTarget(logical);
+}
+
+bool SdlRenderer::onScreen(float cx, float cy, float w, float h) const {
+    float r = 0.5f * std::sqrt(w * w + h * h);
+    return cx + r >= box_.x && cx - r <= box_.x + box_.w && cy + r >= box_.y && cy - r <= box_.y + box_.h;
+}
+
+void SdlRenderer::drawSprite(const SpriteRenderer& sr) {
+    if (!sr.sprite) return;
+    const GameObject& o = sr.gameObject();
+    Vec3 sc = o.lossyScale();
+    Vec2 size = sr.drawSize();
+    Vec2 c = worldToTarget(o.position());
+    bool fx = sr.flipX != (sc.x < 0), fy = sr.flipY != (sc.y < 0);
+    drawSpriteAt(sr.sprite, c.x, c.y, size.x * std::fabs(sc.x) * ppu_, size.y * std::fabs(sc.y) * ppu_,
+                 -o.rotation(), fx, fy, sr.color, false);
+}
+
+void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float w,
+                               float h, float angle, bool flipX, bool flipY, Color tint,
+                               bool ladderOnly, float fillAmount) {
+    if (!(w >= 0.5f && h >= 0.5f) || !(tint.a > 0.002f) || !(fillAmount > 0)) return;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle)) return;
+    if (!onScreen(cx, cy, w, h)) return;
+    // Drawn at a whole number of pixels so the raster maps one to one.
+    float dw = std::max(1.0f, std::round(w)), dh = std::max(1.0f, std::round(h));
+    int rw = std::min(static_cast<int>(std::min(dw, 1e6f)), maxRaster_);
+    int rh = std::min(static_cast<int>(std::min(dh, 1e6f)), maxRaster_);
+    const SpriteEntry* entry = spriteTexture(sprite, rw, rh, ladderOnly);
+    if (!entry) return;
+    SDL_Texture* tex = entry->texture;
+    int tw = entry->w, th = entry->h;
+    Uint8 alpha = to8(tint.a);
+    SDL_SetTextureColorMod(tex, to8(tint.r), to8(tint.g), to8(tint.b));
+    SDL_SetTextureAlphaMod(tex, alpha);
+    // Solid pictures (the background) skip blending: a large saving in software.
+    SDL_SetTextureBlendMode(tex, entry->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_FRect dst{cx - dw * 0.5f, cy - dh * 0.5f, dw, dh};
+    if (angle == 0) {
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+    }
+    SDL_FPoint centre{dw * 0.5f, dh * 0.5f};
+    SDL_Rect src{0, 0, tw, th};
+    if (fillAmount < 1) {
+        src.w = static_cast<int>(std::lround(tw * fillAmount));
+        if (src.w <= 0) return;
+        dst.w = dw * src.w / tw;
+    }
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (angle == 0 && flip == 0)
+        SDL_RenderCopyF(r_, tex, &src, &dst);
+    else
+        SDL_RenderCopyExF(r_, tex, &src, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));
+    ++stats_.drawn;
+}
+
+void SdlRenderer::drawLine(const LineRenderer& lr) {
+    if (lr.points.size() < 2 || !(lr.color.a > 0.002f)) return;
+    const GameObject& o = lr.gameObject();
+    linePts_.clear();
+    for (const Vec3& p : lr.points) {
+        Vec2 t = worldToTarget(lr.useWorldSpace ? p : o.transformPoint(p));
+        if (!std::isfinite(t.x) || !std::isfinite(t.y)) return;
+        if (linePts_.empty() || (t - linePts_.back()).sqrLength() > 1e-4f) linePts_.push_back(t);
+    }
+    size_t n = linePts_.size();
+    if (n < 2) return;
+    float hw = std::max(0.5f, lr.width * ppu_ * 0.5f);
+    SDL_Color col{to8(lr.color.r), to8(lr.color.g), to8(lr.color.b), to8(lr.color.a)};
+    verts_.clear();
+    indices_.clear();
+    auto normal = [&](size_t a, size_t b) {
+        Vec2 d = (linePts_[b] - linePts_[a]).normalized();
+        return Vec2{-d.y, d.x};
+    };
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 m;
+        float len = hw;
+        if (i == 0) {
+            m = normal(0, 1);
+        } else if (i == n - 1) {
+            m = normal(n - 2, n - 1);
+        } else {
+            // Mitred join, limited so a sharp turn does not shoot a spike.
+            Vec2 a = normal(i - 1, i), b = normal(i, i + 1);
+            Vec2 s = a + b;
+            if (s.sqrLength() < 1e-6f) {
+                m = a;
+            } else {
+                m = s.normalized();
+                len = hw / std::max(dot(m, a), 0.25f);
+            }
+        }
+        Vec2 p = linePts_[i];
+        Vec2 l = p + m * len, r = p - m * len;
+        verts_.push_back({{l.x, l.y}, col, {0, 0}});
+        verts_.push_back({{r.x, r.y}, col, {0, 0}});
+        if (i + 1 < n) {
+            int k = static_cast<int>(2 * i);
+            indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+        }
+    }
+    SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    ++stats_.drawn;
+}
+
+void SdlRenderer::drawWorldText(const TextRenderer& tr) {
+    const GameObject& o = tr.gameObject();
+    Vec2 a = worldToTarget(o.position());
+    float px = tr.height * std::fabs(o.lossyScale().y) * ppu_;
+    drawText(tr.text, {px, tr.color, tr.outline, tr.align, tr.bold}, a.x, a.y, -o.rotation(), tr.color.a);
+}
+
+void SdlRenderer::drawParticles(const ParticleSystem& ps) {
+    float aspect = 1;
+    if (ps.sprite) {
+        Vec2 s = ps.sprite->pixelSize();
+        if (s.x > 0 && s.y > 0) aspect = s.y / s.x;
+    }
+    SDL_Texture* disc = ps.sprite ? nullptr : discTexture();
+    for (const ParticleSystem::Particle& p : ps.particles()) {
+        Vec2 c = worldToTarget({p.position.x, p.position.y, 0});
+        float s = p.size * ppu_;
+        if (ps.sprite) {
+            // Sizes change every frame: always a rung of the ladder, never an exact raster.
+            drawSpriteAt(ps.sprite, c.x, c.y, s, s * aspect, -p.rotation, false, false, p.color, true);
+        } else if (disc && s >= 0.5f && p.color.a > 0.002f && onScreen(c.x, c.y, s, s)) {
+            SDL_SetTextureColorMod(disc, to8(p.color.r), to8(p.color.g), to8(p.color.b));
+            SDL_SetTextureAlphaMod(disc, to8(p.color.a));
+            SDL_FRect dst{c.x - s * 0.5f, c.y - s * 0.5f, s, s};
+            SDL_RenderCopyF(r_, disc, nullptr, &dst);
+            ++stats_.drawn;
+        }
+    }
+}
+
+// ---- interface -----------------------------------------------------------------------
+
+void SdlRenderer::collectUi(const Scene& scene) {
+    // The same order as UiElement::drawList, into buffers kept between frames.
+    uiRoots_.clear();
+    scene.forEachObject([&](GameObject& o) {
+        if (o.destroyRequested() || !o.activeInHierarchy()) return;
+        auto* c = o.getComponent<Canvas>();
+        if (!c) return;
+        for (GameObject* a = o.parent(); a; a = a->parent())
+            if (a->getComponent<Canvas>()) return;
+        uiRoots_.push_back({c->sortingOrder, &o});
+    });
+    // Stable insertion sort: few canvases, and std::stable_sort would allocate.
+    for (size_t i = 1; i < uiRoots_.size(); ++i)
+        for (size_t j = i; j > 0 && uiRoots_[j].first < uiRoots_[j - 1].first; --j)
+            std::swap(uiRoots_[j], uiRoots_[j - 1]);
+    uiList_.clear();
+    for (auto& root : uiRoots_) collectTree(*root.second, uiList_);
+}
+
+void SdlRenderer::drawUi(const UiElement& e) {
+    ScreenRect sr = e.screenRect();
+    float w = sr.w * box_.scale, h = sr.h * box_.scale;
+    Vec2 tl = box_.toTarget({sr.x, sr.y});
+    float cx = tl.x + w * 0.5f, cy = tl.y + h * 0.5f;
+    float angle = -e.gameObject().rotation();
+    Color col = e.color;
+    switch (e.uiKind()) {
+        case UiKind::Image: {
+            auto& im = static_cast<const UiImage&>(e);
+            float fill = clamp01(im.fillAmount);
+            if (!im.sprite) {
+                // A plain panel; the fill keeps its left edge.
+                fillQuad(cx - w * 0.5f * (1 - fill), cy, w * fill, h, angle, col);
+                break;
+            }
+            float dw = w, dh = h;
+            Vec2 ps = im.sprite->pixelSize();
+            if (im.preserveAspect && ps.x > 0 && ps.y > 0 && w > 0 && h > 0) {
+                float k = std::min(w / ps.x, h / ps.y);
+                dw = ps.x * k;
+                dh = ps.y * k;
+            }
+            drawSpriteAt(im.sprite, cx, cy, dw, dh, angle, false, false, col, false, fill);
+            break;
+        }
+        case UiKind::Button: {
+            auto& b = static_cast<const UiButton&>(e);
+            float k = 1;
+            if (!b.interactable) {
+                col = {col.r * 0.78f, col.g * 0.78f, col.b * 0.78f, col.a * 0.5f};
+            } else if (b.pressed()) {
+                // A little darker and smaller while held, so the press is felt.
+                col = {col.r * 0.8f, col.g * 0.8f, col.b * 0.8f, col.a};
+                k = 0.94f;
+            }
+            if (b.sprite)
+                drawSpriteAt(b.sprite, cx, cy, w * k, h * k, angle, false, false, col, false);
+            else
+                fillQuad(cx, cy, w * k, h * k, angle, col);
+            break;
+        }
+        case UiKind::Text: {
+            auto& t = static_cast<const UiText&>(e);
+            float px = t.fontSize * e.screenScale() * std::fabs(e.gameObject().lossyScale().y) * box_.scale;
+            float ax = t.align == TextAlign::Left ? tl.x : t.align == TextAlign::Right ? tl.x + w : cx;
+            drawText(t.text, {px, col, t.outline, t.align, t.bold}, ax, cy, angle, col.a);
+            break;
+        }
+        case UiKind::Slider: {
+            auto& s = static_cast<const UiSlider&>(e);
+            float v = clamp01(s.value);
+            float th = std::max(2.0f, h * 0.3f);
+            fillQuad(cx, cy, w, th, 0, {0, 0, 0, 0.35f * col.a});
+            fillQuad(tl.x + w * v * 0.5f, cy, w * v, th, 0, col);
+            SDL_Texture* knob = discTexture();
+            if (knob && h > 1) {
+                SDL_SetTextureColorMod(knob, 255, 255, 255);
+                SDL_SetTextureAlphaMod(knob, to8(col.a));
+                SDL_FRect dst{tl.x + w * v - h * 0.5f, cy - h * 0.5f, h, h};
+                SDL_RenderCopyF(r_, knob, nullptr, &dst);
+            }
+            break;
+        }
+    }
+}
+
+void SdlRenderer::fillQuad(float cx, float cy, float w, float h, float angle, Color c) {
+    if (!(w > 0 && h > 0) || !(c.a > 0.002f)) return;
+    SDL_SetRenderDrawColor(r_, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
+    if (angle == 0) {
+        SDL_FRect rc{cx - w * 0.5f, cy - h * 0.5f, w, h};
+        SDL_RenderFillRectF(r_, &rc);
+    } else {
+        SDL_Color col{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+        float rad = angle * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
+        SDL_Vertex v[4];
+        const float hx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, hy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        for (int i = 0; i < 4; ++i) {
+            float x = hx[i] * w, y = hy[i] * h;
+            // Clockwise on screen, as SDL turns textures.
+            v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, col, {0, 0}};
+        }
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r_, nullptr, v, 4, idx, 6);
+    }
+    ++stats_.drawn;
+}
+
+void SdlRenderer::drawText(const std::string& text, const TextLook& look, float ax, float ay,
+                           float angle, float alpha) {
+    if (text.empty() || !(alpha > 0.002f) || !(look.px >= 2) || !std::isfinite(look.px)) return;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(angle)) return;
+    // Very large text is made at a cap and scaled: past it nobody sees the difference.
+    float want = std::min(look.px, 4.0f * kMaxTextPx);
+    int px = std::min(static_cast<int>(std::lround(want)), kMaxTextPx);
+    const TextEntry* te = textTexture(text, px, look);
+    if (!te) return;
+    float k = want / px;
+    float tw = te->w * k, th = te->h * k;
+    float left = look.align == TextAlign::Left ? ax : look.align == TextAlign::Right ? ax - tw : ax - tw * 0.5f;
+    SDL_FRect dst{left, ay - th * 0.5f, tw, th};
+    if (angle == 0 && k == 1) {
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+    }
+    if (!onScreen(dst.x + tw * 0.5f, dst.y + th * 0.5f, tw, th)) return;
+    SDL_SetTextureAlphaMod(te->texture, to8(alpha));
+    if (angle == 0) {
+        SDL_RenderCopyF(r_, te->texture, nullptr, &dst);
+    } else {
+        SDL_FPoint pivot{ax - dst.x, ay - dst.y};
+        SDL_RenderCopyExF(r_, te->texture, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+    }
+    ++stats_.drawn;
+}
+
+// ---- caches --------------------------------------------------------------------------
+
+const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr<Sprite>& sprite,
+                                                           int w, int h, bool ladderOnly) {
+    SpriteKey key{sprite.get(), w, h};
+    auto hit = [&](std::list<SpriteEntry>::iterator e) -> const SpriteEntry* {
+        spriteLru_.splice(spriteLru_.begin(), spriteLru_, e);
+        return &*e;
+    };
+    if (!ladderOnly) {
+        auto it = spriteIndex_.find(key);
+        if (it != spriteIndex_.end()) return hit(it->second);
+        bool held = std::find(missesPrev_.begin(), missesPrev_.end(), key) != missesPrev_.end();
+        if (exactAlways_ || held) return rasterToTexture(sprite, w, h);
+        if (missesNow_.size() < kMaxMissesTracked) missesNow_.push_back(key);
+    }
+    key.w = std::min(ladderRung(w), maxRaster_);
+    key.h = std::min(ladderRung(h), maxRaster_);
+    auto it = spriteIndex_.find(key);
+    if (it != spriteIndex_.end()) return hit(it->second);
+    return rasterToTexture(sprite, key.w, key.h);
+}
+
+const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_ptr<Sprite>& sprite,
+                                                             int w, int h) {
+    if (!sprite->rasterize(w, h, raster_)) return nullptr;
+    ++stats_.spritesRasterized;
+    staging_.resize(raster_.size());
+    toStraightAlpha(raster_.data(), staging_.data(), w, h);
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, staging_.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    bool opaque = true;
+    for (uint32_t p : raster_)
+        if ((p >> 24) != 255) {
+            opaque = false;
+            break;
+        }
+    size_t bytes = static_cast<size_t>(w) * h * 4;
+    spriteLru_.push_front({sprite, w, h, t, bytes, opaque});
+    spriteIndex_[SpriteKey{sprite.get(), w, h}] = spriteLru_.begin();
+    spriteBytes_ += bytes;
+    return &spriteLru_.front();
+}
+
+void SdlRenderer::trimSprites() {
+    while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries) && spriteLru_.size() > 1) {
+        SpriteEntry& e = spriteLru_.back();
+        spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h});
+        spriteBytes_ -= e.bytes;
+        SDL_DestroyTexture(e.texture);
+        spriteLru_.pop_back();
+    }
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, int px,
+                                                       const TextLook& look) {
+    uint32_t fill = rgb8(look.fill);
+    uint32_t outline = look.outline.a > 0.002f ? rgba8(look.outline) : 0;
+    int align = ttfAlign(look.align);
+    uint64_t h = fnv1a(text);
+    h = mix(h, static_cast<uint64_t>(px));
+    h = mix(h, fill);
+    h = mix(h, outline);
+    h = mix(h, static_cast<uint64_t>(align * 2 + (look.bold ? 1 : 0)));
+    auto it = textIndex_.find(h);
+    if (it != textIndex_.end()) {
+        auto e = it->second;
+        if (e->px == px && e->fill == fill && e->outline == outline && e->align == align &&
+            e->bold == look.bold && e->text == text) {
+            textLru_.splice(textLru_.begin(), textLru_, e);
+            return &*e;
+        }
+        // A hash collision: the newcomer takes the slot.
+        textBytes_ -= e->bytes;
+        SDL_DestroyTexture(e->texture);
+        textLru_.erase(e);
+        textIndex_.erase(it);
+    }
+
+    TTF_Font* f = font(look.bold);
+    if (!f) return nullptr;
+    TTF_SetFontSize(f, px);
+    TTF_SetFontWrappedAlign(f, align);
+    SDL_Color fc{to8(look.fill.r), to8(look.fill.g), to8(look.fill.b), 255};
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, 0);
+    if (!s) return nullptr;
+    if (outline) {
+        int o = std::max(1, static_cast<int>(std::lround(px * 0.07f)));
+        SDL_Color oc{to8(look.outline.r), to8(look.outline.g), to8(look.outline.b), to8(look.outline.a)};
+        TTF_SetFontOutline(f, o);
+        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), oc, 0);
+        TTF_SetFontOutline(f, 0);
+        if (back) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{o, o, s->w, s->h};
+            SDL_BlitSurface(s, nullptr, back, &at);
+            SDL_FreeSurface(s);
+            s = back;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    int tw = s->w, th = s->h;
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    ++stats_.textsRendered;
+    size_t bytes = static_cast<size_t>(tw) * th * 4;
+    textLru_.push_front({h, text, px, fill, outline, align, look.bold, t, tw, th, bytes});
+    textIndex_[h] = textLru_.begin();
+    textBytes_ += bytes;
+    return &textLru_.front();
+}
+
+void SdlRenderer::trimTexts() {
+    while ((textLru_.size() > kTextCapEntries || textBytes_ > kTextCapBytes) && textLru_.size() > 1) {
+        TextEntry& e = textLru_.back();
+        textIndex_.erase(e.hash);
+        textBytes_ -= e.bytes;
+        SDL_DestroyTexture(e.texture);
+        textLru_.pop_back();
+    }
+}
+
+TTF_Font* SdlRenderer::font(bool bold) {
+    if (!fontsTried_ && ttfInit_) {
+        fontsTried_ = true;
+        auto open = [](const char* const* paths, size_t n) -> TTF_Font* {
+            for (size_t i = 0; i < n; ++i)
+                if (TTF_Font* f = TTF_OpenFont(paths[i], 32)) return f;
+            return nullptr;
+        };
+        fonts_[0] = open(kRegularFonts, std::size(kRegularFonts));
+        fonts_[1] = open(kBoldFonts, std::size(kBoldFonts));
+        if (!fonts_[0]) fonts_[0] = fonts_[1];
+        if (!fonts_[1]) fonts_[1] = fonts_[0];
+        if (!fonts_[0])
+            std::fprintf(stderr, "text: no DejaVu Sans font found (%s); texts are not drawn\n",
+                         kBoldFonts[0]);
+    }
+    return fonts_[bold ? 1 : 0];
+}
+
+SDL_Texture* SdlRenderer::discTexture() {
+    if (disc_) return disc_;
+    constexpr int n = 64;
+    staging_.resize(n * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = x + 0.5f - n * 0.5f, dy = y + 0.5f - n * 0.5f;
+            float a = clamp01(n * 0.5f - std::sqrt(dx * dx + dy * dy) + 0.5f);
+            staging_[y * n + x] = (uint32_t(to8(a)) << 24) | 0xffffffu;
+        }
+    disc_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, n, n);
+    if (!disc_) return nullptr;
+    SDL_UpdateTexture(disc_, nullptr, staging_.data(), n * 4);
+    SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(disc_, SDL_ScaleModeLinear);
+    return disc_;
+}
+
+}  // namespace eng

@@ -1,0 +1,176 @@
+#pragma once
+// Draws one frame of a scene with an SDL_Renderer: the logical view letterboxed into the
+// target, the camera background, the world renderables in sorting order, then the
+// interface. Sprites are rasterised at the pixel size they are drawn at and kept per size;
+// texts are kept per content, size and colour. Steady frames allocate nothing.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Letterbox.h"
+#include "engine/Math.h"
+
+namespace eng {
+
+class Scene;
+class Sprite;
+class Camera;
+class GameObject;
+class Renderable;
+class SpriteRenderer;
+class LineRenderer;
+class TextRenderer;
+class ParticleSystem;
+class UiElement;
+enum class TextAlign;
+
+class SdlRenderer {
+public:
+    struct Stats {
+        uint64_t frames = 0;
+        uint64_t spritesRasterized = 0;  // SVG rasterisations since creation
+        uint64_t textsRendered = 0;      // text textures made since creation
+        size_t spriteEntries = 0, spriteBytes = 0;
+        size_t textEntries = 0, textBytes = 0;
+        int drawn = 0;  // items drawn in the last frame
+    };
+
+    // The renderer stays the caller's; it must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+    ~SdlRenderer();
+
+    // Draws the scene onto the renderer's current target, which is w x h pixels.
+    void draw(const Scene& scene, int w, int h);
+
+    // A size requested for a single frame (a scale animation, a window being dragged)
+    // normally borrows the nearest rung of a coarse size ladder, and gets its exact
+    // raster once it holds for a second frame. One-frame renders (screenshots) want the
+    // exact raster at once.
+    void setExactSizesAlways(bool on) { exactAlways_ = on; }
+    void setSpriteCacheLimit(size_t bytes) { spriteCap_ = bytes; }
+    const Stats& stats() const { return stats_; }
+    // Where the view went in the last frame.
+    const Letterbox& letterbox() const { return box_; }
+
+    static constexpr uint32_t kBarColor = 0x0b0e13;
+
+    // Premultiplied ARGB (as Sprite::rasterize makes it) to the straight alpha SDL blends
+    // with; fully transparent texels borrow an opaque neighbour's colour.
+    static void toStraightAlpha(const uint32_t* src, uint32_t* dst, int w, int h);
+
+private:
+    struct SpriteKey {
+        const Sprite* sprite;
+        int w, h;
+        bool operator==(const SpriteKey& o) const {
+            return sprite == o.sprite && w == o.w && h == o.h;
+        }
+    };
+    struct SpriteKeyHash {
+        size_t operator()(const SpriteKey& k) const;
+    };
+    struct SpriteEntry {
+        std::shared_ptr<const Sprite> sprite;  // keeps the key's address from being reused
+        int w, h;
+        SDL_Texture* texture;
+        size_t bytes;
+        bool opaque;  // every texel solid: drawn without blending when untinted
+    };
+    struct TextEntry {
+        uint64_t hash;
+        std::string text;
+        int px;
+        uint32_t fill, outline;  // RGB, and RGBA of the outline (alpha 0: none)
+        int align;
+        bool bold;
+        SDL_Texture* texture;
+        int w, h;
+        size_t bytes;
+    };
+    struct Item {
+        int layer, order;
+        uint64_t serial;
+        const Renderable* r;
+    };
+    struct TextLook {
+        float px;  // wanted size in target pixels
+        Color fill, outline;
+        TextAlign align;
+        bool bold;
+    };
+
+    // Frame parts.
+    void collectUi(const Scene& scene);
+    void drawWorld(const Scene& scene, const Camera& cam);
+    void drawSprite(const SpriteRenderer& sr);
+    void drawLine(const LineRenderer& lr);
+    void drawWorldText(const TextRenderer& tr);
+    void drawParticles(const ParticleSystem& ps);
+    void drawUi(const UiElement& e);
+
+    // Drawing helpers in target pixels; angles clockwise on screen, as SDL turns.
+    void drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float w, float h,
+                      float angle, bool flipX, bool flipY, Color tint, bool ladderOnly,
+                      float fillAmount = 1.0f);
+    void drawText(const std::string& text, const TextLook& look, float ax, float ay, float angle,
+                  float alpha);
+    void fillQuad(float cx, float cy, float w, float h, float angle, Color c);
+    bool onScreen(float cx, float cy, float w, float h) const;
+    Vec2 worldToTarget(Vec3 p) const;
+
+    // Caches.
+    const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h, bool ladderOnly);
+    const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h);
+    void trimSprites();
+    const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
+    void trimTexts();
+    TTF_Font* font(bool bold);
+    SDL_Texture* discTexture();
+
+    SDL_Renderer* r_;
+    bool ttfInit_ = false;
+    TTF_Font* fonts_[2] = {nullptr, nullptr};  // regular, bold
+    bool fontsTried_ = false;
+    SDL_Texture* disc_ = nullptr;
+
+    int maxRaster_ = 4096;
+    bool exactAlways_ = false;
+    size_t spriteCap_ = 256u << 20;
+    size_t spriteBytes_ = 0;
+    std::list<SpriteEntry> spriteLru_;  // most recent first
+    std::unordered_map<SpriteKey, std::list<SpriteEntry>::iterator, SpriteKeyHash> spriteIndex_;
+    std::vector<SpriteKey> missesPrev_, missesNow_;
+
+    static constexpr size_t kTextCapEntries = 1024;
+    static constexpr size_t kTextCapBytes = 64u << 20;
+    size_t textBytes_ = 0;
+    std::list<TextEntry> textLru_;
+    std::unordered_map<uint64_t, std::list<TextEntry>::iterator> textIndex_;
+
+    // Reused every frame.
+    std::vector<Item> items_;
+    std::vector<std::pair<int, const GameObject*>> uiRoots_;
+    std::vector<const UiElement*> uiList_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_;
+    std::vector<Vec2> linePts_;
+    std::vector<uint32_t> raster_, staging_;
+
+    // The frame's view and camera.
+    Letterbox box_;
+    Vec3 camPos_;
+    Vec2 halfScreen_;
+    float ppuLogical_ = 1, ppu_ = 1;  // pixels per world unit: logical, target
+    Stats stats_;
+};
+
+}  // namespace eng

@@ -1,0 +1,277 @@
+#include "engine/SdlWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "engine/Letterbox.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kIconSide = 64;
+
+double seconds(uint64_t ticks, double freq) { return static_cast<double>(ticks) / freq; }
+
+}  // namespace
+
+SdlWindow::SdlWindow(Scene& scene) : scene_(scene) {}
+
+SdlWindow::~SdlWindow() {
+    if (window_) scene_.setRenderHook(nullptr);
+    drawer_.reset();  // its textures belong to the renderer
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::defaultSize(int usableW, int usableH, int& w, int& h) {
+    if (usableW <= 0 || usableH <= 0) {
+        w = 540;
+        h = 960;
+        return;
+    }
+    h = std::min(1920, usableH * 9 / 10);
+    w = h * 9 / 16;
+    if (w > usableW * 19 / 20) {
+        w = usableW * 19 / 20;
+        h = w * 16 / 9;
+    }
+    w = std::max(w, 180);
+    h = std::max(h, 320);
+}
+
+bool SdlWindow::open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        return false;
+    };
+    if (window_) return true;
+    // Sharp on HiDPI Windows screens; elsewhere the window flag does the work.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // The mouse must not also arrive as a finger: it would press twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
+    videoInit_ = true;
+
+    int w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        defaultSize(usable.w, usable.h, w, h);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                               h, flags);
+    if (!window_) return fail("cannot open a window");
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) return fail("cannot draw into the window");
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    selfPaced_ = !vsync_;
+
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 30 &&
+        mode.refresh_rate <= 360)
+        period_ = 1.0 / mode.refresh_rate;
+
+    drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    setIcon(options);
+    scene_.setRenderHook([this](Scene& s) {
+        int dw = 0, dh = 0;
+        drawableSize(dw, dh);
+        if (dw > 0 && dh > 0) drawer_->draw(s, dw, dh);
+    });
+    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    return true;
+}
+
+void SdlWindow::setIcon(const WindowOptions& options) {
+    if (options.iconSprite.empty()) return;
+    Resources& res = scene_.resources();
+    // Quietly without one: Resources would report the missing file.
+    if (!std::ifstream(res.resolve("sprites/" + options.iconSprite, ".svg"))) return;
+    std::shared_ptr<Sprite> icon = res.sprite(options.iconSprite);
+    std::vector<uint32_t> premul, straight(kIconSide * kIconSide);
+    if (!icon || !icon->loaded() || !icon->rasterize(kIconSide, kIconSide, premul)) return;
+    SdlRenderer::toStraightAlpha(premul.data(), straight.data(), kIconSide, kIconSide);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), kIconSide, kIconSide, 32,
+                                                        kIconSide * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
+void SdlWindow::drawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+}
+
+Vec2 SdlWindow::windowToLogical(Vec2 p) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    if (ww <= 0 || wh <= 0 || dw <= 0 || dh <= 0) return {};
+    // Window coordinates are points; the letterbox lives in drawable pixels.
+    Vec2 px{p.x * dw / ww, p.y * dh / wh};
+    return Letterbox::fit(scene_.screenSize(), {static_cast<float>(dw), static_cast<float>(dh)})
+        .toLogical(px);
+}
+
+bool SdlWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                          SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlWindow::toggleFullscreen() {
+    if (!window_) return;
+    // Desktop fullscreen stays on the monitor the window is on and keeps its mode.
+    if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "window: cannot switch fullscreen: %s\n", SDL_GetError());
+}
+
+Key SdlWindow::mapKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_AC_BACK: return Key::Back;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_F11: return Key::F11;
+        case SDLK_w: return Key::W;
+        case SDLK_l: return Key::L;
+        case SDLK_d: return Key::D;
+        case SDLK_m: return Key::M;
+        case SDLK_s: return Key::S;
+        case SDLK_p: return Key::P;
+        default: return Key::Unknown;
+    }
+}
+
+void SdlWindow::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    scene_.broadcastApplicationPause(paused);
+}
+
+void SdlWindow::handle(const SDL_Event& e) {
+    Input& in = scene_.input();
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != SDL_GetWindowID(window_)) break;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+        case SDL_MOUSEMOTION:
+            // Touches also arrive as synthetic mouse events; the finger events carry them.
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            in.pointerMove(windowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Vec2 p = windowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                in.pointerPress(p);
+            else
+                in.pointerRelease(p);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            Touch t;
+            t.id = static_cast<int64_t>(e.tfinger.fingerId);
+            t.phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                               : TouchPhase::Moved;
+            // Finger positions are normalised to the window.
+            t.position = windowToLogical({e.tfinger.x * ww, e.tfinger.y * wh});
+            in.touch(t);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            SDL_Keycode sym = e.key.keysym.sym;
+            bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+            if (enter && (e.key.keysym.mod & KMOD_ALT)) {
+                toggleFullscreen();
+                break;
+            }
+            if (sym == SDLK_F11) toggleFullscreen();
+            Key k = mapKey(sym);
+            if (k != Key::Unknown) in.keyDown(k);
+            break;
+        }
+        case SDL_KEYUP: {
+            Key k = mapKey(e.key.keysym.sym);
+            if (k != Key::Unknown) in.keyUp(k);
+            break;
+        }
+        default: break;
+    }
+}
+
+bool SdlWindow::runFrame() {
+    if (!window_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (quit_) return false;
+
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
+    lastFrame_ = now;
+    scene_.frame(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
+    SDL_RenderPresent(sdlRenderer_);
+    pace();
+    return !quit_;
+}
+
+void SdlWindow::pace() {
+#ifndef __EMSCRIPTEN__
+    uint64_t nowTicks = SDL_GetPerformanceCounter();
+    double now = seconds(nowTicks, freq_);
+    if (!selfPaced_) {
+        // Vsync promised but presents come back at once (Xvfb, some compositors, a
+        // hidden window): from now on the loop keeps time itself.
+        double interval = lastPresent_ ? now - seconds(lastPresent_, freq_) : period_;
+        fastFrames_ = interval < period_ * 0.5 ? fastFrames_ + 1 : 0;
+        if (fastFrames_ >= 8) selfPaced_ = true;
+        lastPresent_ = nowTicks;
+        if (!selfPaced_) return;
+        deadline_ = now;
+    }
+    deadline_ += period_;
+    // After a long frame, start afresh instead of racing to catch up.
+    if (deadline_ < now - period_) deadline_ = now;
+    double rest = deadline_ - now;
+    if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+    lastPresent_ = SDL_GetPerformanceCounter();
+#endif
+}
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+#pragma once
+// The game's window: a resizable, HiDPI-aware SDL window with an accelerated renderer
+// (software when there is none), input fed into the scene, and one call that runs one
+// frame, so a desktop loop and a browser's frame callback drive it alike.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+
+namespace eng {
+
+class Scene;
+class SdlRenderer;
+
+struct WindowOptions {
+    int width = 0, height = 0;  // zero: the largest portrait window that fits the display
+    bool fullscreen = false;
+    std::string title = "Riverpop";
+    std::string iconSprite = "game_icon";  // skipped when the file is absent
+};
+
+class SdlWindow {
+public:
+    // The scene must outlive the window; its render hook draws into the window.
+    explicit SdlWindow(Scene& scene);
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+    ~SdlWindow();
+
+    // False, with a one-line reason, when SDL cannot give a window.
+    bool open(const WindowOptions& options, std::string* error);
+    // Events, one scene frame, drawing, presenting and pacing. False once the window
+    // was closed or quit was requested.
+    bool runFrame();
+    void requestQuit() { quit_ = true; }
+
+    void toggleFullscreen();
+    bool fullscreen() const;
+    // The presented picture in drawable pixels (larger than the window on HiDPI).
+    void drawableSize(int& w, int& h) const;
+    // A point in window coordinates (as mouse events give them) on the logical view.
+    Vec2 windowToLogical(Vec2 windowPoint) const;
+    // True when the renderer promised vsync and presenting appears to honour it.
+    bool vsyncHonoured() const { return vsync_ && !selfPaced_; }
+    float refreshPeriod() const { return static_cast<float>(period_); }
+    SdlRenderer* renderer() const { return drawer_.get(); }
+    SDL_Window* sdlWindow() const { return window_; }
+
+    // The default window size (in window coordinates) for a display's usable area: the
+    // largest 9:16 window that leaves room for panels and the title bar.
+    static void defaultSize(int usableW, int usableH, int& w, int& h);
+    static Key mapKey(SDL_Keycode key);
+
+private:
+    void handle(const SDL_Event& e);
+    void setPaused(bool paused);
+    void setIcon(const WindowOptions& options);
+    void pace();
+
+    Scene& scene_;
+    bool videoInit_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> drawer_;
+    bool quit_ = false;
+    bool paused_ = false;
+
+    bool vsync_ = false;
+    bool selfPaced_ = false;
+    int fastFrames_ = 0;
+    double period_ = 1.0 / 60.0;
+    double freq_ = 1;
+    uint64_t lastFrame_ = 0;    // counter at the start of the previous frame
+    uint64_t lastPresent_ = 0;  // counter after the previous present
+    double deadline_ = 0;       // seconds on the counter's clock
+};
+
+}  // namespace eng

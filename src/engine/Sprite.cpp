@@ -1,0 +1,183 @@
+#include "engine/Sprite.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/Resources.h"
+
+namespace eng {
+
+namespace {
+
+// Larger requests are refused: they would be a scale gone wrong, not a picture.
+constexpr int kMaxSide = 8192;
+constexpr int kPlaceholderSide = 64;
+
+struct HandleDeleter {
+    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+using HandlePtr = std::unique_ptr<RsvgHandle, HandleDeleter>;
+
+// A fresh handle per use keeps rasterisation thread-safe without a lock.
+HandlePtr parse(const std::string& svg, const std::string& path, std::string* error) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(),
+                                                               static_cast<gssize>(svg.size()), nullptr);
+    GFile* base = g_file_new_for_path(path.c_str());
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
+    g_object_unref(base);
+    g_object_unref(stream);
+    if (!h && error) {
+        *error = err && err->message ? err->message : "not an SVG file";
+        // One line on stderr, whatever the parser wrote.
+        for (char& c : *error)
+            if (c == '\n' || c == '\r') c = ' ';
+        while (!error->empty() && error->back() == ' ') error->pop_back();
+    }
+    if (err) g_error_free(err);
+    return HandlePtr(h);
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return !f.bad();
+}
+
+// The size the document asks for: its width and height, else its view box.
+bool intrinsicSize(RsvgHandle* h, Vec2& size) {
+    double w = 0, hh = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) && w > 0 && hh > 0) {
+        size = {static_cast<float>(w), static_cast<float>(hh)};
+        return true;
+    }
+    gboolean hasW = false, hasH = false, hasBox = false;
+    RsvgLength lw{}, lh{};
+    RsvgRectangle box{};
+    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    if (hasBox && box.width > 0 && box.height > 0) {
+        size = {static_cast<float>(box.width), static_cast<float>(box.height)};
+        return true;
+    }
+    return false;
+}
+
+void fillPlaceholder(int w, int h, std::vector<uint32_t>& out) {
+    // Magenta and dark purple squares: impossible to mistake for real art.
+    int cell = std::max(1, std::min(w, h) / 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[static_cast<size_t>(y) * w + x] = ((x / cell + y / cell) & 1) ? 0xff5a0a5au : 0xffff00ffu;
+}
+
+}  // namespace
+
+Sprite::Sprite(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {
+    pixelSize_ = {kPlaceholderSide, kPlaceholderSide};
+    std::string why;
+    if (!readFile(path_, svg_)) {
+        why = "cannot read the file";
+    } else if (HandlePtr h = parse(svg_, path_, &why)) {
+        Vec2 size;
+        if (intrinsicSize(h.get(), size)) pixelSize_ = size;
+        loaded_ = true;
+    }
+    if (!loaded_) {
+        svg_.clear();
+        std::fprintf(stderr, "sprite '%s': %s: %s; drawing a placeholder\n", name_.c_str(),
+                     path_.c_str(), why.c_str());
+    }
+}
+
+bool Sprite::rasterize(int w, int h, std::vector<uint32_t>& out) const {
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        out.clear();
+        return false;
+    }
+    out.assign(static_cast<size_t>(w) * h, 0u);
+    if (!loaded_) {
+        fillPlaceholder(w, h, out);
+        return true;
+    }
+    HandlePtr handle = parse(svg_, path_, nullptr);
+    if (!handle) return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Stretch to exactly w x h: a sprite drawn at another aspect fills its rectangle.
+    double pw = pixelSize_.x, ph = pixelSize_.y;
+    cairo_scale(cr, w / pw, h / ph);
+    RsvgRectangle viewport{0, 0, pw, ph};
+    GError* err = nullptr;
+    bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &err);
+    if (err) g_error_free(err);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+Color Sprite::sampleColor(float u, float v) const {
+    std::call_once(sampleOnce_, [this] {
+        int w = std::clamp(static_cast<int>(std::lround(pixelSize_.x)), 1, 2048);
+        int h = std::clamp(static_cast<int>(std::lround(pixelSize_.y)), 1, 2048);
+        if (rasterize(w, h, samplePixels_)) {
+            sampleW_ = w;
+            sampleH_ = h;
+        } else {
+            samplePixels_.clear();
+        }
+    });
+    if (sampleW_ == 0 || sampleH_ == 0) return {0, 0, 0, 0};
+    if (!std::isfinite(u)) u = 0;
+    if (!std::isfinite(v)) v = 0;
+    // Texel centres sit at (i + 0.5) / size; v counts from the bottom row.
+    float x = std::clamp(u * sampleW_ - 0.5f, 0.0f, static_cast<float>(sampleW_ - 1));
+    float y = std::clamp((1.0f - v) * sampleH_ - 0.5f, 0.0f, static_cast<float>(sampleH_ - 1));
+    int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    int x1 = std::min(x0 + 1, sampleW_ - 1), y1 = std::min(y0 + 1, sampleH_ - 1);
+    float fx = x - x0, fy = y - y0;
+    float acc[4] = {0, 0, 0, 0};  // premultiplied a, r, g, b
+    auto add = [&](int px, int py, float weight) {
+        uint32_t p = samplePixels_[static_cast<size_t>(py) * sampleW_ + px];
+        acc[0] += weight * ((p >> 24) & 0xff);
+        acc[1] += weight * ((p >> 16) & 0xff);
+        acc[2] += weight * ((p >> 8) & 0xff);
+        acc[3] += weight * (p & 0xff);
+    };
+    add(x0, y0, (1 - fx) * (1 - fy));
+    add(x1, y0, fx * (1 - fy));
+    add(x0, y1, (1 - fx) * fy);
+    add(x1, y1, fx * fy);
+    float a = acc[0] / 255.0f;
+    if (a <= 1e-6f) return {0, 0, 0, 0};
+    // Blending premultiplied texels and dividing afterwards keeps transparent neighbours
+    // from darkening the edge colour.
+    return {std::min(1.0f, acc[1] / 255.0f / a), std::min(1.0f, acc[2] / 255.0f / a),
+            std::min(1.0f, acc[3] / 255.0f / a), std::min(1.0f, a)};
+}
+
+std::shared_ptr<Sprite> Resources::sprite(std::string_view name) {
+    std::string key(name);
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return it->second;
+    // Missing files are cached too, so their message appears once.
+    auto s = std::make_shared<Sprite>(key, resolve("sprites/" + key, ".svg"));
+    sprites_.emplace(std::move(key), s);
+    return s;
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#include "extras/EffeArma.h"
+
+#include "engine/ParticleSystem.h"
+#include "engine/Scene.h"
+
+namespace riverpop {
+
+eng::Color EffeArma::ColorOf(BallColor color) {
+    switch (color) {
+        case BallColor::blue: return eng::Color::fromHex(0x2f7fe0);
+        case BallColor::green: return eng::Color::fromHex(0x3fbf5a);
+        case BallColor::red: return eng::Color::fromHex(0xe8503a);
+        case BallColor::violet: return eng::Color::fromHex(0xa45ad8);
+        case BallColor::yellow: return eng::Color::fromHex(0xf5c431);
+        default: return eng::Color::fromHex(0xfff3d6);
+    }
+}
+
+void EffeArma::SetColorFrom(BallColor color) { color_ = ColorOf(color); }
+
+void EffeArma::PlayHitAir() {
+    if (auto* ps = gameObject().getComponent<eng::ParticleSystem>()) {
+        ps->startColor = color_;
+        ps->endColor = {color_.r, color_.g, color_.b, 0};
+        ps->emit(ps->burstCount);
+    }
+    playing_ = true;
+    started_ = time();
+}
+
+void EffeArma::PlayHitGround() { PlayHitAir(); }
+
+void EffeArma::update() {
+    if (!playing_) return;
+    auto* ps = gameObject().getComponent<eng::ParticleSystem>();
+    bool done = !ps || (!ps->isAlive() && time() - started_ > 0.05f);
+    if (done || time() - started_ > 0.9f) {
+        playing_ = false;
+        OnAnimationEventHandler("complete");
+    }
+}
+
+void EffeArma::OnAnimationEventHandler(const std::string&) { invoke("destroy", 0); }
+
+bool EffeArma::receiveMessage(std::string_view name) {
+    if (name == "destroy") {
+        destroy();
+        return true;
+    }
+    return false;
+}
+
+void EffeArma::destroy() { gameObject().setParent(nullptr, true); }
+
+}  // namespace riverpop

@@ -1,0 +1,33 @@
+#include "extras/OtterAnim.h"
+
+#include "engine/Armature.h"
+#include "engine/GameObject.h"
+
+namespace riverpop {
+
+void OtterAnim::start() {
+    if (!dragon) dragon = gameObject().getComponent<eng::Armature>();
+    if (dragon && !listening_) {
+        listening_ = true;
+        eng::ObjRef self = &gameObject();
+        dragon->addListener("complete", [this, self](const std::string& type, const eng::ArmatureEvent&) {
+            if (self) OnAnimationEventHandler(type);
+        });
+    }
+    PlayIdle();
+}
+
+void OtterAnim::play(const char* name, int times) {
+    current = name;
+    if (dragon) dragon->play(name, times);
+}
+
+void OtterAnim::PlayIdle() { play("idle", 0); }
+void OtterAnim::PlayThrow() { play("throw", 1); }
+void OtterAnim::PlayThrowRoop() { play("throw", 1); }
+void OtterAnim::PlayWin() { play("win", 0); }
+void OtterAnim::PlayFail() { play("fail", 0); }
+
+void OtterAnim::OnAnimationEventHandler(const std::string&) { PlayIdle(); }
+
+}  // namespace riverpop

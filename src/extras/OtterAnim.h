@@ -1,0 +1,32 @@
+#pragma once
+// The thrower's animation binding: named animations of its armature, back to idle after a
+// throw completes.
+#include <string>
+
+#include "engine/Ref.h"
+
+namespace eng {
+class Armature;
+}
+
+namespace riverpop {
+
+class OtterAnim : public eng::Component {
+public:
+    eng::Ref<eng::Armature> dragon;
+    std::string current;  // the animation last asked for
+
+    void PlayIdle();
+    void PlayThrow();
+    void PlayThrowRoop();
+    void PlayWin();
+    void PlayFail();
+    void OnAnimationEventHandler(const std::string& type);
+    void start() override;
+
+private:
+    void play(const char* name, int times);
+    bool listening_ = false;
+};
+
+}  // namespace riverpop

@@ -1,0 +1,190 @@
+#include "level/GamePlay.h"
+
+#include <cstdlib>
+
+#include "bubbles/Grid.h"
+#include "bubbles/ball.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "extras/OtterAnim.h"
+#include "extras/SoundBase.h"
+#include "level/LevelData.h"
+#include "level/mainscript.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+
+eng::Ref<GamePlay> GamePlay::Instance;
+float GamePlay::x_size = GamePlay::kBaseSize;
+float GamePlay::y_size = GamePlay::kBaseSize;
+float GamePlay::bei = GamePlay::kBaseBei;
+bool GamePlay::developmentKeys = std::getenv("RIVERPOP_DEV") != nullptr;
+
+void GamePlay::ResetMetrics(float fitScale) {
+    x_size = kBaseSize * fitScale;
+    y_size = kBaseSize * fitScale;
+    bei = kBaseBei * fitScale;
+}
+
+namespace {
+eng::GameObject* canvasChild(eng::Scene& s, const char* canvas, const char* child) {
+    eng::GameObject* c = s.find(canvas);
+    return c ? c->findChild(child) : nullptr;
+}
+void showChild(eng::Scene& s, const char* canvas, const char* child, bool on) {
+    if (auto* o = canvasChild(s, canvas, child)) o->setActive(on);
+}
+void playSound(const std::shared_ptr<const eng::AudioClip>& clip) {
+    if (SoundBase::Instance) SoundBase::Instance->Play(clip);
+}
+}  // namespace
+
+void GamePlay::awake() { Instance = this; }
+
+void GamePlay::start() {
+    Instance = this;
+    if (auto* canvas = scene().find("otterCanvas"))
+        if (auto* otter = canvas->findChild("otter")) otterAnim = otter->getComponent<OtterAnim>();
+}
+
+void GamePlay::onDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+GameState GamePlay::GameStatus() {
+    return Instance ? Instance->gameStatus : GameState::BlockedGame;
+}
+
+void GamePlay::SetGameStatus(GameState requested) {
+    GamePlay* gp = Instance.get();
+    if (!gp) return;
+    GameState old = gp->gameStatus;
+    GameState stored = requested;
+    switch (requested) {
+        case GameState::GameOver:
+            if (old != GameState::GameOver) gp->startRoutine(gp->LoseAction());
+            break;
+        case GameState::Win:
+            if (old != GameState::Win && !gp->winStarted) {
+                // Marked before the routine runs, so a request made inside it cannot
+                // start a second win flow.
+                gp->gameStatus = GameState::Win;
+                gp->startRoutine(gp->WinAction());
+            }
+            break;
+        case GameState::WaitAfterClose:
+            gp->gameStatus = GameState::WaitAfterClose;
+            gp->startRoutine(gp->WaitAfterClose());
+            break;
+        case GameState::Tutorial:
+            if (old == GameState::Playing || old == GameState::Tutorial)
+                stored = GameState::Tutorial;
+            else
+                stored = GameState::Playing;
+            break;
+        case GameState::PreTutorial:
+            if (old != GameState::PreTutorial && old != GameState::Playing) gp->ShowPreTutorial();
+            break;
+        default:
+            break;
+    }
+    gp->gameStatus = stored;
+}
+
+void GamePlay::ShowPreTutorial() { showChild(scene(), "Canvas", "PreTutorial", true); }
+
+eng::Routine GamePlay::WinAction() {
+    eng::Scene& s = scene();
+    mainscript* ms = mainscript::Instance.get();
+    if (otterAnim) otterAnim->PlayWin();
+    if (ms) ms->ShowHideWaitBall(false);
+    winStarted = true;
+    if (InitScript::Instance) InitScript::Instance->AddLife(1);
+    showChild(s, "Canvas", "LevelCleared", true);
+    if (SoundBase::Instance) playSound(SoundBase::Instance->winSound);
+    co_await eng::waitSeconds(1.0f);
+
+    if (LevelData::mode == ModeGame::Vertical) {
+        co_await eng::waitSeconds(1.0f);
+        showChild(s, "CanvasPots", "Black", false);
+        co_await eng::waitSeconds(0.5f);
+    }
+
+    for (auto* o : s.findWithTag("Ball"))
+        if (auto* b = o->getComponent<ball>()) b->StartFall();
+    std::vector<eng::Ref<ball>> remembered;
+    if (ms && ms->Balls)
+        for (auto* child : std::vector<eng::GameObject*>(ms->Balls->children()))
+            if (auto* b = child->getComponent<ball>()) {
+                remembered.push_back(b);
+                b->StartFall();
+            }
+
+    while (LevelData::LimitAmount() > 0) {
+        ms = mainscript::Instance.get();
+        if (!ms) break;
+        Grid* catapult = ms->boxCatapult ? ms->boxCatapult->getComponent<Grid>() : nullptr;
+        if (catapult && catapult->Busy()) {
+            LevelData::SetLimitAmount(LevelData::LimitAmount() - 1);
+            eng::GameObject* b = catapult->Busy();
+            catapult->SetBusy(nullptr);
+            if (ms->Balls) b->setParent(ms->Balls.get());
+            b->setTag("Ball");
+            if (auto* bc = b->getComponent<ball>()) bc->PushBallAFterWin();
+        }
+        co_await eng::endOfFrame();
+    }
+    for (auto& r : remembered)
+        if (r) r->StartFall();
+    co_await eng::waitSeconds(2.0f);
+
+    while (s.findFirstWithTag("Ball")) co_await eng::waitSeconds(0.1f);
+
+    if (SoundBase::Instance) playSound(SoundBase::Instance->aplauds);
+    ms = mainscript::Instance.get();
+    if (ms) {
+        eng::Store& store = s.store();
+        std::string starsKey = InitScript::StarsKey(ms->currentLevel);
+        if (store.getInt(starsKey, 0) < ms->stars) store.setInt(starsKey, ms->stars);
+        std::string scoreKey = InitScript::ScoreKey(ms->currentLevel);
+        if (store.getInt(scoreKey, 0) < mainscript::Score())
+            store.setInt(scoreKey, mainscript::Score());
+    }
+    showChild(s, "Canvas", "LevelCleared", false);
+    showChild(s, "Canvas", "MenuComplete", true);
+}
+
+eng::Routine GamePlay::LoseAction() {
+    eng::Scene& s = scene();
+    if (otterAnim) otterAnim->PlayFail();
+    if (mainscript::Instance) mainscript::Instance->ShowHideWaitBall(false);
+    if (SoundBase::Instance) playSound(SoundBase::Instance->OutOfMoves);
+    showChild(s, "Canvas", "OutOfMoves", true);
+    co_await eng::waitSeconds(1.5f);
+    showChild(s, "Canvas", "OutOfMoves", false);
+    if (LevelData::LimitAmount() <= 0) showChild(s, "Canvas", "MenuPreGameOver", true);
+    co_await eng::waitSeconds(0.1f);
+    // Interstitial adverts are not shown on this platform.
+}
+
+eng::Routine GamePlay::WaitAfterClose() {
+    co_await eng::waitSeconds(1.0f);
+    SetGameStatus(GameState::Playing);
+    if (otterAnim) otterAnim->PlayIdle();
+    if (mainscript::Instance) mainscript::Instance->ShowHideWaitBall(true);
+}
+
+void GamePlay::update() {
+    if (!developmentKeys) return;
+    eng::Input& in = input();
+    if (in.key(eng::Key::W)) SetGameStatus(GameState::Win);
+    if (in.key(eng::Key::L)) {
+        LevelData::SetLimitAmount(0);
+        SetGameStatus(GameState::GameOver);
+    }
+    if (in.key(eng::Key::D) && mainscript::Instance) mainscript::Instance->destroyAllballs();
+    if (in.key(eng::Key::M)) LevelData::SetLimitAmount(1);
+}
+
+}  // namespace riverpop

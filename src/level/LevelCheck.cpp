@@ -1,0 +1,333 @@
+#include "level/LevelCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "engine/Random.h"
+#include "level/LevelData.h"
+
+namespace riverpop {
+
+namespace {
+
+constexpr int kColumns = LevelData::kColumns;
+constexpr int kRows = LevelData::kRows;
+
+// Checking must not disturb the level that may be running.
+class LevelDataSnapshot {
+  public:
+    LevelDataSnapshot()
+        : map_(LevelData::map),
+          mode_(LevelData::mode),
+          colorsDict_(LevelData::colorsDict),
+          colors_(LevelData::colors),
+          stars_{LevelData::star1, LevelData::star2, LevelData::star3},
+          totalTargets_(LevelData::totalTargets),
+          limitAmount_(LevelData::LimitAmount()) {}
+    ~LevelDataSnapshot() {
+        LevelData::map = map_;
+        LevelData::mode = mode_;
+        LevelData::colorsDict = colorsDict_;
+        LevelData::colors = colors_;
+        LevelData::star1 = stars_[0];
+        LevelData::star2 = stars_[1];
+        LevelData::star3 = stars_[2];
+        LevelData::totalTargets = totalTargets_;
+        LevelData::SetLimitAmount(limitAmount_);
+    }
+    LevelDataSnapshot(const LevelDataSnapshot&) = delete;
+    LevelDataSnapshot& operator=(const LevelDataSnapshot&) = delete;
+
+  private:
+    std::array<int32_t, LevelData::kCells> map_;
+    ModeGame mode_;
+    std::map<int, BallColor> colorsDict_;
+    int32_t colors_;
+    int32_t stars_[3];
+    int totalTargets_;
+    float limitAmount_;
+};
+
+// Seeded, so that `levels show` prints the same default colours every time.
+constexpr uint64_t kCheckSeed = 1;
+
+int Cell(int row, int col) { return LevelData::map[static_cast<size_t>(col + kColumns * row)]; }
+
+bool KnownMode(ModeGame mode) {
+    int m = static_cast<int>(mode);
+    return m >= 0 && m <= static_cast<int>(ModeGame::Animals);
+}
+
+// Bubbles reachable from the top row (or, on a round board, from the chicken) through
+// neighbouring cells; odd rows sit half a cell to the right.
+std::array<bool, LevelData::kCells> ConnectedCells(bool fromChicken) {
+    std::array<bool, LevelData::kCells> seen{};
+    std::deque<std::pair<int, int>> queue;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            int v = Cell(r, c);
+            bool root =
+                fromChicken ? v == static_cast<int>(BallColor::chicken) : (r == 0 && v != 0);
+            if (root) {
+                seen[static_cast<size_t>(c + kColumns * r)] = true;
+                queue.emplace_back(r, c);
+            }
+        }
+    }
+    while (!queue.empty()) {
+        auto [r, c] = queue.front();
+        queue.pop_front();
+        int shift = (r % 2 == 1) ? 1 : 0;
+        const int neighbours[6][2] = {{r, c - 1},
+                                      {r, c + 1},
+                                      {r - 1, c - 1 + shift},
+                                      {r - 1, c + shift},
+                                      {r + 1, c - 1 + shift},
+                                      {r + 1, c + shift}};
+        for (const auto& n : neighbours) {
+            int nr = n[0], nc = n[1];
+            if (nr < 0 || nr >= kRows || nc < 0 || nc >= kColumns) continue;
+            size_t index = static_cast<size_t>(nc + kColumns * nr);
+            if (seen[index] || Cell(nr, nc) == 0) continue;
+            seen[index] = true;
+            queue.emplace_back(nr, nc);
+        }
+    }
+    return seen;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+void CheckKeywords(const LevelLayout& layout, const BoardFields& board,
+                   std::vector<LevelProblem>& problems) {
+    auto add = [&](int line, std::string message) {
+        problems.push_back({line, std::move(message)});
+    };
+    int mapRows = static_cast<int>(layout.mapRows.size());
+
+    if (layout.modeLine == 0) {
+        add(1, "no MODE line");
+    } else if (!KnownMode(LevelData::mode)) {
+        add(layout.modeLine, "unknown mode " + std::to_string(static_cast<int>(LevelData::mode)) +
+                                 " (0 Vertical, 1 Rounded, 2 Animals)");
+    }
+    if (layout.sizeLine == 0) {
+        add(1, "no SIZE line; the cells have no column count to be placed by");
+    } else {
+        if (board.maxCols != kColumns) {
+            add(layout.sizeLine,
+                "SIZE declares " + std::to_string(board.maxCols) + " columns; the board has 11");
+        }
+        if (board.maxRows != mapRows) {
+            add(layout.sizeLine, "SIZE declares " + std::to_string(board.maxRows) +
+                                     " rows but the map has " + std::to_string(mapRows));
+        }
+    }
+    if (layout.limitLine == 0) {
+        add(1, "no LIMIT line");
+    } else {
+        if (board.limitType != LIMIT::MOVES) {
+            add(layout.limitLine, "unknown limit kind " +
+                                      std::to_string(static_cast<int>(board.limitType)) +
+                                      " (0 moves)");
+        }
+        if (LevelData::LimitAmount() <= 0) add(layout.limitLine, "LIMIT gives no moves");
+    }
+    if (layout.starsLine == 0) {
+        add(1, "no STARS line");
+    } else if (!(LevelData::star1 < LevelData::star2 && LevelData::star2 < LevelData::star3)) {
+        add(layout.starsLine, "stars " + std::to_string(LevelData::star1) + "/" +
+                                  std::to_string(LevelData::star2) + "/" +
+                                  std::to_string(LevelData::star3) + " are not ascending");
+    }
+}
+
+void CheckMap(const LevelLayout& layout, const BoardFields& board,
+              std::vector<LevelProblem>& problems) {
+    auto add = [&](int line, std::string message) {
+        problems.push_back({line, std::move(message)});
+    };
+    if (layout.mapRows.empty()) {
+        add(1, "no map rows");
+        return;
+    }
+    ModeGame mode = LevelData::mode;
+    for (const LevelLayout::MapRow& row : layout.mapRows) {
+        if (row.cells != kColumns) {
+            add(row.line,
+                "row has " + std::to_string(row.cells) + " cells; the board has 11 columns");
+        }
+        // Rows past the 70th are already reported as beyond the map's cells.
+        int cellRow = row.row + LevelCheck::kRoundedRowOffset;
+        if (mode == ModeGame::Rounded && row.row < kRows && cellRow >= LevelCheck::kCellRows) {
+            add(row.line, "a Rounded map starts 4 rows down: this row would be cell row " +
+                              std::to_string(cellRow) + ", below the board's last (70)");
+        }
+    }
+
+    int firstLine = layout.mapRows.front().line;
+    int chickens = 0;
+    for (int v : LevelData::map) chickens += v == static_cast<int>(BallColor::chicken);
+    if (mode == ModeGame::Rounded && chickens == 0) add(1, "Rounded map has no chicken (7)");
+    if (mode == ModeGame::Animals) {
+        if (LevelData::totalTargets == 0) add(1, "Animals map has no animal (8) to collect");
+        for (int c = 0; c < kColumns; ++c) {
+            if (Cell(0, c) == static_cast<int>(BallColor::animal)) {
+                add(firstLine, "an animal in the top row never falls; the level cannot be won");
+                break;
+            }
+        }
+    }
+    if (mode == ModeGame::Vertical) {
+        int emptyTop = 0;
+        for (int c = 0; c < kColumns; ++c) emptyTop += Cell(0, c) == 0;
+        if (emptyTop >= LevelCheck::kTopTargetsToWin) {
+            add(firstLine, std::to_string(emptyTop) +
+                               " empty top cells count as targets at once; the level is won "
+                               "before the first shot");
+        }
+    }
+
+    // With another column count the file's rows are not the board's rows.
+    if (board.maxCols != kColumns || !KnownMode(mode)) return;
+    bool fromChicken = mode == ModeGame::Rounded;
+    if (fromChicken && chickens == 0) return;
+    std::array<bool, LevelData::kCells> connected = ConnectedCells(fromChicken);
+    for (const LevelLayout::MapRow& row : layout.mapRows) {
+        if (row.row >= kRows) continue;
+        int loose = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            size_t index = static_cast<size_t>(c + kColumns * row.row);
+            loose += LevelData::map[index] != 0 && !connected[index];
+        }
+        if (loose > 0) {
+            bool one = loose == 1;
+            add(row.line, std::to_string(loose) + (one ? " bubble is" : " bubbles are") +
+                              " not connected to the " + (fromChicken ? "chicken" : "top") +
+                              (one ? "; it falls" : "; they fall") + " at the first shot");
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<LevelProblem> LevelCheck::CheckText(std::string_view text) {
+    LevelDataSnapshot keep;
+    LevelData::Reset();
+    BoardFields board;
+    eng::Random random(kCheckSeed);
+    LevelLayout layout;
+    std::vector<LevelProblem> problems;
+    LevelReader::ReadFull(text, board, random, &problems, &layout);
+    CheckKeywords(layout, board, problems);
+    CheckMap(layout, board, problems);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const LevelProblem& a, const LevelProblem& b) { return a.line < b.line; });
+    return problems;
+}
+
+std::string LevelCheck::LevelJson(std::string_view file, std::string_view text,
+                                  std::vector<LevelProblem>* problems) {
+    LevelDataSnapshot keep;
+    LevelData::Reset();
+    BoardFields board;
+    eng::Random random(kCheckSeed);
+    LevelReader::ReadFull(text, board, random, problems);
+
+    std::string out = "{\"file\": " + JsonString(file) + ", \"mode\": ";
+    if (KnownMode(LevelData::mode)) {
+        out += JsonString(ModeGameName(LevelData::mode));
+    } else {
+        out += std::to_string(static_cast<int>(LevelData::mode));
+    }
+    out += ", \"size\": [" + std::to_string(board.maxCols) + ", " + std::to_string(board.maxRows) +
+           "]";
+    out += ", \"limit\": " + JsonNumber(LevelData::LimitAmount());
+    out += ", \"colors\": [";
+    bool first = true;
+    for (const auto& entry : LevelData::colorsDict) {
+        if (!first) out += ", ";
+        first = false;
+        out += JsonString(BallColorName(entry.second));
+    }
+    out += "], \"color_limit\": " + std::to_string(LevelData::colors);
+    out += ", \"stars\": [" + std::to_string(LevelData::star1) + ", " +
+           std::to_string(LevelData::star2) + ", " + std::to_string(LevelData::star3) + "]";
+    out += ", \"total_targets\": " + std::to_string(LevelData::totalTargets);
+
+    int lastRow = -1;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (Cell(r, c) != 0) lastRow = r;
+        }
+    }
+    out += ", \"map\": [";
+    for (int r = 0; r <= lastRow; ++r) {
+        out += r == 0 ? "[" : ", [";
+        for (int c = 0; c < kColumns; ++c) {
+            if (c > 0) out += ", ";
+            out += std::to_string(Cell(r, c));
+        }
+        out += "]";
+    }
+    out += "]}";
+    return out;
+}
+
+std::optional<int> LevelCheck::LevelFileNumber(std::string_view fileName) {
+    constexpr std::string_view kExtension = ".txt";
+    if (fileName.size() <= kExtension.size() ||
+        fileName.substr(fileName.size() - kExtension.size()) != kExtension) {
+        return std::nullopt;
+    }
+    std::string_view stem = fileName.substr(0, fileName.size() - kExtension.size());
+    if (stem.empty() || stem[0] == '0' || stem.size() > 9) return std::nullopt;
+    int number = 0;
+    for (char c : stem) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+}  // namespace riverpop

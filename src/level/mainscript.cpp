@@ -1,0 +1,425 @@
+#include "level/mainscript.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bubbles/ColorBallScript.h"
+#include "bubbles/Grid.h"
+#include "bubbles/ball.h"
+#include "bubbles/bouncer.h"
+#include "engine/AnimationCurve.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/Bug.h"
+#include "extras/OtterAnim.h"
+#include "extras/SoundBase.h"
+#include "level/GamePlay.h"
+#include "level/Layers.h"
+#include "level/LevelData.h"
+#include "level/creatorBall.h"
+#include "progress/InitScript.h"
+#include "progress/ProgressBarScript.h"
+
+namespace riverpop {
+
+eng::Ref<mainscript> mainscript::Instance;
+int mainscript::score = 0;
+bool mainscript::StopControl = false;
+eng::Vec3 mainscript::lastBall;
+int mainscript::doubleScore = 1;
+bool mainscript::ElectricBoost = false;
+std::map<int, BallColor> mainscript::colorsDict;
+
+void mainscript::ResetStatics() {
+    Instance = nullptr;
+    score = 0;
+    StopControl = false;
+    lastBall = {};
+    doubleScore = 1;
+    ElectricBoost = false;
+    colorsDict.clear();
+}
+
+namespace {
+void play(const std::shared_ptr<const eng::AudioClip>& clip) {
+    if (SoundBase::Instance && clip) SoundBase::Instance->Play(clip);
+}
+bool isBallName(const eng::GameObject* o) { return o->name().rfind("ball", 0) == 0; }
+}  // namespace
+
+void mainscript::awake() {
+    eng::Scene& s = scene();
+    if (!InitScript::Instance) gameObject().addComponent<InitScript>();
+    currentLevel = s.store().getInt("OpenLevel", 1);
+    StopControl = false;
+    animTable.clear();
+    if (eng::GameObject* c = s.find("Creator")) creator = c->getComponent<creatorBall>();
+    if (eng::GameObject* canvas = s.find("otterCanvas"))
+        if (eng::GameObject* otter = canvas->findChild("otter"))
+            otterAnim = otter->getComponent<OtterAnim>();
+    boxCatapult = s.find("boxCatapult");
+    boxSecond = s.find("boxSecond");
+    boxFirst = s.find("boxFirst");
+    Balls = s.find("-Ball");
+    TopBorder = s.find("TopBorder");
+    audio = gameObject().getComponent<eng::AudioSource>();
+    startRoutine(ColorCheck());
+}
+
+void mainscript::start() {
+    Instance = this;
+    score = 0;
+    if (store().getInt("noSound", 0) == 1) noSound = true;
+    GamePlay::SetGameStatus(GameState::BlockedGame);
+}
+
+void mainscript::onDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+eng::Routine mainscript::ColorCheck() {
+    GetColorsInGame();
+    co_await eng::endOfFrame();
+    while (true) {
+        SetColorsForNewBall();
+        GetColorsInGame();
+        co_await eng::endOfFrame();
+    }
+}
+
+void mainscript::update() {
+    if (audio) audio->setVolume(noSound ? 0.0f : 0.5f);
+    if (input().keyPressed(eng::Key::Back)) requestQuit = true;
+
+    GameState st = GamePlay::GameStatus();
+    if (checkBall && (st == GameState::Playing || st == GameState::WaitForChicken)) {
+        eng::GameObject* landed = checkBall.get();
+        if (auto* b = landed->getComponent<ball>()) b->checkNearestColor();
+        LevelData::SetLimitAmount(LevelData::LimitAmount() - 1);
+        checkBall = nullptr;
+        startRoutine(destroyAloneBall());
+        if (!arcadeMode && bounceCounter >= 1) {
+            bounceCounter = 0;
+            dropDownTime = time() + 0.5f;
+        }
+    }
+
+    if (arcadeMode && time() > ArcadedropDownTime && GamePlay::GameStatus() == GameState::Playing) {
+        bounceCounter = 0;
+        ArcadedropDownTime = time() + 10.0f;
+        dropDownTime = time() + 0.2f;
+        dropDown();
+    }
+    if (dropDownTime != 0 && time() > dropDownTime) {
+        dropDownTime = 0;
+        startRoutine(getBallsForMesh());
+    }
+    CheckGoals();
+    UpdateStars();
+}
+
+void mainscript::CheckGoals() {
+    GameState st = GamePlay::GameStatus();
+    ModeGame mode = LevelData::mode;
+    if (mode == ModeGame::Vertical && TargetCounter >= 6 && st == GameState::Playing)
+        GamePlay::SetGameStatus(GameState::Win);
+    else if (mode == ModeGame::Rounded && TargetCounter >= 1 && st == GameState::WaitForChicken)
+        GamePlay::SetGameStatus(GameState::Win);
+    else if (mode == ModeGame::Animals && TargetCounter >= TotalTargets && st == GameState::Playing)
+        GamePlay::SetGameStatus(GameState::Win);
+    else if (LevelData::LimitAmount() <= 0 && st == GameState::Playing && !newBall)
+        GamePlay::SetGameStatus(GameState::GameOver);
+}
+
+void mainscript::UpdateStars() {
+    if (LevelData::star3 > 0 && ProgressBarScript::Instance)
+        ProgressBarScript::Instance->UpdateDisplay(static_cast<float>(score) /
+                                                   static_cast<float>(LevelData::star3));
+    if (score >= LevelData::star1 && stars <= 0) stars = 1;
+    if (score >= LevelData::star2 && stars <= 1) stars = 2;
+    if (score >= LevelData::star3 && stars <= 2) stars = 3;
+    int thresholds[3] = {LevelData::star1, LevelData::star2, LevelData::star3};
+    for (size_t i = 0; i < starsObject.size() && i < 3; ++i)
+        if (starsObject[i] && score >= thresholds[i]) starsObject[i]->setActive(true);
+}
+
+eng::GameObject* mainscript::createFirstBall(eng::Vec3 vector3) {
+    creatorBall* c = creator.get();
+    if (!c)
+        if (eng::GameObject* o = scene().find("Creator")) c = o->getComponent<creatorBall>();
+    return c ? c->createBall(vector3, BallColor::random, true, 1) : nullptr;
+}
+
+void mainscript::GetColorsInGame() {
+    colorsDict.clear();
+    if (!Balls) return;
+    int k = 0;
+    std::vector<bool> seen(10, false);
+    for (auto* child : Balls->children()) {
+        const std::string& tag = child->tag();
+        if (tag == "chicken" || tag == "empty" || tag == "Ball") continue;
+        auto color = BallColorFromName(tag);
+        if (!color) continue;
+        int v = static_cast<int>(*color);
+        if (v < 1 || v > 6 || seen[static_cast<size_t>(v)]) continue;
+        seen[static_cast<size_t>(v)] = true;
+        colorsDict[k++] = *color;
+    }
+}
+
+void mainscript::SetColorsForNewBall() {
+    if (!boxCatapult || colorsDict.empty()) return;
+    Grid* g = boxCatapult->getComponent<Grid>();
+    if (!g || !g->Busy()) return;
+    auto* cs = g->Busy()->getComponent<ColorBallScript>();
+    if (!cs) return;
+    if (g->Busy()->tag() == "Ball") return;  // a boost bubble keeps its look
+    for (auto& [k, v] : colorsDict)
+        if (v == cs->mainColor) return;
+    eng::Random& rnd = creator ? creator->launcherRandom() : random();
+    int k = rnd.range(0, static_cast<int>(colorsDict.size()));
+    cs->SetColor(colorsDict[k]);
+}
+
+void mainscript::ChangeBoost() {
+    if (!boxCatapult || !boxSecond) return;
+    Grid* cat = boxCatapult->getComponent<Grid>();
+    Grid* sec = boxSecond->getComponent<Grid>();
+    // Inert unless both holding cells have their bubble and nothing is moving.
+    if (!cat || !sec || !cat->Busy() || !sec->Busy() || Grid::waitForAnim) return;
+    eng::GameObject* current = cat->Busy();
+    eng::GameObject* next = sec->Busy();
+    auto* currentBall = current->getComponent<ball>();
+    if (!currentBall || !currentBall->newBall || currentBall->launched) return;
+    if (SoundBase::Instance && !SoundBase::Instance->swish.empty())
+        play(SoundBase::Instance->swish[0]);
+    Grid::waitForAnim = true;
+    currentBall->newBall = false;
+    eng::Scene& s = scene();
+    s.tweenMove(*next, boxCatapult->position(), 0.3f, eng::Ease::Linear, "newBall");
+    s.tweenMove(*current, boxSecond->position(), 0.3f, eng::Ease::Linear);
+    sec->busy = current;
+    cat->busy = next;
+    if (otterAnim) otterAnim->PlayThrowRoop();
+}
+
+void mainscript::ShowHideWaitBall(bool isb) {
+    for (auto* cellRef : {&boxSecond, &boxCatapult}) {
+        eng::GameObject* cell = cellRef->get();
+        if (!cell) continue;
+        Grid* g = cell->getComponent<Grid>();
+        if (g && g->Busy()) g->Busy()->setActive(isb);
+    }
+}
+
+void mainscript::SetComboCount(int v) {
+    _ComboCount = v;
+    eng::Scene& s = scene();
+    if (v < 1) {
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<Bug*> bugs;
+            if (eng::GameObject* spiders = s.find("Spiders"))
+                for (auto* place : spiders->children())
+                    if (place->childCount() > 0)
+                        if (auto* b = place->child(0)->getComponent<Bug>()) bugs.push_back(b);
+            if (!bugs.empty())
+                bugs[static_cast<size_t>(random().range(0, static_cast<int>(bugs.size())))]
+                    ->MoveOut();
+        }
+        doubleScore = 1;
+        return;
+    }
+    if (SoundBase::Instance && SoundBase::Instance->combo.size() >= 6) {
+        play(SoundBase::Instance->combo[static_cast<size_t>(std::min(std::max(v - 1, 0), 5))]);
+    }
+    if (creator) creator->CreateBug(lastBall, v);
+    if (v >= 6) {
+        if (SoundBase::Instance && SoundBase::Instance->combo.size() >= 6)
+            play(SoundBase::Instance->combo[5]);
+        doubleScore = 2;
+    }
+}
+
+void mainscript::PopupScore(int value, eng::Vec3 pos) {
+    score += value;
+    eng::Scene& s = scene();
+    eng::GameObject* label = s.instantiate(popupScore, pos);
+    if (!label) return;
+    if (auto* text = label->getComponentInChildren<eng::UiText>(true))
+        text->text = std::to_string(value);
+    if (eng::GameObject* canvas = s.find("CanvasScore")) label->setParent(canvas, true);
+    label->setLocalScale({1, 1, 1});
+    s.destroy(label, 1.0f);
+}
+
+void mainscript::destroy(const std::vector<eng::ObjRef>& b) {
+    bounceCounter = 0;
+    for (auto& ref : b) {
+        eng::GameObject* o = ref.get();
+        if (!o) continue;
+        if (isBallName(o)) o->setLayer(Layers::Destroying);
+        if (auto* bc = o->getComponent<ball>(); bc && !bc->Destroyed()) bc->StartFall();
+    }
+    CheckFreeChicken();
+}
+
+void mainscript::destroy(eng::GameObject* obj) {
+    if (!obj) return;
+    if (isBallName(obj)) obj->setLayer(Layers::Destroying);
+    bounceCounter = 0;
+    if (auto* bc = obj->getComponent<ball>()) {
+        bc->SetDestroyed(true);
+        bc->growUp();
+    }
+}
+
+void mainscript::destroyAllballs() {
+    if (!Balls) return;
+    for (auto* child : std::vector<eng::GameObject*>(Balls->children()))
+        if (child->tag() != "chicken") destroy(child);
+    CheckFreeChicken();
+}
+
+void mainscript::connectNearBallsGlobal() {
+    if (!Balls) return;
+    for (auto* child : Balls->children())
+        if (child->layer() == Layers::Ball)
+            if (auto* b = child->getComponent<ball>()) b->connectNearBalls();
+}
+
+void mainscript::CheckFreeChicken() {
+    if (LevelData::mode == ModeGame::Rounded && GamePlay::GameStatus() == GameState::Playing)
+        startRoutine(freeChicken());
+}
+
+void mainscript::CheckBallsBorderCross() {
+    if (!Balls) return;
+    for (auto* child : std::vector<eng::GameObject*>(Balls->children()))
+        if (auto* b = child->getComponent<ball>()) b->CheckBallCrossedBorder();
+}
+
+eng::Routine mainscript::destroyAloneBall() {
+    ++cleanupsRunning;
+    struct Guard {
+        int& n;
+        ~Guard() { --n; }
+    } guard{cleanupsRunning};
+    eng::Scene& s = scene();
+    newBall2 = nullptr;
+    co_await eng::waitSeconds(std::max(0.6f, static_cast<float>(countOfPreparedToDestroy) / 50.0f));
+    connectNearBallsGlobal();
+    controlArray.clear();
+    for (eng::ObjectId id : s.snapshot()) {
+        eng::GameObject* o = s.get(id);
+        if (!o || o->destroyRequested() || o->layer() != Layers::Ball || controlArray.contains(o))
+            continue;
+        auto* b = o->getComponent<ball>();
+        if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) continue;
+        co_await eng::endOfFrame();
+        o = s.get(id);
+        if (!o || o->layer() != Layers::Ball || controlArray.contains(o)) continue;
+        b = o->getComponent<ball>();
+        if (!b) continue;
+        ObjectList cluster;
+        b->checkNearestBall(cluster);
+        if (!cluster.empty()) destroy(cluster.items());
+    }
+    startRoutine(getBallsForMesh());
+    dropingDown = false;
+    if (LevelData::mode == ModeGame::Vertical || LevelData::mode == ModeGame::Animals) {
+        if (creator) creator->MoveLevelDown();
+    } else {
+        CheckBallsBorderCross();
+    }
+    co_await eng::nextFrame();
+    GetColorsInGame();
+    newBall = nullptr;
+    SetColorsForNewBall();
+}
+
+eng::Routine mainscript::getBallsForMesh() {
+    eng::Scene& s = scene();
+    for (auto* cellObj : s.findWithTag("Mesh")) {
+        auto* g = cellObj->getComponent<Grid>();
+        if (!g) continue;
+        for (auto* col : s.physics().overlapCircleAll(
+                 cellObj->position().xy(), GamePlay::bei * 0.1f, Layers::bit(Layers::Ball))) {
+            eng::GameObject& o = col->gameObject();
+            g->SetBusy(&o);
+            if (auto* bo = o.getComponent<bouncer>()) bo->offset = g->offset;
+        }
+    }
+    co_await eng::waitSeconds(0.2f);
+}
+
+eng::Routine mainscript::freeChicken() {
+    ++chickenRescuesRunning;
+    struct Guard {
+        int& n;
+        ~Guard() { --n; }
+    } guard{chickenRescuesRunning};
+    eng::Scene& s = scene();
+    GamePlay::SetGameStatus(GameState::WaitForChicken);
+    co_await eng::waitSeconds(1.5f);
+    if (LevelData::mode != ModeGame::Rounded) {
+        GetColorsInGame();
+        GamePlay::SetGameStatus(GameState::Playing);
+        co_return;
+    }
+    if (Balls)
+        for (auto* child : Balls->children())
+            if (child->tag() != "Ball" && child->tag() != "chicken") {
+                GetColorsInGame();
+                GamePlay::SetGameStatus(GameState::Playing);
+                co_return;
+            }
+    GamePlay::SetGameStatus(GameState::WaitForChicken);
+    eng::ObjRef chicken = s.findFirstWithTag("chicken");
+    if (!chicken) co_return;
+    if (auto* sr = chicken->getComponent<eng::SpriteRenderer>()) sr->setSortingLayer("UI layer");
+    TargetCounter += 1;
+    eng::Vec3 p = chicken->position();
+    eng::AnimationCurve xc({{0, p.x}, {0.5f, 3.2f}});
+    eng::AnimationCurve yc({{0, p.y}, {0.5f, 8.4f}});
+    yc.addKey({0.2f, p.y - 1});
+    float start = s.time();
+    float t = 0;
+    while (t < 0.6f) {
+        t = s.time() - start;
+        eng::GameObject* c = chicken.get();
+        if (!c) co_return;
+        c->setPosition({xc.evaluate(t), yc.evaluate(t), 0});
+        c->rotate(-10.0f);
+        co_await eng::endOfFrame();
+    }
+    if (chicken) s.destroy(chicken.get());
+}
+
+void mainscript::dropDown() {
+    dropingDown = true;
+    eng::Scene& s = scene();
+    for (eng::ObjectId id : s.snapshot())
+        if (eng::GameObject* o = s.get(id); o && o->layer() == Layers::Ball)
+            if (auto* b = o->getComponent<bouncer>()) b->dropDown();
+    if (creator) creator->createRow(0);
+}
+
+void mainscript::dropUp() {
+    if (dropingDown) return;
+    if (creator) creator->AddMesh();
+    dropingDown = true;
+    if (eng::GameObject* meshes = scene().find("-Meshes"))
+        scene().tweenMove(*meshes, meshes->position() + eng::Vec3{0, 0.5f, 0}, 0.3f,
+                          eng::Ease::Linear, "dropUpDone");
+}
+
+void mainscript::SwitchLianaBoost() {
+    ElectricBoost = !ElectricBoost;
+    if (ElectricLiana) ElectricLiana->setActive(ElectricBoost);
+}
+
+}  // namespace riverpop

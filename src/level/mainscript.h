@@ -1,0 +1,114 @@
+#pragma once
+// The level controller: the bubbles waiting to be thrown, the shot in flight, the colours
+// on the board, moves, score, combos, the goal counter, the after-shot clean-up and the
+// board-wide operations other components call.
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "bubbles/ObjectList.h"
+#include "engine/AudioSource.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "level/GameTypes.h"
+
+namespace riverpop {
+
+class creatorBall;
+class OtterAnim;
+
+class mainscript : public eng::Component {
+  public:
+    static eng::Ref<mainscript> Instance;
+    static int score;
+    static bool StopControl;
+    static eng::Vec3 lastBall;
+    static int doubleScore;
+    static bool ElectricBoost;
+    static std::map<int, BallColor> colorsDict;
+    // Back to the values the application starts with (tests, and each new game scene).
+    static void ResetStatics();
+
+    static int Score() { return score; }
+    static void SetScore(int v) { score = v; }
+
+    int currentLevel = 1;
+    eng::ObjRef boxCatapult, boxSecond, boxFirst;
+    eng::ObjRef newBall, newBall2, checkBall;
+    bool noSound = false;
+    eng::Ref<OtterAnim> otterAnim;
+    eng::Ref<creatorBall> creator;
+    std::unordered_map<eng::ObjectId, int> animTable;
+    eng::ObjRef Balls;  // "-Ball"
+
+    // Scoring and clean-up.
+    int TargetCounter = 0;
+    int TotalTargets = 0;
+    int stars = 0;
+    std::vector<eng::ObjRef> starsObject;
+    std::string popupScore = "PopupScore";
+    int bounceCounter = 0;
+    int countOfPreparedToDestroy = 0;
+    ObjectList controlArray;
+    int arraycounter = 0;
+    bool dropingDown = false;
+    float dropDownTime = 0;
+    bool arcadeMode = false;
+    float ArcadedropDownTime = 0;
+    eng::ObjRef ElectricLiana;
+    eng::ObjRef TopBorder;
+    eng::ObjRef perfect;
+    int revertButterFly = 1;
+    bool gameOver = false;
+    bool isPaused = false;
+    float bottomBorder = -10, topBorder = 5, leftBorder = -3.6f, rightBorder = 3.6f,
+          gameOverBorder = -2;
+    // Clean-up routines still running; the board is not idle while any is.
+    int cleanupsRunning = 0;
+    int chickenRescuesRunning = 0;
+    // The back key asks the application to quit; the app's loop reads this.
+    static inline bool requestQuit = false;
+
+    int ComboCount() const { return _ComboCount; }
+    void SetComboCount(int v);
+    int TargetCounter1() const { return TargetCounter; }
+    void SetTargetCounter1(int v) { TargetCounter = v; }
+
+    eng::GameObject* createFirstBall(eng::Vec3 vector3);
+    void GetColorsInGame();
+    void SetColorsForNewBall();
+    void ChangeBoost();
+    void ShowHideWaitBall(bool isb);
+
+    void PopupScore(int value, eng::Vec3 pos);
+    void destroy(const std::vector<eng::ObjRef>& b);
+    void destroy(eng::GameObject* obj);
+    void destroyAllballs();
+    void connectNearBallsGlobal();
+    static bool findInArray(const ObjectList& b, const eng::GameObject* destObj) {
+        return b.contains(destObj);
+    }
+    void CheckFreeChicken();
+    void CheckBallsBorderCross();
+    eng::Routine destroyAloneBall();
+    eng::Routine getBallsForMesh();
+    eng::Routine freeChicken();
+    eng::Routine ColorCheck();
+    void dropDown();
+    void dropUp();
+    void SwitchLianaBoost();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    eng::AudioSource* audio = nullptr;
+
+  private:
+    void CheckGoals();
+    void UpdateStars();
+    int _ComboCount = 0;
+};
+
+}  // namespace riverpop

@@ -1,0 +1,49 @@
+#include "progress/ContinueOffer.h"
+
+#include <string>
+
+#include "engine/UiElement.h"
+#include "extras/SoundBase.h"
+#include "level/GamePlay.h"
+#include "level/LevelData.h"
+#include "progress/GamePopups.h"
+#include "progress/Hint.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+
+void ContinueOffer::onEnable() {
+    if (SoundBase* sb = GamePopups::Sounds(scene())) sb->Play(sb->swish[0]);
+    if (offerText)
+        offerText->text = "+" + std::to_string(moves) + " moves for " + std::to_string(price) + " gems";
+    if (balanceText) balanceText->text = "You have " + std::to_string(InitScript::Gems) + " gems";
+}
+
+void ContinueOffer::Buy() {
+    eng::Scene& s = scene();
+    GamePopups::PlayClick(s);
+    InitScript* profile = InitScript::Instance.get();
+    if (!profile || InitScript::Gems < price) {
+        Hint::BuildHint(s, "Not enough gems");
+        if (eng::GameObject* shop = GamePopups::CanvasChild(s, "Shop")) shop->setActive(true);
+        return;
+    }
+    profile->SpendGems(price);
+    LevelData::SetLimitAmount(LevelData::LimitAmount() + static_cast<float>(moves));
+    gameObject().setActive(false);
+    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+}
+
+void ContinueOffer::GiveUp() {
+    GamePopups::PlayClick(scene());
+    ShowGameOver();
+}
+
+void ContinueOffer::ShowGameOver() {
+    eng::Scene& s = scene();
+    if (SoundBase* sb = GamePopups::Sounds(s)) sb->Play(sb->gameOver);
+    if (eng::GameObject* over = GamePopups::CanvasChild(s, "MenuGameOver")) over->setActive(true);
+    gameObject().setActive(false);
+}
+
+}  // namespace riverpop

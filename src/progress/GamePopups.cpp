@@ -1,0 +1,246 @@
+#include "progress/GamePopups.h"
+
+#include <string>
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/SoundBase.h"
+#include "level/mainscript.h"
+#include "progress/ContinueOffer.h"
+#include "progress/GameOverMenu.h"
+#include "progress/Hint.h"
+#include "progress/InitScript.h"
+#include "progress/PopupBanner.h"
+#include "progress/PreTutorial.h"
+#include "progress/ResultMenu.h"
+
+namespace riverpop {
+
+namespace {
+
+constexpr eng::Vec2 kButtonSize{420, 140};
+
+// A popup's root, hidden before anything is attached so that nothing of it wakes up until
+// a flow shows it. A dimmed root covers the screen and takes the pointer, so no throw
+// passes under an open popup.
+eng::GameObject* MakeRoot(eng::Scene& scene, eng::GameObject* canvas, const char* name, bool dim) {
+    eng::GameObject* root = scene.createObject(name, canvas);
+    root->setActive(false);
+    if (dim) {
+        auto* shade = root->addComponent<eng::UiImage>();
+        shade->size = {eng::Canvas::kReferenceWidth, eng::Canvas::kReferenceHeight};
+        shade->color = {0.08f, 0.05f, 0.12f, 0.6f};
+        shade->raycastTarget = true;
+    }
+    return root;
+}
+
+void BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const char* name, const char* title,
+                 const char* icon) {
+    eng::GameObject* root = MakeRoot(scene, canvas, name, false);
+    root->addComponent<PopupBanner>();
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel_small", {900, 340}, {0, 180, 0});
+    panel->preserveAspect = false;
+    eng::GameObject* p = &panel->gameObject();
+    p->addComponent<eng::UiAppear>();
+    GamePopups::AddImage(p, "Icon", icon, {150, 150}, {-300, 0, 0});
+    GamePopups::AddText(p, "Title", title, 84, {70, 0, 0}, 620);
+}
+
+void BuildContinueOffer(eng::Scene& scene, eng::GameObject* canvas) {
+    eng::GameObject* root = MakeRoot(scene, canvas, "MenuPreGameOver", true);
+    auto* offer = root->addComponent<ContinueOffer>();
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel", {900, 1100}, {0, 0, 0});
+    eng::GameObject* p = &panel->gameObject();
+    p->addComponent<eng::UiAppear>();
+    GamePopups::AddText(p, "Title", "Out of moves", 84, {0, 400, 0});
+    GamePopups::AddImage(p, "MovesIcon", "icon_moves", {180, 180}, {0, 200, 0});
+    offer->offerText = GamePopups::AddText(p, "Offer", "", 60, {0, 40, 0});
+    GamePopups::AddImage(p, "GemIcon", "icon_gem", {80, 80}, {-250, -80, 0});
+    offer->balanceText = GamePopups::AddText(p, "Balance", "", 48, {40, -80, 0}, 520);
+    eng::Ref<ContinueOffer> ref(offer);
+    GamePopups::AddButton(p, "BuyMoves", "button_green", "Buy", {0, -250, 0})->onClick = [ref] {
+        if (ref) ref->Buy();
+    };
+    GamePopups::AddButton(p, "GiveUp", "button_red", "Give up", {0, -420, 0})->onClick = [ref] {
+        if (ref) ref->GiveUp();
+    };
+}
+
+void BuildGameOver(eng::Scene& scene, eng::GameObject* canvas) {
+    eng::GameObject* root = MakeRoot(scene, canvas, "MenuGameOver", true);
+    auto* menu = root->addComponent<GameOverMenu>();
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel", {900, 900}, {0, 0, 0});
+    panel->preserveAspect = false;
+    eng::GameObject* p = &panel->gameObject();
+    p->addComponent<eng::UiAppear>();
+    GamePopups::AddText(p, "Title", "Game over", 90, {0, 300, 0});
+    menu->scoreText = GamePopups::AddText(p, "Scores", "", 64, {0, 120, 0});
+    eng::Ref<GameOverMenu> ref(menu);
+    GamePopups::AddButton(p, "Retry", "button_green", "Retry", {0, -110, 0})->onClick = [ref] {
+        if (ref) ref->Retry();
+    };
+    GamePopups::AddButton(p, "Map", "button_blue", "Map", {0, -290, 0})->onClick = [ref] {
+        if (ref) ref->Map();
+    };
+}
+
+void BuildResult(eng::Scene& scene, eng::GameObject* canvas) {
+    eng::GameObject* root = MakeRoot(scene, canvas, "MenuComplete", true);
+    auto* menu = root->addComponent<ResultMenu>();
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel", {900, 1100}, {0, 0, 0});
+    eng::GameObject* p = &panel->gameObject();
+    eng::Ref<ResultMenu> ref(menu);
+    p->addComponent<eng::UiAppear>()->onAppeared = [ref] {
+        if (ref) ref->OnFinished();
+    };
+    menu->titleText = GamePopups::AddText(p, "Title", "", 76, {0, 420, 0});
+    const float xs[3] = {-250, 0, 250};
+    const float ys[3] = {200, 240, 200};
+    for (int i = 0; i < 3; ++i) {
+        std::string slot = "StarSlot" + std::to_string(i + 1);
+        GamePopups::AddImage(p, slot.c_str(), "star_empty", {210, 210}, {xs[i], ys[i], 0});
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "Star" + std::to_string(i + 1);
+        eng::UiImage* star =
+            GamePopups::AddImage(p, name.c_str(), "star_filled", {210, 210}, {xs[i], ys[i], 0});
+        star->gameObject().setActive(false);
+        menu->stars[static_cast<size_t>(i)] = &star->gameObject();
+    }
+    menu->scoresText = GamePopups::AddText(p, "Scores", "0", 90, {0, -10, 0});
+    menu->bestText = GamePopups::AddText(p, "BestScore", "", 48, {0, -110, 0});
+    GamePopups::AddButton(p, "Next", "button_green", "Next", {0, -270, 0})->onClick = [ref] {
+        if (ref) ref->Next();
+    };
+    GamePopups::AddButton(p, "Map", "button_blue", "Map", {0, -430, 0})->onClick = [ref] {
+        if (ref) ref->Map();
+    };
+}
+
+void BuildPreTutorial(eng::Scene& scene, eng::GameObject* canvas) {
+    eng::GameObject* root = MakeRoot(scene, canvas, "PreTutorial", true);
+    auto* pre = root->addComponent<PreTutorial>();
+    eng::Resources& res = scene.resources();
+    pre->pictures = {res.sprite("icon_target_top"), res.sprite("icon_target_chicken"),
+                     res.sprite("icon_target_animal")};
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel_small", {900, 700}, {0, 0, 0});
+    panel->preserveAspect = false;
+    eng::GameObject* p = &panel->gameObject();
+    p->addComponent<eng::UiAppear>();
+    GamePopups::AddText(p, "Title", "Your goal", 72, {0, 240, 0});
+    pre->picture = GamePopups::AddImage(p, "Picture", "icon_target_top", {200, 200}, {0, 70, 0});
+    pre->goalText = GamePopups::AddText(p, "Goal", "", 52, {0, -110, 0});
+    eng::Ref<PreTutorial> ref(pre);
+    eng::UiButton* close = GamePopups::AddButton(p, "Close", "icon_close", "", {370, 270, 0});
+    close->size = {110, 110};
+    close->onClick = [ref] {
+        if (ref) ref->Stop();
+    };
+}
+
+void BuildBlackStrip(eng::Scene& scene, eng::GameObject* canvasPots) {
+    eng::GameObject* black = scene.createObject("Black", canvasPots);
+    auto* strip = black->addComponent<eng::UiImage>();
+    strip->color = {0.04f, 0.03f, 0.08f, 0.7f};
+    const eng::Canvas* c = canvasPots->getComponent<eng::Canvas>();
+    if (c && c->worldSpace) {
+        // The pots' row along the bottom of the 12.8-unit view.
+        strip->size = {7.2f, 1.6f};
+        black->setLocalPosition({0, -5.6f, 0});
+    } else {
+        strip->size = {eng::Canvas::kReferenceWidth, 240};
+        black->setLocalPosition({0, -eng::Canvas::kReferenceHeight / 2 + 120, 0});
+    }
+}
+
+}  // namespace
+
+void GamePopups::Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObject* canvasPots) {
+    if (canvasPots) BuildBlackStrip(scene, canvasPots);
+    if (!canvas) return;
+    BuildBanner(scene, canvas, "LevelCleared", "Level cleared!", "star_filled");
+    BuildBanner(scene, canvas, "OutOfMoves", "Out of moves", "icon_moves");
+    BuildContinueOffer(scene, canvas);
+    BuildGameOver(scene, canvas);
+    BuildResult(scene, canvas);
+    BuildPreTutorial(scene, canvas);
+}
+
+SoundBase* GamePopups::Sounds(eng::Scene& scene) {
+    if (SoundBase* sb = SoundBase::Instance.get()) return sb;
+    eng::GameObject* o = scene.find("SoundBase");
+    return o ? o->getComponent<SoundBase>() : nullptr;
+}
+
+void GamePopups::PlayClick(eng::Scene& scene) {
+    if (SoundBase* sb = Sounds(scene)) sb->Play(sb->click);
+}
+
+eng::GameObject* GamePopups::CanvasChild(eng::Scene& scene, const char* name) {
+    eng::GameObject* canvas = scene.find("Canvas");
+    return canvas ? canvas->findChild(name) : nullptr;
+}
+
+bool GamePopups::StartLevel(eng::Scene& scene, int level) {
+    InitScript* profile = InitScript::Instance.get();
+    if (!profile || InitScript::Lifes < 1) {
+        if (eng::GameObject* shop = CanvasChild(scene, "LiveShop")) shop->setActive(true);
+        else Hint::BuildHint(scene, "No lives left");
+        return false;
+    }
+    profile->SpendLife(1);
+    scene.store().setInt("OpenLevel", level);
+    scene.store().save();
+    scene.loadScene("game");
+    return true;
+}
+
+int GamePopups::CurrentLevel(eng::Scene& scene) {
+    if (mainscript* ms = mainscript::Instance.get()) return ms->currentLevel;
+    return scene.store().getInt("OpenLevel", 1);
+}
+
+eng::UiText* GamePopups::AddText(eng::GameObject* parent, const char* name, const std::string& text,
+                                 float fontSize, eng::Vec3 pos, float width) {
+    eng::GameObject* o = parent->scene().createObject(name, parent);
+    o->setLocalPosition(pos);
+    auto* t = o->addComponent<eng::UiText>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->size = {width, fontSize * 1.4f};
+    t->color = eng::Color::fromHex(kInk);
+    return t;
+}
+
+eng::UiImage* GamePopups::AddImage(eng::GameObject* parent, const char* name, const char* sprite,
+                                   eng::Vec2 size, eng::Vec3 pos) {
+    eng::GameObject* o = parent->scene().createObject(name, parent);
+    o->setLocalPosition(pos);
+    auto* im = o->addComponent<eng::UiImage>();
+    im->sprite = parent->scene().resources().sprite(sprite);
+    im->size = size;
+    return im;
+}
+
+eng::UiButton* GamePopups::AddButton(eng::GameObject* parent, const char* name, const char* sprite,
+                                     const std::string& label, eng::Vec3 pos) {
+    eng::GameObject* o = parent->scene().createObject(name, parent);
+    o->setLocalPosition(pos);
+    auto* b = o->addComponent<eng::UiButton>();
+    b->sprite = parent->scene().resources().sprite(sprite);
+    b->size = kButtonSize;
+    if (!label.empty()) {
+        eng::UiText* t = AddText(o, "Text", label, 60, {0, 6, 0}, kButtonSize.x - 40);
+        t->color = eng::Color::white();
+        t->outline = eng::Color::fromHex(kInk);
+    }
+    return b;
+}
+
+}  // namespace riverpop

@@ -1,0 +1,49 @@
+#include "progress/HudLabels.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/UiElement.h"
+#include "level/LevelData.h"
+#include "level/mainscript.h"
+
+namespace riverpop {
+
+void HudLabels::update() {
+    mainscript* ms = mainscript::Instance.get();
+    int m = static_cast<int>(LevelData::LimitAmount());
+    // Texts change only when the numbers do, so the renderer's text cache stays warm.
+    if (moves && m != shownMoves_) {
+        shownMoves_ = m;
+        moves->text = std::to_string(m);
+        moves->color = m <= 5 ? eng::Color::fromHex(0xff6b4a) : eng::Color::white();
+    }
+    if (score && mainscript::score != shownScore_) {
+        shownScore_ = mainscript::score;
+        score->text = std::to_string(mainscript::score);
+    }
+    int mode = static_cast<int>(LevelData::mode);
+    if (goalIcon && mode != shownMode_) {
+        shownMode_ = mode;
+        goalIcon->sprite = scene().resources().sprite(LevelData::mode == ModeGame::Rounded   ? "icon_target_chicken"
+                                                      : LevelData::mode == ModeGame::Animals ? "icon_target_animal"
+                                                                                             : "icon_target_top");
+    }
+    if (!ms) return;
+    if (level && ms->currentLevel != shownLevel_) {
+        shownLevel_ = ms->currentLevel;
+        level->text = "Level " + std::to_string(ms->currentLevel);
+    }
+    int target = LevelData::mode == ModeGame::Vertical ? 6
+                 : LevelData::mode == ModeGame::Rounded ? 1
+                                                         : ms->TotalTargets;
+    int have = std::min(ms->TargetCounter, target);
+    if (goal && have * 1000 + target != shownGoal_) {
+        shownGoal_ = have * 1000 + target;
+        goal->text = std::to_string(have) + "/" + std::to_string(target);
+    }
+}
+
+}  // namespace riverpop

@@ -1,0 +1,66 @@
+#pragma once
+// The player profile: lives, gems, boost stocks, the life countdown, the moment the game
+// was last left and the chosen level, all kept in the persistent store.
+#include <cstdint>
+#include <string>
+
+#include "engine/Ref.h"
+#include "level/GameTypes.h"
+
+namespace riverpop {
+
+class InitScript : public eng::Component {
+public:
+    static eng::Ref<InitScript> Instance;
+    static int Lifes;
+    static int CapOfLife;
+    static int Gems;
+    static float RestLifeTimer;
+    static std::string DateOfExit;
+    static void ResetStatics();
+
+    int FiveBallsBoost = 0;
+    int ColorBallBoost = 0;
+    int FireBallBoost = 0;
+    Target currentTarget = Target::Top;
+
+    void AddGems(int count);
+    void SpendGems(int count);
+    void RestoreLifes();
+    void AddLife(int count);
+    int GetLife();
+    void SpendLife(int count);
+    void BuyBoost(BoostType boostType, int count, int price);
+    void SpendBoost(BoostType boostType);
+    void ReloadBoosts();
+    void OnLevelClicked(int number);
+
+    // Persistent key of a level's best stars and score.
+    static std::string StarsKey(int level);
+    static std::string ScoreKey(int level);
+    // The current local time as stored under "DateOfExit".
+    static std::string NowText();
+    // Reads a stored "DateOfExit": ISO 8601 with offset, or the older general format.
+    // Returns seconds since the epoch, or a negative value when it cannot be read.
+    static double ParseDate(const std::string& text);
+    // The moment (seconds since the epoch) as local ISO 8601 text with its UTC offset.
+    static std::string FormatDate(int64_t epochSeconds);
+
+    // A level's stored best stars (0..3) and score (0 or more); out-of-range or mistyped
+    // values read as the nearest sane value, so every reader sees the same result.
+    static int StoredStars(const eng::Store& store, int level);
+    static int StoredScore(const eng::Store& store, int level);
+    // The stored countdown never exceeds one life's time.
+    static constexpr float kMaxRestLifeTimer = 900.0f;
+
+    void awake() override;
+    void onApplicationPause(bool paused) override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void SaveLifes();
+    void SaveGems();
+};
+
+}  // namespace riverpop

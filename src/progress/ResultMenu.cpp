@@ -1,0 +1,69 @@
+#include "progress/ResultMenu.h"
+
+#include <climits>
+#include <string>
+
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/SoundBase.h"
+#include "level/mainscript.h"
+#include "progress/GamePopups.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+
+void ResultMenu::onEnable() {
+    eng::Scene& s = scene();
+    if (SoundBase* sb = GamePopups::Sounds(s)) sb->Play(sb->swish[0]);
+    int level = GamePopups::CurrentLevel(s);
+    for (auto& star : stars)
+        if (star) star->setActive(false);
+    if (titleText) titleText->text = "Level " + std::to_string(level) + " complete";
+    if (scoresText) scoresText->text = "0";
+    // The win flow has saved the result by now, so the best already counts this one.
+    int best = InitScript::StoredScore(s.store(), level);
+    if (best < mainscript::Score()) best = mainscript::Score();
+    if (bestText) bestText->text = "Best: " + std::to_string(best);
+}
+
+void ResultMenu::onDisable() { stopAllRoutines(); }
+
+void ResultMenu::OnFinished() {
+    startRoutine(StarReveal());
+    startRoutine(ScoreCountUp());
+}
+
+eng::Routine ResultMenu::StarReveal() {
+    int count = mainscript::Instance ? mainscript::Instance->stars : 0;
+    if (count > 3) count = 3;
+    for (int i = 1; i <= count; ++i) {
+        if (stars[i - 1]) stars[i - 1]->setActive(true);
+        co_await eng::waitSeconds(kStarDelay);
+        if (SoundBase* sb = GamePopups::Sounds(scene())) sb->Play(sb->hit);
+    }
+}
+
+eng::Routine ResultMenu::ScoreCountUp() {
+    // Wide enough that the last step past a score near the int limit cannot wrap.
+    long long total = mainscript::Score();
+    for (long long i = 0; i <= total; i += kScoreStep) {
+        if (scoresText) scoresText->text = std::to_string(i);
+        co_await eng::nextFrame();
+    }
+    if (scoresText) scoresText->text = std::to_string(total);
+}
+
+void ResultMenu::Next() {
+    eng::Scene& s = scene();
+    GamePopups::PlayClick(s);
+    int level = GamePopups::CurrentLevel(s);
+    GamePopups::StartLevel(s, level < INT_MAX ? level + 1 : level);
+}
+
+void ResultMenu::Map() {
+    eng::Scene& s = scene();
+    GamePopups::PlayClick(s);
+    s.loadScene("map");
+}
+
+}  // namespace riverpop

@@ -1,0 +1,284 @@
+#include "scenes/GameScene.h"
+
+#include <string>
+
+#include "bubbles/Grid.h"
+#include "bubbles/LockLevelRounded.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/DrawLine.h"
+#include "extras/KeyboardAim.h"
+#include "extras/SoundBase.h"
+#include "level/GamePlay.h"
+#include "level/Layers.h"
+#include "level/LevelData.h"
+#include "level/creatorBall.h"
+#include "level/mainscript.h"
+#include "progress/GamePopups.h"
+#include "progress/HudLabels.h"
+#include "progress/InitScript.h"
+#include "progress/ProgressBarScript.h"
+#include "scenes/Layout.h"
+#include "scenes/MenuScreens.h"
+#include "scenes/Templates.h"
+#include "scenes/ThrowerRig.h"
+
+namespace riverpop {
+
+namespace {
+
+eng::GameObject* sprite(eng::Scene& s, const char* name, const char* spriteName, eng::Vec3 pos,
+                        eng::Vec2 size, const char* layer, int order = 0, eng::GameObject* parent = nullptr) {
+    eng::GameObject* o = s.createObject(name, parent);
+    o->setPosition(pos);
+    auto* sr = o->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite(spriteName);
+    sr->size = size;
+    sr->setSortingLayer(layer);
+    sr->sortingOrder = order;
+    return o;
+}
+
+eng::GameObject* solidBox(eng::Scene& s, const char* name, eng::Vec3 pos, eng::Vec2 size, int layer,
+                          bool trigger, float bounce) {
+    eng::GameObject* o = s.createObject(name);
+    o->setPosition(pos);
+    o->setLayer(layer);
+    auto* box = o->addComponent<eng::BoxCollider2D>();
+    box->setSize(size);
+    box->setTrigger(trigger);
+    box->setMaterial(0, bounce);
+    return o;
+}
+
+void setupCollisions(eng::Physics2D& ph) {
+    // Only what the rules need makes contacts: the thrown bubble meets walls, the board
+    // and the top; falling bubbles meet the walls; nothing else collides.
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b) ph.setLayerCollision(a, b, false);
+    ph.setLayerCollision(Layers::NewBall, Layers::Border, true);
+    ph.setLayerCollision(Layers::NewBall, Layers::Ball, true);
+    ph.setLayerCollision(Layers::NewBall, Layers::Top, true);
+    ph.setLayerCollision(Layers::NewBall, Layers::Mesh, true);
+    ph.setLayerCollision(Layers::Falling, Layers::Border, true);
+    ph.setLayerCollision(Layers::Ball, Layers::Crossing, true);
+}
+
+eng::GameObject* screenCanvas(eng::Scene& s, const char* name, int order) {
+    eng::GameObject* o = s.createObject(name);
+    o->addComponent<eng::Canvas>()->sortingOrder = order;
+    return o;
+}
+
+eng::GameObject* worldCanvas(eng::Scene& s, const char* name, int order) {
+    eng::GameObject* o = s.createObject(name);
+    auto* c = o->addComponent<eng::Canvas>();
+    c->worldSpace = true;
+    c->sortingOrder = order;
+    return o;
+}
+
+eng::UiText* label(eng::Scene& s, const char* name, eng::GameObject* parent, eng::Vec3 pos, float size,
+                   eng::Vec2 box, eng::Color color = eng::Color::white()) {
+    eng::GameObject* o = s.createObject(name, parent);
+    o->setLocalPosition(pos);
+    auto* t = o->addComponent<eng::UiText>();
+    t->fontSize = size;
+    t->size = box;
+    t->color = color;
+    t->outline = eng::Color::fromHex(0x2e2340);
+    return t;
+}
+
+eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent, const char* spriteName,
+                    eng::Vec3 pos, eng::Vec2 size) {
+    eng::GameObject* o = s.createObject(name, parent);
+    o->setLocalPosition(pos);
+    auto* img = o->addComponent<eng::UiImage>();
+    img->sprite = s.resources().sprite(spriteName);
+    img->size = size;
+    return img;
+}
+
+void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
+    eng::GameObject* hud = s.createObject("HUD", canvas);
+    hud->setLocalPosition({0, 850, 0});
+    image(s, "hudBar", hud, "hud_bar", {0, 0, 0}, {1080, 220});
+    auto* hudLabels = hud->addComponent<HudLabels>();
+    image(s, "movesIcon", hud, "icon_moves", {-430, 10, 0}, {96, 96});
+    hudLabels->moves = label(s, "Moves", hud, {-330, 10, 0}, 72, {160, 100});
+    hudLabels->level = label(s, "Level", hud, {0, 55, 0}, 44, {400, 60}, eng::Color::fromHex(0xfff3d6));
+    hudLabels->score = label(s, "Score", hud, {0, -10, 0}, 64, {400, 80});
+    hudLabels->goalIcon = image(s, "goalIcon", hud, "icon_target_top", {330, 10, 0}, {96, 96});
+    hudLabels->goal = label(s, "Goal", hud, {440, 10, 0}, 56, {140, 80});
+    // Star bar under the score.
+    eng::GameObject* bar = s.createObject("StarBar", hud);
+    bar->setLocalPosition({0, -78, 0});
+    image(s, "barBg", bar, "progress_bg", {0, 0, 0}, {420, 30});
+    auto* fill = image(s, "barFill", bar, "progress_fill", {0, 0, 0}, {420, 30});
+    fill->fillAmount = 0;
+    auto* progress = bar->addComponent<ProgressBarScript>();
+    progress->fill = fill;
+    if (ms) {
+        for (int i = 0; i < 3; ++i) {
+            auto* star = image(s, ("starMark" + std::to_string(i)).c_str(), bar, "star_filled",
+                               {-140.0f + 140.0f * static_cast<float>(i), 0, 0}, {54, 54});
+            star->gameObject().setActive(false);
+            ms->starsObject.push_back(&star->gameObject());
+        }
+    }
+    // The swap button over the next bubble.
+    eng::GameObject* change = s.createObject("Change", canvas);
+    eng::Vec3 next = layout::kNextBubble;
+    change->setLocalPosition({next.x * 150.0f, next.y * 150.0f, 0});
+    auto* btn = change->addComponent<eng::UiButton>();
+    btn->size = {130, 130};
+    btn->color = {1, 1, 1, 0};
+    btn->onClick = [] {
+        if (GamePlay::GameStatus() == GameState::Playing && mainscript::Instance)
+            mainscript::Instance->ChangeBoost();
+    };
+    image(s, "swapIcon", change, "icon_swap", {70, 55, 0}, {56, 56});
+}
+
+}  // namespace
+
+void GameScene::ResetStatics() {
+    mainscript::ResetStatics();
+    creatorBall::Instance = nullptr;
+    GamePlay::Instance = nullptr;
+    LockLevelRounded::Instance = nullptr;
+    InitScript::ResetStatics();
+    ProgressBarScript::Instance = nullptr;
+    DrawLine::ResetStatics();
+    Grid::waitForAnim = false;
+    SoundBase::ResetForTests();
+    LevelData::Reset();
+}
+
+void GameScene::EnsurePersistent(eng::Scene& s) {
+    if (!s.find("SoundBase")) SoundBase::Create(s);
+    if (!s.find("Music")) SoundBase::CreateMusic(s);
+}
+
+void GameScene::RegisterAll(eng::Scene& s) {
+    Templates::RegisterAll(s);
+    s.registerScene("menu", BuildMenu);
+    s.registerScene("map", BuildMap);
+    s.registerScene("game", BuildGame);
+}
+
+void GameScene::BuildMenu(eng::Scene& s) {
+    EnsurePersistent(s);
+    MenuScreens::BuildTitle(s);
+}
+
+void GameScene::BuildMap(eng::Scene& s) {
+    EnsurePersistent(s);
+    MenuScreens::BuildMap(s);
+}
+
+void GameScene::BuildGame(eng::Scene& s) {
+    EnsurePersistent(s);
+    LevelData::resources = &s.resources();
+    GamePlay::ResetMetrics(layout::kFitScale);
+    Grid::waitForAnim = false;
+    mainscript::StopControl = false;
+    setupCollisions(s.physics());
+
+    // The state machine comes first so that it starts before the controller and the board.
+    s.createObject("GamePlay")->addComponent<GamePlay>();
+    eng::GameObject* keys = s.createObject("KeyboardAim");
+    keys->addComponent<KeyboardAim>();
+
+    eng::GameObject* cam = s.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<eng::Camera>()->orthographicSize = layout::kViewHalfHeight;
+    cam->addComponent<eng::AudioSource>();
+
+    sprite(s, "Background", "background", {0, 0, 0}, {7.2f, 12.8f}, "Background");
+
+    // Board containers: "-Meshes" moves (and turns); "-Ball" and "TopBorder" move with it.
+    eng::GameObject* meshes = s.createObject("-Meshes");
+    s.createObject("-Ball", meshes);
+    eng::GameObject* top = solidBox(s, "TopBorder", {0, layout::kTopBorderY, 0},
+                                    {7.6f, layout::kTopBorderHeight}, Layers::Top, false, 0);
+    top->setParent(meshes, true);
+    auto* topSprite = top->addComponent<eng::SpriteRenderer>();
+    topSprite->sprite = s.resources().sprite("top_border");
+    topSprite->size = {7.2f, 0.32f};
+    topSprite->setSortingLayer("Board");
+
+    for (int side : {-1, 1}) {
+        float x = static_cast<float>(side) * (layout::kWallX + layout::kWallThickness * 0.5f);
+        eng::GameObject* wall = solidBox(s, side < 0 ? "wallLeft" : "wallRight", {x, 0, 0},
+                                         {layout::kWallThickness, 40}, Layers::Border, false, 1);
+        auto* sr = wall->addComponent<eng::SpriteRenderer>();
+        sr->sprite = s.resources().sprite(side < 0 ? "wall_left" : "wall_right");
+        sr->size = {0.27f, 12.8f};
+        sr->setSortingLayer("Board");
+    }
+    // Named borders the aiming line passes through.
+    solidBox(s, "GameOverBorder", {0, layout::kLaunchGateY, 0}, {7.2f, 0.05f}, Layers::Border, true, 0);
+    // A round board that turns into the launcher's space loses the bubbles that reach it.
+    solidBox(s, "borderForRoundedLevels", {0, -4.2f, 0}, {7.2f, 4.4f}, Layers::Crossing, true, 0);
+
+    auto* ms = cam->addComponent<mainscript>();
+
+    eng::GameObject* creator = s.createObject("Creator");
+    creator->setPosition({layout::kBoardLeft, layout::kRow0Y, 0});
+    auto* cb = creator->addComponent<creatorBall>();
+    cb->offsetStep = layout::kOddRowShift;
+    cb->cellScale = {layout::kPitchX, layout::kPitchY, 1};
+
+    s.createObject("GameBoard");
+    sprite(s, "Catapult", "catapult", layout::kCatapult - eng::Vec3{0, 0.187f, 0}, {}, "Board", 1);
+    sprite(s, "NextHolder", "next_holder", layout::kNextBubble - eng::Vec3{0, 0.067f, 0}, {}, "Board", 1);
+    eng::GameObject* catapult = s.createObject("boxCatapult");
+    catapult->setPosition(layout::kCatapult);
+    eng::GameObject* second = s.createObject("boxSecond");
+    second->setPosition(layout::kNextBubble);
+    eng::GameObject* first = s.createObject("boxFirst");
+    first->setPosition(layout::kFirstBox);
+    auto* cg = catapult->addComponent<Grid>();
+    second->addComponent<Grid>();
+    first->addComponent<Grid>();
+    cg->boxSecond = second;
+    cg->boxFirst = first;
+
+    ThrowerRig::Build(s);
+
+    eng::GameObject* spiders = s.createObject("Spiders");
+    const eng::Vec3 places[6] = {{-3.1f, -2.55f, 0}, {-2.55f, -3.15f, 0}, {-3.15f, -3.7f, 0},
+                                 {3.1f, -2.55f, 0},  {2.55f, -3.15f, 0},  {3.15f, -3.7f, 0}};
+    for (int i = 0; i < 6; ++i) {
+        eng::GameObject* p = s.createObject("place" + std::to_string(i), spiders);
+        p->setPosition(places[i]);
+    }
+
+    eng::GameObject* aim = s.createObject("AimLine");
+    aim->setPosition(layout::kCatapult);
+    aim->addComponent<DrawLine>();
+
+    eng::GameObject* pots = worldCanvas(s, "CanvasPots", 1);
+    eng::GameObject* black = s.createObject("Black", pots);
+    black->setLocalPosition({0, -6.05f, 0});
+    auto* blackImg = black->addComponent<eng::UiImage>();
+    blackImg->size = {7.2f, 0.7f};
+    blackImg->color = {0.12f, 0.09f, 0.18f, 0.55f};
+    worldCanvas(s, "CanvasScore", 2);
+
+    eng::GameObject* canvas = screenCanvas(s, "Canvas", 10);
+    buildHud(s, canvas, ms);
+    GamePopups::Build(s, canvas, pots);
+}
+
+}  // namespace riverpop

@@ -1,0 +1,147 @@
+#include "scenes/MenuScreens.h"
+
+#include <string>
+
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/SoundBase.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+
+namespace {
+
+eng::GameObject* baseScene(eng::Scene& s) {
+    eng::GameObject* cam = s.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<eng::Camera>()->orthographicSize = 6.4f;
+    eng::GameObject* bg = s.createObject("Background");
+    auto* sr = bg->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite("background");
+    sr->size = {7.2f, 12.8f};
+    sr->setSortingLayer("Background");
+    s.createObject("Profile")->addComponent<InitScript>();
+    eng::GameObject* canvas = s.createObject("Canvas");
+    canvas->addComponent<eng::Canvas>()->sortingOrder = 10;
+    return canvas;
+}
+
+eng::UiText* text(eng::Scene& s, eng::GameObject* parent, const std::string& str, eng::Vec3 pos, float size,
+                  eng::Color color = eng::Color::white()) {
+    eng::GameObject* o = s.createObject("Text", parent);
+    o->setLocalPosition(pos);
+    auto* t = o->addComponent<eng::UiText>();
+    t->text = str;
+    t->fontSize = size;
+    t->size = {900, size * 1.4f};
+    t->color = color;
+    t->outline = eng::Color::fromHex(0x2e2340);
+    return t;
+}
+
+eng::UiButton* button(eng::Scene& s, eng::GameObject* parent, const char* name, const char* spriteName,
+                      eng::Vec3 pos, eng::Vec2 size) {
+    eng::GameObject* o = s.createObject(name, parent);
+    o->setLocalPosition(pos);
+    auto* b = o->addComponent<eng::UiButton>();
+    b->sprite = s.resources().sprite(spriteName);
+    b->size = size;
+    return b;
+}
+
+void clickSound() {
+    if (SoundBase::Instance) SoundBase::Instance->Play(SoundBase::Instance->click);
+}
+
+void profileBar(eng::Scene& s, eng::GameObject* canvas) {
+    eng::GameObject* bar = s.createObject("ProfileBar", canvas);
+    bar->setLocalPosition({0, 860, 0});
+    auto* heart = s.createObject("Lifes", bar)->addComponent<eng::UiImage>();
+    heart->gameObject().setLocalPosition({-380, 0, 0});
+    heart->sprite = s.resources().sprite("icon_heart");
+    heart->size = {90, 90};
+    text(s, bar, std::to_string(InitScript::Lifes), {-280, 0, 0}, 60)->size = {160, 90};
+    auto* gem = s.createObject("Gems", bar)->addComponent<eng::UiImage>();
+    gem->gameObject().setLocalPosition({250, 0, 0});
+    gem->sprite = s.resources().sprite("icon_gem");
+    gem->size = {90, 90};
+    text(s, bar, std::to_string(InitScript::Gems), {360, 0, 0}, 60)->size = {160, 90};
+}
+
+}  // namespace
+
+void MenuScreens::BuildTitle(eng::Scene& s) {
+    eng::GameObject* canvas = baseScene(s);
+    auto* logo = s.createObject("Logo", canvas)->addComponent<eng::UiImage>();
+    logo->gameObject().setLocalPosition({0, 420, 0});
+    logo->sprite = s.resources().sprite("title_logo");
+    logo->size = {900, 360};
+    logo->gameObject().addComponent<eng::UiAppear>()->duration = 0.5f;
+    eng::Scene* sp = &s;
+    auto* play = button(s, canvas, "Play", "button_green", {0, -300, 0}, {520, 170});
+    play->onClick = [sp] {
+        clickSound();
+        sp->loadScene("map");
+    };
+    text(s, &play->gameObject(), "Play", {0, 6, 0}, 80);
+    profileBar(s, canvas);
+}
+
+void MenuScreens::BuildMap(eng::Scene& s) {
+    eng::GameObject* canvas = baseScene(s);
+    eng::Store& store = s.store();
+    text(s, canvas, "Choose a level", {0, 700, 0}, 72);
+    int open = store.getInt("OpenLevel", 1);
+    int page = open > kLevelsPerPage ? 1 : 0;
+    eng::GameObject* grid = s.createObject("LevelGrid", canvas);
+    eng::Scene* sp = &s;
+    for (int i = 0; i < kLevelsPerPage; ++i) {
+        int n = page * kLevelsPerPage + i + 1;
+        if (n > kLevelCount) break;
+        bool unlocked = n == 1 || store.getInt(InitScript::ScoreKey(n - 1), 0) > 0;
+        float x = -330.0f + 220.0f * static_cast<float>(i % 4);
+        float y = 470.0f - 230.0f * static_cast<float>(i / 4);
+        auto* b = button(s, grid, ("level" + std::to_string(n)).c_str(),
+                         unlocked ? "level_button" : "level_button_locked", {x, y, 0}, {170, 170});
+        b->interactable = unlocked;
+        if (unlocked) {
+            text(s, &b->gameObject(), std::to_string(n), {0, 10, 0}, 64);
+            int stars = std::min(3, std::max(0, store.getInt(InitScript::StarsKey(n), 0)));
+            for (int k = 0; k < 3; ++k) {
+                auto* st = s.createObject("star", &b->gameObject())->addComponent<eng::UiImage>();
+                st->gameObject().setLocalPosition({-48.0f + 48.0f * static_cast<float>(k), -78, 0});
+                st->sprite = s.resources().sprite(k < stars ? "star_filled" : "star_empty");
+                st->size = {48, 48};
+            }
+            b->onClick = [sp, n] {
+                clickSound();
+                sp->store().setInt("OpenLevel", n);
+                sp->loadScene("game");
+            };
+        }
+    }
+    auto* back = button(s, canvas, "Back", "button_blue", {0, -780, 0}, {380, 130});
+    back->onClick = [sp] {
+        clickSound();
+        sp->loadScene("menu");
+    };
+    text(s, &back->gameObject(), "Back", {0, 6, 0}, 60);
+    if (kLevelCount > kLevelsPerPage) {
+        auto* other = button(s, canvas, "Page", "button_green", {0, -600, 0}, {380, 130});
+        other->onClick = [sp, page] {
+            clickSound();
+            sp->store().setInt("OpenLevel", page == 0 ? kLevelsPerPage + 1 : 1);
+            sp->loadScene("map");
+        };
+        text(s, &other->gameObject(), page == 0 ? "More levels" : "First levels", {0, 6, 0}, 52);
+    }
+    profileBar(s, canvas);
+}
+
+}  // namespace riverpop

@@ -1,0 +1,142 @@
+#include "scenes/Templates.h"
+
+#include "bubbles/ColorBallScript.h"
+#include "bubbles/Grid.h"
+#include "bubbles/SmoothMove.h"
+#include "bubbles/ball.h"
+#include "bubbles/bouncer.h"
+#include "engine/Animation.h"
+#include "engine/Collider2D.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/UiElement.h"
+#include "extras/Bug.h"
+#include "extras/EffeArma.h"
+#include "extras/LinePoint.h"
+#include "level/GamePlay.h"
+#include "level/Layers.h"
+#include "progress/FloatingLabel.h"
+#include "scenes/Layout.h"
+
+namespace riverpop {
+
+namespace {
+
+eng::GameObject* makeBall(eng::Scene& s) {
+    eng::Resources& res = s.resources();
+    eng::GameObject* o = s.createObject("ball");
+    o->setLayer(Layers::Ball);
+    auto* sr = o->addComponent<eng::SpriteRenderer>();
+    sr->setSortingLayer("Ball");
+    sr->size = {layout::kBubbleDrawSize, layout::kBubbleDrawSize};
+    auto* cs = o->addComponent<ColorBallScript>();
+    for (const char* n : {"ball_blue", "ball_green", "ball_red", "ball_violet", "ball_yellow",
+                          "ball_chicken", "ball_animal"})
+        cs->sprites.push_back(res.sprite(n));
+    auto* b = o->addComponent<ball>();
+    b->boosts = {res.sprite("boost_rainbow"), res.sprite("boost_fire")};
+    o->addComponent<bouncer>();
+    auto* box = o->addComponent<eng::BoxCollider2D>();
+    box->setSize({GamePlay::x_size, GamePlay::y_size});
+    auto* circle = o->addComponent<eng::CircleCollider2D>();
+    circle->setRadius(layout::kFlightRadius);
+    circle->setEnabled(false);
+    // The launcher's new bubbles grow in.
+    auto* anim = o->addComponent<eng::Animation>();
+    eng::AnimationClip appear;
+    appear.name = "appear";
+    appear.curve(eng::AnimProperty::ScaleX, eng::AnimationCurve({{0, 0.2f}, {0.25f, 1.0f}}));
+    appear.curve(eng::AnimProperty::ScaleY, eng::AnimationCurve({{0, 0.2f}, {0.25f, 1.0f}}));
+    anim->addClip(appear);
+    anim->setDefaultClip("appear");
+    return o;
+}
+
+eng::GameObject* makeCell(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("cell");
+    o->setTag("Mesh");
+    o->setLayer(Layers::Mesh);
+    o->setLocalScale({layout::kPitchX, layout::kPitchY, 1});
+    o->addComponent<Grid>();
+    auto* box = o->addComponent<eng::BoxCollider2D>();
+    box->setSize({0.5f, 0.5f});
+    box->setTrigger(true);
+    box->setEnabled(false);
+    return o;
+}
+
+eng::GameObject* makeBug(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("bug");
+    auto* sr = o->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite("spider_0");
+    sr->size = {0.6f, 0.6f};
+    sr->setSortingLayer("Effects");
+    auto* bug = o->addComponent<Bug>();
+    bug->sprites = {s.resources().sprite("spider_0"), s.resources().sprite("spider_1")};
+    return o;
+}
+
+eng::GameObject* makeTargetStar(eng::Scene& s) {
+    eng::GameObject* holder = s.createObject("TargetStarHolder");
+    eng::GameObject* star = s.createObject("TargetStar", holder);
+    auto* sr = star->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite("target_star");
+    sr->size = {0.48f, 0.48f};
+    sr->setSortingLayer("Ball");
+    sr->sortingOrder = 5;
+    star->addComponent<SmoothMove>()->targetPos = layout::kGoalDisplay;
+    return holder;
+}
+
+eng::GameObject* makeEffect(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("EffeArma");
+    auto* ps = o->addComponent<eng::ParticleSystem>();
+    ps->sprite = s.resources().sprite("spark");
+    ps->burstCount = 10;
+    ps->lifetime = 0.45f;
+    ps->startSize = 0.2f;
+    ps->endSize = 0.04f;
+    ps->speedMin = 1.2f;
+    ps->speedMax = 3.2f;
+    ps->setSortingLayer("Effects");
+    o->addComponent<EffeArma>();
+    return o;
+}
+
+eng::GameObject* makePopupScore(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("PopupScore");
+    eng::GameObject* t = s.createObject("Text", o);
+    auto* text = t->addComponent<eng::UiText>();
+    text->fontSize = 0.42f;
+    text->size = {2.0f, 0.6f};
+    text->color = eng::Color::fromHex(0xfff4c2);
+    text->outline = eng::Color::fromHex(0x5a3310);
+    o->addComponent<FloatingLabel>();
+    return o;
+}
+
+eng::GameObject* makeAimDot(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("AimDot");
+    auto* sr = o->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite("aim_dot");
+    sr->size = {0.17f, 0.17f};
+    sr->setSortingLayer("Effects");
+    o->addComponent<LinePoint>();
+    return o;
+}
+
+}  // namespace
+
+void Templates::RegisterAll(eng::Scene& s) {
+    s.registerTemplate("ball", makeBall);
+    s.registerTemplate("cell", makeCell);
+    s.registerTemplate("bug", makeBug);
+    s.registerTemplate("Prefabs/TargetStar", makeTargetStar);
+    s.registerTemplate("Particles/EffeArma", makeEffect);
+    s.registerTemplate("PopupScore", makePopupScore);
+    s.registerTemplate("Prefabs/AimDot", makeAimDot);
+}
+
+}  // namespace riverpop

@@ -1,0 +1,607 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Letterbox.h"
+#include "engine/LineRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Screenshot.h"
+#include "engine/SdlRenderer.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TextRenderer.h"
+#include "engine/UiElement.h"
+
+// Counts this program's C++ allocations while a test asks for it, so that a steady frame
+// can be shown to allocate nothing.
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+void* countedAlloc(std::size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) { return countedAlloc(n); }
+void* operator new[](std::size_t n) { return countedAlloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return countedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return countedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kBackground = 0x204060;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgbOf(uint32_t p) { return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)}; }
+bool near(uint32_t p, uint32_t rgb, int tol = 10) {
+    Rgb a = rgbOf(p), b = rgbOf(rgb);
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+std::string hex(uint32_t p) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06x", p & 0xffffff);
+    return buf;
+}
+
+// A scene on the test sprites, with a camera, drawn offscreen.
+class RenderTest : public ::testing::Test {
+protected:
+    RenderTest() : res(RIVERPOP_TEST_FIXTURES), scene(SceneServices{nullptr, &res, nullptr}) {
+        GameObject* o = scene.createObject("Main Camera");
+        o->setTag("MainCamera");
+        cam = o->addComponent<Camera>();
+        cam->background = Color::fromHex(kBackground);
+    }
+
+    SpriteRenderer* sprite(const char* name, Vec3 pos, int order = 0, GameObject* parent = nullptr) {
+        GameObject* o = scene.createObject(name, parent);
+        o->setPosition(pos);
+        auto* sr = o->addComponent<SpriteRenderer>();
+        sr->sprite = res.sprite(name);
+        sr->sortingOrder = order;
+        return sr;
+    }
+    Canvas* canvas(int order = 0) {
+        GameObject* o = scene.createObject("Canvas");
+        auto* c = o->addComponent<Canvas>();
+        c->sortingOrder = order;
+        return c;
+    }
+    template <class T>
+    T* ui(Canvas* c, Vec2 centre, Vec2 size) {
+        GameObject* o = scene.createObject("ui", &c->gameObject());
+        o->setLocalPosition({centre.x, centre.y, 0});
+        T* e = o->addComponent<T>();
+        e->size = size;
+        return e;
+    }
+
+    void render(int w, int h) {
+        W = w;
+        H = h;
+        std::string err;
+        ASSERT_TRUE(renderScenePixels(scene, w, h, px, &err)) << err;
+        ASSERT_EQ(px.size(), size_t(w) * h);
+    }
+    uint32_t at(float x, float y) const {
+        int ix = std::clamp(int(x), 0, W - 1), iy = std::clamp(int(y), 0, H - 1);
+        return px[size_t(iy) * W + ix];
+    }
+    // Where a world point lands in the last rendered target.
+    Vec2 target(Vec3 world) const {
+        return Letterbox::fit(scene.screenSize(), {float(W), float(H)}).toTarget(cam->worldToScreen(world));
+    }
+    uint32_t atWorld(Vec3 world) const {
+        Vec2 t = target(world);
+        return at(t.x, t.y);
+    }
+
+    Resources res;
+    Scene scene;
+    Camera* cam = nullptr;
+    std::vector<uint32_t> px;
+    int W = 0, H = 0;
+};
+
+TEST_F(RenderTest, RedSpriteLandsWhereTheCameraMapsIt) {
+    cam->gameObject().setPosition({0.5f, -1.0f, -10});
+    sprite("red_square", {2, 3, 0});
+    for (auto [w, h] : {std::pair{1080, 1920}, {540, 960}}) {
+        render(w, h);
+        EXPECT_TRUE(near(atWorld({2, 3, 0}), 0xff0000)) << w << ": " << hex(atWorld({2, 3, 0}));
+        // The square is one unit wide: just inside and just outside its edge.
+        EXPECT_TRUE(near(atWorld({2.45f, 3.45f, 0}), 0xff0000)) << w;
+        EXPECT_TRUE(near(atWorld({2.56f, 3, 0}), kBackground)) << w;
+        // Mirrored through the camera there is only background.
+        EXPECT_TRUE(near(atWorld({-1, -5, 0}), kBackground)) << w;
+        std::set<uint32_t> colours(px.begin(), px.end());
+        EXPECT_GE(colours.size(), 2u) << "not blank";
+    }
+}
+
+struct BoxCase {
+    int w, h;
+    bool barsLeftRight, barsTopBottom;
+};
+
+class LetterboxRenderTest : public RenderTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(LetterboxRenderTest, ViewIsCentredWithBarsOnTheOtherSides) {
+    const BoxCase& c = GetParam();
+    sprite("red_square", {0, 0, 0});
+    render(c.w, c.h);
+    Letterbox box = Letterbox::fit(scene.screenSize(), {float(c.w), float(c.h)});
+    EXPECT_TRUE(near(at(c.w / 2.0f, c.h / 2.0f), 0xff0000)) << "the world origin is the centre";
+    EXPECT_TRUE(near(at(box.x + 3, c.h / 2.0f), kBackground)) << "left edge of the view";
+    EXPECT_TRUE(near(at(c.w / 2.0f, box.y + 3), kBackground)) << "top edge of the view";
+    uint32_t leftBar = at(2, c.h / 2.0f), topBar = at(c.w / 2.0f, 2);
+    EXPECT_EQ(near(leftBar, SdlRenderer::kBarColor, 2), c.barsLeftRight) << hex(leftBar);
+    EXPECT_EQ(near(topBar, SdlRenderer::kBarColor, 2), c.barsTopBottom) << hex(topBar);
+    // The bars are symmetric: the right/bottom ones match.
+    EXPECT_EQ(at(c.w - 2.0f, c.h / 2.0f), leftBar);
+    EXPECT_EQ(at(c.w / 2.0f, c.h - 2.0f), topBar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LetterboxRenderTest,
+                         ::testing::Values(BoxCase{1000, 1000, true, false},
+                                           BoxCase{1000, 3000, false, true},
+                                           BoxCase{1080, 1920, false, false},
+                                           BoxCase{1920, 1080, true, false}));
+
+TEST(LetterboxTest, MapsBothWaysAndClampsPointsInTheBars) {
+    Letterbox b = Letterbox::fit({1080, 1920}, {1000, 1000});
+    EXPECT_FLOAT_EQ(b.scale, 1000.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(b.x, (1000 - 1080 * b.scale) / 2);
+    EXPECT_NEAR(b.y, 0, 1e-3);
+    Vec2 mid = b.toLogical({500, 500});
+    EXPECT_NEAR(mid.x, 540, 1e-3);
+    EXPECT_NEAR(mid.y, 960, 1e-3);
+    Vec2 back = b.toTarget({100, 200});
+    Vec2 again = b.toLogical(back);
+    EXPECT_NEAR(again.x, 100, 1e-3);
+    EXPECT_NEAR(again.y, 200, 1e-3);
+    // A press in a bar lands on the nearest edge of the view.
+    EXPECT_NEAR(b.toLogical({5, 500}).x, 0, 1e-3);
+    EXPECT_NEAR(b.toLogical({995, -40}).x, 1080, 1e-3);
+    EXPECT_NEAR(b.toLogical({995, -40}).y, 0, 1e-3);
+    Letterbox none = Letterbox::fit({1080, 1920}, {0, 0});
+    EXPECT_FLOAT_EQ(none.toLogical({10, 10}).x, 0);
+}
+
+struct SortCase {
+    const char* what;
+    int redLayer, redOrder, blueLayer, blueOrder;
+    bool redOnTop;
+};
+
+class SortingTest : public RenderTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(SortingTest, HigherLayerThenHigherOrderThenLaterCreationDrawsOnTop) {
+    const SortCase& c = GetParam();
+    // Created in an order that a swap-removal has also shuffled in the registry.
+    SpriteRenderer* filler = sprite("white_square", {-3, -5, 0});
+    SpriteRenderer* red = sprite("red_square", {0, 0, 0});
+    SpriteRenderer* blue = sprite("blue_square", {0, 0, 0});
+    filler->gameObject().removeComponent(filler);
+    red->sortingLayer = c.redLayer;
+    red->sortingOrder = c.redOrder;
+    blue->sortingLayer = c.blueLayer;
+    blue->sortingOrder = c.blueOrder;
+    render(540, 960);
+    EXPECT_TRUE(near(atWorld({0, 0, 0}), c.redOnTop ? 0xff0000 : 0x0000ff)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SortingTest,
+                         ::testing::Values(SortCase{"higher order wins", 1, 5, 1, 1, true},
+                                           SortCase{"lower order loses", 1, 1, 1, 5, false},
+                                           SortCase{"layer beats order", 3, 0, 1, 100, true},
+                                           SortCase{"negative order", 1, -1, 1, -2, true},
+                                           SortCase{"tie: created later on top", 2, 0, 2, 0, false}));
+
+TEST_F(RenderTest, InactiveObjectsAndDisabledRenderersAreNotDrawn) {
+    GameObject* parent = scene.createObject("parent");
+    SpriteRenderer* child = sprite("red_square", {-2, 0, 0}, 0, parent);
+    SpriteRenderer* self = sprite("red_square", {0, 0, 0});
+    SpriteRenderer* disabled = sprite("red_square", {2, 0, 0});
+    sprite("red_square", {0, 3, 0});
+    parent->setActive(false);
+    self->gameObject().setActive(false);
+    disabled->setEnabled(false);
+    render(540, 960);
+    EXPECT_TRUE(near(atWorld({0, 3, 0}), 0xff0000));
+    for (SpriteRenderer* hidden : {child, self, disabled})
+        EXPECT_TRUE(near(atWorld(hidden->gameObject().position()), kBackground))
+            << hidden->gameObject().name();
+}
+
+struct PoseCase {
+    const char* what;
+    float rotation;
+    Vec3 scale;
+    bool flipX, flipY;
+    uint32_t left, right, top, bottom;  // colour just inside each edge, or kSeam
+};
+// On the seam between the halves: not checked.
+constexpr uint32_t kSeam = 0xffffffffu;
+
+class PoseTest : public RenderTest, public ::testing::WithParamInterface<PoseCase> {};
+
+// halves.svg is red on the left, blue on the right.
+TEST_P(PoseTest, RotationScaleAndFlipsTurnThePicture) {
+    const PoseCase& c = GetParam();
+    SpriteRenderer* sr = sprite("halves", {0, 0, 0});
+    sr->gameObject().setRotation(c.rotation);
+    sr->gameObject().setLocalScale(c.scale);
+    sr->flipX = c.flipX;
+    sr->flipY = c.flipY;
+    render(540, 960);
+    float hx = 0.4f * std::fabs(c.scale.x), hy = 0.4f * std::fabs(c.scale.y);
+    if (std::fabs(c.rotation) == 90) std::swap(hx, hy);
+    struct Probe {
+        Vec3 at;
+        uint32_t want;
+        const char* side;
+    } probes[] = {{{-hx, 0, 0}, c.left, "left"},
+                  {{hx, 0, 0}, c.right, "right"},
+                  {{0, hy, 0}, c.top, "top"},
+                  {{0, -hy, 0}, c.bottom, "bottom"}};
+    for (const Probe& p : probes) {
+        if (p.want == kSeam) continue;
+        EXPECT_TRUE(near(atWorld(p.at), p.want)) << c.what << ", " << p.side << ": " << hex(atWorld(p.at));
+    }
+    if (c.scale.x == 2) {
+        EXPECT_TRUE(near(atWorld({1.1f, 0, 0}), kBackground)) << "twice as wide, no more";
+    }
+}
+
+constexpr uint32_t R = 0xff0000, B = 0x0000ff, S = kSeam;
+// Top and bottom sample the centre column, which sits on the seam unless turned.
+INSTANTIATE_TEST_SUITE_P(
+    Poses, PoseTest,
+    ::testing::Values(PoseCase{"turned a quarter anticlockwise", 90, {1, 1, 1}, false, false, S, S, B, R},
+                      PoseCase{"turned a quarter clockwise", -90, {1, 1, 1}, false, false, S, S, R, B},
+                      PoseCase{"half turn", 180, {1, 1, 1}, false, false, B, R, S, S},
+                      PoseCase{"flipX", 0, {1, 1, 1}, true, false, B, R, S, S},
+                      PoseCase{"mirrored by scale", 0, {-1, 1, 1}, false, false, B, R, S, S},
+                      PoseCase{"mirrored twice", 0, {-1, 1, 1}, true, false, R, B, S, S},
+                      PoseCase{"flipY keeps the sides", 0, {1, 1, 1}, false, true, R, B, S, S},
+                      PoseCase{"stretched", 0, {2, 1, 1}, false, false, R, B, S, S}),
+    [](const ::testing::TestParamInfo<PoseCase>& p) { return std::to_string(p.index); });
+
+TEST_F(RenderTest, ColourTintsAndAlphaBlendsOverTheBackground) {
+    SpriteRenderer* green = sprite("white_square", {-1, 0, 0});
+    green->color = {0, 1, 0, 1};
+    SpriteRenderer* half = sprite("white_square", {1, 0, 0});
+    half->color = {1, 0, 0, 0.5f};
+    render(540, 960);
+    EXPECT_TRUE(near(atWorld({-1, 0, 0}), 0x00ff00));
+    Rgb bg = rgbOf(kBackground);
+    uint32_t blended = ((uint32_t(255 + bg.r) / 2) << 16) | ((uint32_t(bg.g) / 2) << 8) | (uint32_t(bg.b) / 2);
+    EXPECT_TRUE(near(atWorld({1, 0, 0}), blended, 6)) << hex(atWorld({1, 0, 0})) << " vs " << hex(blended);
+}
+
+TEST_F(RenderTest, LinesAreThickPolylinesInWorldOrObjectSpace) {
+    GameObject* o = scene.createObject("line");
+    auto* line = o->addComponent<LineRenderer>();
+    line->color = {1, 0, 0, 1};
+    line->width = 0.2f;
+    line->points = {{-2, 0, 0}, {0, 0, 0}, {0, 3, 0}};
+    GameObject* o2 = scene.createObject("local line");
+    o2->setPosition({0, -4, 0});
+    auto* local = o2->addComponent<LineRenderer>();
+    local->useWorldSpace = false;
+    local->color = {0, 0, 1, 1};
+    local->points = {{-1, 0, 0}, {1, 0, 0}};
+    render(540, 960);
+    EXPECT_TRUE(near(atWorld({-1, 0, 0}), 0xff0000));
+    EXPECT_TRUE(near(atWorld({-1, 0.08f, 0}), 0xff0000)) << "half the width above";
+    EXPECT_TRUE(near(atWorld({-1, 0.2f, 0}), kBackground));
+    EXPECT_TRUE(near(atWorld({0, 1.5f, 0}), 0xff0000)) << "the second segment";
+    EXPECT_TRUE(near(atWorld({0.08f, -0.08f, 0}), 0xff0000)) << "the mitred outer corner is filled";
+    EXPECT_TRUE(near(atWorld({0.5f, -4, 0}), 0x0000ff)) << "moved with its object";
+    EXPECT_TRUE(near(atWorld({0.5f, 0, 0}), kBackground));
+}
+
+TEST_F(RenderTest, ParticlesAndWorldTextAreDrawn) {
+    GameObject* o = scene.createObject("sparks");
+    o->setPosition({-2, 2, 0});
+    auto* ps = o->addComponent<ParticleSystem>();
+    ps->startColor = {1, 1, 0, 1};
+    ps->startSize = 0.5f;
+    ps->emit(5);
+    ASSERT_FALSE(ps->particles().empty());
+    Vec2 p = ps->particles().front().position;
+
+    GameObject* t = scene.createObject("label");
+    t->setPosition({1, -2, 0});
+    auto* text = t->addComponent<TextRenderer>();
+    text->text = "HHHH";
+    text->height = 0.6f;
+    text->color = {1, 1, 1, 1};
+    render(540, 960);
+    EXPECT_FALSE(near(atWorld({p.x, p.y, 0}), kBackground)) << hex(atWorld({p.x, p.y, 0}));
+    int bright = 0;
+    for (float x = 0.2f; x < 1.8f; x += 0.02f)
+        if (near(atWorld({x, -2, 0}), 0xffffff, 40)) ++bright;
+    EXPECT_GT(bright, 10) << "text strokes across the label's line";
+    EXPECT_TRUE(near(atWorld({1, -1.5f, 0}), kBackground)) << "no taller than its height";
+}
+
+TEST_F(RenderTest, UiImageFillsFromTheLeftAndDrawsAboveTheWorld) {
+    SpriteRenderer* world = sprite("blue_square", {0, 0, 0}, 1000);
+    world->gameObject().setLocalScale({4, 4, 1});
+    Canvas* c = canvas();
+    auto* bar = ui<UiImage>(c, {0, 0}, {400, 100});
+    bar->sprite = res.sprite("red_square");
+    bar->preserveAspect = false;
+    bar->fillAmount = 0.25f;
+    render(540, 960);
+    // Canvas units are reference pixels, half of them here; centre at (270, 480).
+    // The bar spans x 170..370 here; a quarter of it is 170..220.
+    EXPECT_TRUE(near(at(270 - 90, 480), 0xff0000)) << "filled quarter";
+    EXPECT_TRUE(near(at(270 - 35, 480), 0x0000ff)) << "past the fill, the world shows";
+    EXPECT_TRUE(near(at(270 + 90, 480), 0x0000ff));
+}
+
+TEST_F(RenderTest, HigherCanvasOrderDrawsOnTopAndButtonsDarkenWhilePressed) {
+    Canvas* high = canvas(5);
+    Canvas* low = canvas(1);
+    auto* top = ui<UiImage>(high, {0, 0}, {200, 200});
+    top->sprite = res.sprite("red_square");
+    auto* under = ui<UiImage>(low, {0, 0}, {300, 300});
+    under->sprite = res.sprite("blue_square");
+    auto* button = ui<UiButton>(low, {0, 500}, {300, 300});
+    button->sprite = res.sprite("white_square");
+    render(540, 960);
+    EXPECT_TRUE(near(at(270, 480), 0xff0000));
+    EXPECT_TRUE(near(at(270 + 60, 480), 0x0000ff));
+    uint32_t idle = at(270, 480 - 250);
+    EXPECT_TRUE(near(idle, 0xffffff)) << hex(idle);
+    button->pointerDown();
+    render(540, 960);
+    uint32_t held = at(270, 480 - 250);
+    EXPECT_LT(rgbOf(held).r, 230) << hex(held);
+    EXPECT_GT(rgbOf(held).r, 150) << hex(held);
+    // Slightly smaller: the old edge shows the background.
+    EXPECT_TRUE(near(at(270 - 73, 480 - 250), kBackground)) << hex(at(270 - 73, 480 - 250));
+}
+
+// Mean x of the pixels near a colour inside a rectangle, or -1 when none.
+float meanX(const std::vector<uint32_t>& px, int w, int x0, int y0, int x1, int y1, uint32_t rgb, int* n) {
+    double sum = 0;
+    *n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (near(px[size_t(y) * w + x], rgb, 40)) {
+                sum += x;
+                ++*n;
+            }
+    return *n ? float(sum / *n) : -1.0f;
+}
+
+TEST_F(RenderTest, UiTextIsAlignedInItsRectAndOutlined) {
+    Canvas* c = canvas();
+    auto* left = ui<UiText>(c, {0, 400}, {800, 100});
+    left->text = "Left";
+    left->align = TextAlign::Left;
+    auto* right = ui<UiText>(c, {0, 0}, {800, 100});
+    right->text = "Right";
+    right->align = TextAlign::Right;
+    auto* outlined = ui<UiText>(c, {0, -400}, {800, 100});
+    outlined->text = "Outlined";
+    outlined->outline = {0, 0, 0, 1};
+    outlined->color = {1, 1, 0, 1};
+    outlined->fontSize = 80;
+    auto* faded = ui<UiText>(c, {0, -700}, {800, 100});
+    faded->text = "Gone";
+    faded->color = {1, 1, 1, 0};
+    render(1080, 1920);
+    int n = 0;
+    // Rows of each text's rectangle: centre y = 960 - canvas y.
+    float lx = meanX(px, W, 0, 560 - 50, W, 560 + 50, 0xffffff, &n);
+    EXPECT_GT(n, 50);
+    EXPECT_LT(lx, 540 - 250) << "left-aligned text hugs the left edge (rect from 140)";
+    EXPECT_GT(lx, 140);
+    float rx = meanX(px, W, 0, 960 - 50, W, 960 + 50, 0xffffff, &n);
+    EXPECT_GT(n, 50);
+    EXPECT_GT(rx, 540 + 250) << "right-aligned text hugs the right edge (rect to 940)";
+    EXPECT_LT(rx, 940);
+    int yellow = 0, black = 0;
+    meanX(px, W, 0, 1360 - 60, W, 1360 + 60, 0xffff00, &yellow);
+    meanX(px, W, 0, 1360 - 60, W, 1360 + 60, 0x000000, &black);
+    EXPECT_GT(yellow, 100);
+    EXPECT_GT(black, 100) << "the outline shows around the letters";
+    float cx = meanX(px, W, 0, 1360 - 60, W, 1360 + 60, 0xffff00, &n);
+    EXPECT_NEAR(cx, 540, 40) << "centred";
+    meanX(px, W, 0, 1660 - 50, W, 1660 + 50, 0xffffff, &n);
+    EXPECT_EQ(n, 0) << "zero alpha draws nothing";
+}
+
+// The renderer itself, on a software target kept between frames.
+class SdlRendererTest : public RenderTest {
+protected:
+    void SetUp() override {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+        drawer = std::make_unique<SdlRenderer>(sdl);
+    }
+    void TearDown() override {
+        drawer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    void frame() {
+        drawer->draw(scene, 540, 960);
+        SDL_RenderFlush(sdl);
+    }
+    uint32_t pixel(int x, int y) const {
+        return static_cast<const uint32_t*>(surface->pixels)[size_t(y) * (surface->pitch / 4) + x];
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<SdlRenderer> drawer;
+};
+
+TEST_F(SdlRendererTest, EachSizeIsRasterisedOnceNotEveryFrame) {
+    for (int i = 0; i < 30; ++i) sprite("red_square", {float(i % 6) - 2.5f, float(i / 6) - 2, 0});
+    sprite("halves", {0, 4, 0});
+    frame();
+    frame();
+    uint64_t warm = drawer->stats().spritesRasterized;
+    EXPECT_LE(warm, 4u) << "two sprites, at most a ladder rung and the exact size each";
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(drawer->stats().spritesRasterized, warm);
+    EXPECT_EQ(drawer->stats().drawn, 31);
+    EXPECT_TRUE(near(pixel(270 + 20, 480 - 300), 0x0000ff)) << "the right half of the halves";
+}
+
+TEST_F(SdlRendererTest, AGrowingSpriteUsesLadderRungsThenOneExactRaster) {
+    SpriteRenderer* sr = sprite("red_square", {0, 0, 0});
+    for (int i = 0; i < 40; ++i) {
+        float s = 0.5f + i * 0.02f;  // a new size every frame
+        sr->gameObject().setLocalScale({s, s, 1});
+        frame();
+    }
+    uint64_t animated = drawer->stats().spritesRasterized;
+    EXPECT_LT(animated, 10u) << "not one raster per frame";
+    frame();
+    frame();
+    EXPECT_EQ(drawer->stats().spritesRasterized, animated + 1) << "the resting size, exactly";
+    frame();
+    EXPECT_EQ(drawer->stats().spritesRasterized, animated + 1);
+    EXPECT_TRUE(near(pixel(270, 480), 0xff0000));
+}
+
+TEST_F(SdlRendererTest, TextsAreRenderedOncePerContentSizeAndColour) {
+    Canvas* c = canvas();
+    auto* t = ui<UiText>(c, {0, 0}, {600, 100});
+    t->text = "Score 10";
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(drawer->stats().textsRendered, 1u);
+    t->color.a = 0.5f;  // fading reuses the same picture
+    frame();
+    EXPECT_EQ(drawer->stats().textsRendered, 1u);
+    t->text = "Score 20";
+    frame();
+    frame();
+    EXPECT_EQ(drawer->stats().textsRendered, 2u);
+    t->color = {1, 0, 0, 1};
+    frame();
+    EXPECT_EQ(drawer->stats().textsRendered, 3u);
+}
+
+TEST_F(SdlRendererTest, TheSpriteCacheStaysWithinItsLimit) {
+    drawer->setExactSizesAlways(true);
+    drawer->setSpriteCacheLimit(150 * 150 * 4 * 2);  // room for two rasters at this size
+    const char* names[] = {"red_square", "blue_square", "white_square", "halves"};
+    for (int i = 0; i < 4; ++i) sprite(names[i], {float(i) * 1.2f - 1.8f, 0, 0})->gameObject().setLocalScale({2, 2, 1});
+    frame();
+    EXPECT_LE(drawer->stats().spriteBytes, size_t(150 * 150 * 4 * 2));
+    EXPECT_LE(drawer->stats().spriteEntries, 2u);
+    EXPECT_EQ(drawer->stats().spritesRasterized, 4u);
+}
+
+TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
+    for (int i = 0; i < 50; ++i) {
+        SpriteRenderer* s = sprite(i % 2 ? "red_square" : "halves", {float(i % 7) - 3, float(i / 7) - 3, 0}, i % 3);
+        s->gameObject().setRotation(float(i * 7));
+    }
+    GameObject* l = scene.createObject("line");
+    auto* line = l->addComponent<LineRenderer>();
+    line->points = {{-3, -5, 0}, {0, -4, 0}, {3, -5, 0}};
+    Canvas* c = canvas();
+    ui<UiText>(c, {0, 800}, {600, 100})->text = "Level 7";
+    ui<UiImage>(c, {0, -800}, {600, 100})->sprite = res.sprite("white_square");
+    for (int i = 0; i < 3; ++i) frame();
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 5; ++i) frame();
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+}
+
+TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
+    sprite("red_square", {0, 0, 0});
+    fs::path out = fs::path(::testing::TempDir()) / "riverpop-render-test.png";
+    fs::remove(out);
+    std::string err;
+    ASSERT_TRUE(renderSceneToPng(scene, 270, 480, out.string(), &err)) << err;
+    SDL_Surface* img = IMG_Load(out.string().c_str());
+    ASSERT_NE(img, nullptr) << IMG_GetError();
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(img);
+    ASSERT_NE(argb, nullptr);
+    EXPECT_EQ(argb->w, 270);
+    EXPECT_EQ(argb->h, 480);
+    auto pix = [&](int x, int y) { return static_cast<uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x]; };
+    EXPECT_TRUE(near(pix(135, 240), 0xff0000));
+    EXPECT_TRUE(near(pix(5, 5), kBackground));
+    SDL_FreeSurface(argb);
+    fs::remove(out);
+}
+
+TEST_F(RenderTest, ScreenshotRefusesBadSizesAndPathsWithAReason) {
+    std::vector<uint32_t> pixels;
+    for (auto [w, h] : {std::pair{0, 0}, {-5, 100}, {100, 100000}}) {
+        std::string err;
+        EXPECT_FALSE(renderScenePixels(scene, w, h, pixels, &err)) << w << "x" << h;
+        EXPECT_NE(err.find("size"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos);
+    }
+    std::string err;
+    EXPECT_FALSE(renderSceneToPng(scene, 10, 10, "/nonexistent-dir/x/y.png", &err));
+    EXPECT_NE(err.find("/nonexistent-dir/x/y.png"), std::string::npos) << err;
+}
+
+TEST_F(RenderTest, WithoutACameraOnlyTheInterfaceIsDrawn) {
+    cam->gameObject().removeComponent(cam);
+    sprite("red_square", {0, 0, 0});
+    auto* img = ui<UiImage>(canvas(), {0, 500}, {200, 200});
+    img->sprite = res.sprite("blue_square");
+    render(540, 960);
+    EXPECT_TRUE(near(at(270, 480), 0x000000)) << hex(at(270, 480));
+    EXPECT_TRUE(near(at(270, 480 - 250), 0x0000ff));
+}
+
+}  // namespace
+}  // namespace eng

@@ -1,0 +1,180 @@
+#include "engine/SdlWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/SdlRenderer.h"
+
+namespace eng {
+namespace {
+
+// Notes what the scene saw of the input in each frame.
+class InputProbe : public Component {
+public:
+    struct Seen {
+        bool pressed, released, held;
+        Vec2 pointer;
+        bool escape, back, left, space;
+    };
+    std::vector<Seen> frames;
+    void update() override {
+        Input& in = input();
+        frames.push_back({in.pointerPressedThisFrame(), in.pointerReleasedThisFrame(), in.pointerHeld(),
+                          in.pointerPosition(), in.keyPressed(Key::Escape), in.keyPressed(Key::Back),
+                          in.key(Key::Left), in.keyPressed(Key::Space)});
+    }
+};
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Tests run without a display.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        probe = scene.createObject("probe")->addComponent<InputProbe>();
+        WindowOptions o;
+        o.width = 500;
+        o.height = 1000;
+        std::string err;
+        ASSERT_TRUE(window.open(o, &err)) << err;
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.windowID = SDL_GetWindowID(window.sdlWindow());
+        push(e);
+    }
+    void key(Uint32 type, SDL_Keycode sym, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.windowID = SDL_GetWindowID(window.sdlWindow());
+        push(e);
+    }
+
+    Scene scene;
+    InputProbe* probe = nullptr;
+    SdlWindow window{scene};
+};
+
+TEST_F(SdlWindowTest, MousePressesReachTheSceneInLogicalPixelsThroughTheLetterbox) {
+    // 500 x 1000 holds a 9:16 view of 500 x 888.9 pixels with bars above and below.
+    mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
+    ASSERT_TRUE(window.runFrame());
+    ASSERT_EQ(probe->frames.size(), 1u);
+    EXPECT_TRUE(probe->frames[0].pressed);
+    EXPECT_NEAR(probe->frames[0].pointer.x, 540, 0.5);
+    EXPECT_NEAR(probe->frames[0].pointer.y, 960, 0.5);
+
+    mouse(SDL_MOUSEBUTTONUP, 125, 20);  // in the top bar
+    ASSERT_TRUE(window.runFrame());
+    EXPECT_TRUE(probe->frames[1].released);
+    EXPECT_FALSE(probe->frames[1].held);
+    EXPECT_NEAR(probe->frames[1].pointer.x, 270, 0.5);
+    EXPECT_NEAR(probe->frames[1].pointer.y, 0, 0.5) << "clamped to the top of the view";
+
+    Vec2 q = window.windowToLogical({500, 1000});
+    EXPECT_NEAR(q.x, 1080, 0.5);
+    EXPECT_NEAR(q.y, 1920, 0.5);
+}
+
+TEST_F(SdlWindowTest, TouchesUseNormalisedWindowCoordinates) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.5f;
+    push(e);
+    ASSERT_TRUE(window.runFrame());
+    EXPECT_TRUE(probe->frames[0].pressed);
+    EXPECT_NEAR(probe->frames[0].pointer.x, 270, 0.5);
+    EXPECT_NEAR(probe->frames[0].pointer.y, 960, 0.5);
+    e.type = SDL_FINGERUP;
+    push(e);
+    ASSERT_TRUE(window.runFrame());
+    EXPECT_TRUE(probe->frames[1].released);
+}
+
+TEST_F(SdlWindowTest, KeysMapToTheEnginesKeys) {
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    ASSERT_TRUE(window.runFrame());
+    key(SDL_KEYDOWN, SDLK_AC_BACK);
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    ASSERT_TRUE(window.runFrame());
+    key(SDL_KEYUP, SDLK_LEFT);
+    ASSERT_TRUE(window.runFrame());
+    ASSERT_EQ(probe->frames.size(), 3u);
+    EXPECT_TRUE(probe->frames[0].escape);
+    EXPECT_TRUE(probe->frames[0].left);
+    EXPECT_FALSE(probe->frames[0].back);
+    EXPECT_TRUE(probe->frames[1].back);
+    EXPECT_TRUE(probe->frames[1].space);
+    EXPECT_FALSE(probe->frames[1].escape) << "pressed for one frame only";
+    EXPECT_TRUE(probe->frames[1].left) << "still held";
+    EXPECT_FALSE(probe->frames[2].left);
+}
+
+TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
+    // The dummy driver presents at once, whatever it promised: after a few quick frames
+    // the loop must keep time itself rather than spin.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(window.runFrame());
+    EXPECT_FALSE(window.vsyncHonoured());
+    Uint64 start = SDL_GetPerformanceCounter();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(window.runFrame());
+    double secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    EXPECT_GT(secs, 8 * window.refreshPeriod()) << "ten frames take about ten periods";
+    EXPECT_LT(secs, 40 * window.refreshPeriod());
+    ASSERT_NE(window.renderer(), nullptr);
+    EXPECT_EQ(window.renderer()->stats().frames, 22u) << "every frame is drawn";
+    EXPECT_EQ(scene.frameCount(), 22u);
+}
+
+TEST_F(SdlWindowTest, ClosingOrQuittingEndsTheLoop) {
+    ASSERT_TRUE(window.runFrame());
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    EXPECT_FALSE(window.runFrame());
+}
+
+TEST_F(SdlWindowTest, RequestedQuitEndsTheLoop) {
+    ASSERT_TRUE(window.runFrame());
+    window.requestQuit();
+    EXPECT_FALSE(window.runFrame());
+}
+
+TEST(SdlWindowSizeTest, DefaultWindowIsPortraitAndFitsTheDisplay) {
+    struct Case {
+        int usableW, usableH;
+    };
+    for (Case c : {Case{1920, 1050}, Case{1366, 740}, Case{3840, 2100}, Case{800, 1280}, Case{400, 2000}}) {
+        int w = 0, h = 0;
+        SdlWindow::defaultSize(c.usableW, c.usableH, w, h);
+        EXPECT_LE(w, c.usableW) << c.usableW << "x" << c.usableH;
+        EXPECT_LE(h, c.usableH) << c.usableW << "x" << c.usableH;
+        EXPECT_NEAR(double(w) / h, 9.0 / 16.0, 0.01) << w << "x" << h;
+        int roomy = std::min({1900, c.usableH * 85 / 100, c.usableW * 16 * 90 / (9 * 100)});
+        EXPECT_GE(h, roomy) << "uses most of the screen: " << w << "x" << h;
+    }
+    int w = 0, h = 0;
+    SdlWindow::defaultSize(0, 0, w, h);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+}
+
+}  // namespace
+}  // namespace eng

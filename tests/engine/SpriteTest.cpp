@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+namespace {
+
+const std::string kFixtures = RIVERPOP_TEST_FIXTURES;
+
+std::string fixture(const std::string& name) { return kFixtures + "/sprites/" + name + ".svg"; }
+
+// One pixel of a premultiplied ARGB raster, as straight 0-255 channels.
+struct Px {
+    int a, r, g, b;
+};
+Px pixel(const std::vector<uint32_t>& px, int w, int x, int y) {
+    uint32_t p = px[static_cast<size_t>(y) * w + x];
+    return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
+
+struct SampleCase {
+    const char* what;
+    float u, v;
+    Color expected;
+};
+
+// quadrants.svg: red top left, green top right, blue bottom left, half-transparent
+// yellow bottom right. v counts upwards, so v = 0.75 is the top half.
+class SampleColorTest : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SampleColorTest, ReadsThePictureWithVUpAndStraightColour) {
+    Sprite s("quadrants", fixture("quadrants"));
+    ASSERT_TRUE(s.loaded());
+    const SampleCase& c = GetParam();
+    Color got = s.sampleColor(c.u, c.v);
+    EXPECT_NEAR(got.r, c.expected.r, 0.02f) << c.what;
+    EXPECT_NEAR(got.g, c.expected.g, 0.02f) << c.what;
+    EXPECT_NEAR(got.b, c.expected.b, 0.02f) << c.what;
+    EXPECT_NEAR(got.a, c.expected.a, 0.02f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quadrants, SampleColorTest,
+    ::testing::Values(SampleCase{"top left", 0.25f, 0.75f, {1, 0, 0, 1}},
+                      SampleCase{"top right", 0.75f, 0.75f, {0, 1, 0, 1}},
+                      SampleCase{"bottom left", 0.25f, 0.25f, {0, 0, 1, 1}},
+                      // Straight colour: the half-transparent yellow stays fully yellow.
+                      SampleCase{"bottom right, translucent", 0.75f, 0.25f, {1, 1, 0, 0.5f}},
+                      SampleCase{"bottom row corner", 0.0f, 0.0f, {0, 0, 1, 1}},
+                      SampleCase{"top row corner", 1.0f, 1.0f, {0, 1, 0, 1}},
+                      // Bilinear: exactly on the red/green seam is half of each.
+                      SampleCase{"red-green seam", 0.5f, 0.75f, {0.5f, 0.5f, 0, 1}},
+                      // Outside the picture the edge texels answer.
+                      SampleCase{"left of the picture", -3.0f, 0.75f, {1, 0, 0, 1}},
+                      SampleCase{"below the picture", 0.25f, -1.0f, {0, 0, 1, 1}}));
+
+TEST(SpriteTest, SizeComesFromWidthAndHeightElseTheViewBox) {
+    Sprite square("red_square", fixture("red_square"));
+    EXPECT_TRUE(square.loaded());
+    EXPECT_FLOAT_EQ(square.pixelSize().x, 150);
+    EXPECT_FLOAT_EQ(square.pixelSize().y, 150);
+    EXPECT_FLOAT_EQ(square.worldSize().x, 1);
+
+    Sprite wide("viewbox_only", fixture("viewbox_only"));
+    EXPECT_TRUE(wide.loaded());
+    EXPECT_FLOAT_EQ(wide.pixelSize().x, 300);
+    EXPECT_FLOAT_EQ(wide.pixelSize().y, 150);
+}
+
+TEST(SpriteTest, RasterisesAtExactlyTheAskedSizeStretchingThePicture) {
+    Sprite s("quadrants", fixture("quadrants"));
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(s.rasterize(40, 10, px));
+    ASSERT_EQ(px.size(), 400u);
+    Px tl = pixel(px, 40, 5, 2), tr = pixel(px, 40, 35, 2), bl = pixel(px, 40, 5, 8),
+       br = pixel(px, 40, 35, 8);
+    EXPECT_EQ(tl.a, 255);
+    EXPECT_EQ(tl.r, 255);
+    EXPECT_EQ(tr.g, 255);
+    EXPECT_EQ(bl.b, 255);
+    // Premultiplied: half-transparent yellow stores half-strength channels.
+    EXPECT_NEAR(br.a, 128, 2);
+    EXPECT_NEAR(br.r, 128, 2);
+    EXPECT_EQ(br.b, 0);
+
+    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-4, 4}, {100000, 10}}) {
+        EXPECT_FALSE(s.rasterize(w, h, px)) << w << "x" << h;
+        EXPECT_TRUE(px.empty());
+    }
+}
+
+TEST(SpriteTest, MissingOrDamagedFileGivesAPlaceholderAndOneMessage) {
+    for (const char* name : {"no_such_sprite", "broken"}) {
+        ::testing::internal::CaptureStderr();
+        Sprite s(name, fixture(name));
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(s.loaded()) << name;
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FLOAT_EQ(s.pixelSize().x, 64);
+        EXPECT_FLOAT_EQ(s.pixelSize().y, 64);
+
+        std::vector<uint32_t> px;
+        ASSERT_TRUE(s.rasterize(64, 64, px));
+        Px p = pixel(px, 64, 0, 0);
+        EXPECT_EQ(p.a, 255);
+        EXPECT_GT(p.r, 200);
+        EXPECT_GT(p.b, 200);
+        EXPECT_LT(p.g, 60);
+        Color c = s.sampleColor(0.01f, 0.99f);
+        EXPECT_GT(c.r, 0.8f);
+        EXPECT_LT(c.g, 0.2f);
+    }
+}
+
+TEST(SpriteTest, ResourcesLoadEachSpriteOnceAndReportAMissingOneOnce) {
+    Resources res(kFixtures);
+    auto a = res.sprite("red_square");
+    EXPECT_EQ(a, res.sprite("red_square"));
+    EXPECT_TRUE(a->loaded());
+    EXPECT_EQ(a->path(), fixture("red_square"));
+
+    ::testing::internal::CaptureStderr();
+    auto m1 = res.sprite("missing_one");
+    auto m2 = res.sprite("missing_one");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m1, m2);
+    EXPECT_FALSE(m1->loaded());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(SpriteTest, TheGamesOwnBubbleIsRedAtItsCentre) {
+    Resources res;  // the source tree's assets
+    auto ball = res.sprite("ball_red");
+    ASSERT_TRUE(ball->loaded()) << ball->path();
+    Color c = ball->sampleColor(0.3f, 0.3f);
+    EXPECT_GT(c.r, 0.6f);
+    EXPECT_LT(c.g, c.r * 0.6f);
+    EXPECT_LT(c.b, c.r * 0.6f);
+    // Outside the disc the picture is transparent.
+    EXPECT_LT(ball->sampleColor(0.0f, 0.0f).a, 0.1f);
+}
+
+}  // namespace
+}  // namespace eng

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level/GameTypes.h"
+
+namespace riverpop {
+namespace {
+
+TEST(GameTypes, BallColorNamesAreTheTagsAndReadBack) {
+    const char* const tags[] = {"none",   "blue",   "green",   "red",   "violet",
+                                "yellow", "random", "chicken", "animal"};
+    for (int v = 0; v <= 8; ++v) {
+        BallColor color = static_cast<BallColor>(v);
+        EXPECT_EQ(std::string(BallColorName(color)), tags[v]);
+        EXPECT_EQ(BallColorFromName(tags[v]), color);
+    }
+    EXPECT_EQ(std::string(BallColorName(static_cast<BallColor>(9))), "");
+    EXPECT_EQ(BallColorFromName("Blue"), std::nullopt);
+    EXPECT_EQ(BallColorFromName(""), std::nullopt);
+}
+
+TEST(GameTypes, EnumNamesFollowTheirValues) {
+    EXPECT_EQ(std::string(ModeGameName(ModeGame::Animals)), "Animals");
+    EXPECT_EQ(std::string(ModeGameName(static_cast<ModeGame>(3))), "");
+    EXPECT_EQ(std::string(GameStateName(GameState::WaitForChicken)), "WaitForChicken");
+    EXPECT_EQ(std::string(GameStateName(GameState::BlockedGame)), "BlockedGame");
+    EXPECT_EQ(std::string(GameStateName(static_cast<GameState>(-1))), "");
+    EXPECT_EQ(std::string(BoostTypeName(BoostType::FireBallBoost)), "FireBallBoost");
+}
+
+}  // namespace
+}  // namespace riverpop

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "level/LevelCheck.h"
+#include "level/LevelData.h"
+
+namespace riverpop {
+namespace {
+
+const char* const kHeader = "MODE 0\nSIZE 11/2\nLIMIT 0/30\nCOLOR LIMIT 3\nSTARS 100/200/300\n";
+
+std::vector<std::string> Messages(std::string_view text) {
+    std::vector<std::string> out;
+    for (const LevelProblem& p : LevelCheck::CheckText(text)) {
+        out.push_back(std::to_string(p.line) + ": " + p.message);
+    }
+    return out;
+}
+
+TEST(LevelCheck, CleanLevelHasNoProblems) {
+    std::string text = std::string(kHeader) +
+                       "1 1 2 2 3 3 1 1 2 2 3\n"
+                       "0 1 2 2 3 3 1 1 2 8 0\n";
+    EXPECT_EQ(Messages(text), std::vector<std::string>{});
+}
+
+TEST(LevelCheck, RoundedMapMayFillCellRow70ButNoFurther) {
+    // Map row 66 lands in cell row 70, the last one; row 67 would be below the board.
+    auto rounded = [](int rows) {
+        std::string text = "MODE 1\nSIZE 11/" + std::to_string(rows) +
+                           "\nLIMIT 0/30\nCOLOR LIMIT 3\nSTARS 100/200/300\n";
+        for (int r = 0; r < rows; ++r) {
+            text += r == 4 ? "0 0 0 0 3 7 3 0 0 0 0\n" : "0 0 0 0 0 0 0 0 0 0 0\n";
+        }
+        return text;
+    };
+    EXPECT_EQ(Messages(rounded(67)), std::vector<std::string>{});
+    EXPECT_EQ(Messages(rounded(68)),
+              std::vector<std::string>{"73: a Rounded map starts 4 rows down: this row would be "
+                                       "cell row 71, below the board's last (70)"});
+}
+
+TEST(LevelCheck, LooseBubblesAreFoundThroughTheShiftedRows) {
+    // Odd rows sit half a cell right: (1,9) hangs from (0,10) alone, (2,9) from (1,9),
+    // while (3,0) touches only the empty (2,0) and (2,1).
+    std::string text =
+        "MODE 0\nSIZE 11/4\nLIMIT 0/30\nCOLOR LIMIT 3\nSTARS 100/200/300\n"
+        "1 1 1 1 1 1 1 1 0 0 1\n"
+        "0 0 0 0 0 0 0 0 0 2 0\n"
+        "0 0 0 0 0 0 0 0 0 2 0\n"
+        "3 0 0 0 0 0 0 0 0 0 0\n";
+    EXPECT_EQ(Messages(text),
+              std::vector<std::string>{"9: 1 bubble is not connected to the top; it falls at "
+                                       "the first shot"});
+}
+
+TEST(LevelCheck, RoundedBubblesHangFromTheChicken) {
+    std::string text =
+        "MODE 1\nSIZE 11/3\nLIMIT 0/30\nCOLOR LIMIT 3\nSTARS 100/200/300\n"
+        "0 0 0 0 1 1 0 0 0 0 0\n"
+        "0 0 0 0 0 7 0 0 0 0 0\n"
+        "0 0 0 0 0 1 1 0 0 0 2\n";
+    EXPECT_EQ(Messages(text),
+              std::vector<std::string>{"8: 1 bubble is not connected to the chicken; it falls "
+                                       "at the first shot"});
+}
+
+TEST(LevelCheck, CheckingLeavesTheRunningLevelAlone) {
+    LevelData::Reset();
+    LevelData::mode = ModeGame::Animals;
+    LevelData::SetLimitAmount(3);
+    LevelData::map[5] = 4;
+    LevelData::colorsDict[0] = BallColor::violet;
+    LevelCheck::CheckText(std::string(kHeader) + "1 1 1 1 1 1 1 1 1 1 1\n");
+    LevelCheck::LevelJson("x.txt", std::string(kHeader) + "2 2 2 2 2 2 2 2 2 2 2\n");
+    EXPECT_EQ(LevelData::mode, ModeGame::Animals);
+    EXPECT_EQ(LevelData::LimitAmount(), 3);
+    EXPECT_EQ(LevelData::map[5], 4);
+    EXPECT_EQ(LevelData::map[0], 0);
+    ASSERT_EQ(LevelData::colorsDict.size(), 1u);
+    EXPECT_EQ(LevelData::colorsDict[0], BallColor::violet);
+    LevelData::Reset();
+}
+
+TEST(LevelCheck, JsonShowsWhatTheReaderMade) {
+    std::string text =
+        "MODE 2\nSIZE 11/4\nLIMIT 0/-3\nCOLOR LIMIT 4\nSTARS 10/20/30\n"
+        "3 3 1 1 1 1 1 1 1 1 5\n"
+        "0 8 0 0 0 0 0 0 0 0 0\n"
+        "0 0 0 0 0 0 0 0 0 0 0\n"
+        "0 0 0 0 0 0 0 0 0 0 0\n";
+    std::vector<LevelProblem> problems;
+    EXPECT_EQ(LevelCheck::LevelJson("dir/\"7\".txt", text, &problems),
+              "{\"file\": \"dir/\\\"7\\\".txt\", \"mode\": \"Animals\", \"size\": [11, 4], "
+              "\"limit\": 0, \"colors\": [\"red\", \"blue\", \"yellow\"], \"color_limit\": 4, "
+              "\"stars\": [10, 20, 30], \"total_targets\": 1, "
+              "\"map\": [[3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 5], [0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0]]}");
+    EXPECT_EQ(problems, (std::vector<LevelProblem>{{3, "LIMIT moves -3 is negative; read as 0"}}));
+}
+
+TEST(LevelCheck, JsonOfUnknownModeAndDefaultColoursIsStable) {
+    std::string text =
+        "MODE 7\nSIZE 11/1\nLIMIT 0/9\nCOLOR LIMIT 5\nSTARS 1/2/3\n"
+        "0 0 0 0 0 6 0 0 0 0 0\n";
+    std::string first = LevelCheck::LevelJson("a.txt", text);
+    EXPECT_NE(first.find("\"mode\": 7,"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"colors\": [\"yellow\", \"red\", "), std::string::npos) << first;
+    EXPECT_EQ(LevelCheck::LevelJson("a.txt", text), first);
+}
+
+TEST(LevelCheck, OnlyNumberedFilesAreLevels) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"7.txt", 7},
+        {"32.txt", 32},
+        {"100.txt", 100},
+        {"07.txt", std::nullopt},
+        {"0.txt", std::nullopt},
+        {"a.txt", std::nullopt},
+        {"7.TXT", std::nullopt},
+        {".txt", std::nullopt},
+        {"7.txt.bak", std::nullopt},
+        {"-1.txt", std::nullopt},
+        {"99999999999.txt", std::nullopt},
+    };
+    for (const auto& [name, number] : cases)
+        EXPECT_EQ(LevelCheck::LevelFileNumber(name), number) << name;
+}
+
+}  // namespace
+}  // namespace riverpop

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "level/LevelData.h"
+#include "level/LevelReader.h"
+
+namespace riverpop {
+namespace {
+
+// wrap/ holds files 1, 2, 8 and 33; each file's star3 names it (301, 302, 308, 333).
+class LevelDataTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resources.setFolder("Levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/wrap");
+        LevelData::Reset();
+        LevelData::resources = &resources;
+    }
+    void TearDown() override {
+        LevelData::Reset();
+        LevelData::resources = nullptr;
+    }
+
+    bool LoadForLevel(int level, std::string* error = nullptr) {
+        eng::Random random(3);
+        return LevelReader::LoadDataFromLocal(level, board, random, error);
+    }
+
+    eng::Resources resources;
+    BoardFields board;
+};
+
+TEST(LevelDataLimit, LimitAmountNeverGoesBelowZero) {
+    const std::pair<float, float> cases[] = {{5, 5}, {40.5f, 40.5f}, {0, 0}, {-0.5f, 0}, {-7, 0}};
+    for (const auto& [written, read] : cases) {
+        LevelData::SetLimitAmount(written);
+        EXPECT_EQ(LevelData::LimitAmount(), read) << written;
+    }
+    LevelData::Reset();
+}
+
+TEST_F(LevelDataTest, ResetRestoresTheStartingValues) {
+    ASSERT_TRUE(LoadForLevel(8));
+    LevelData::Reset();
+    EXPECT_EQ(LevelData::mode, ModeGame::Vertical);
+    EXPECT_EQ(LevelData::LimitAmount(), 40);
+    EXPECT_TRUE(LevelData::colorsDict.empty());
+    EXPECT_EQ(LevelData::colors, 0);
+    EXPECT_EQ(LevelData::star1 + LevelData::star2 + LevelData::star3, 0);
+    EXPECT_EQ(LevelData::totalTargets, 0);
+    for (int v : LevelData::map) ASSERT_EQ(v, 0);
+    EXPECT_EQ(LevelData::resources, &resources);
+}
+
+TEST_F(LevelDataTest, FullReaderTakesTheWrappedFile) {
+    const std::pair<int, int> cases[] = {{1, 301}, {33, 301}, {2, 302}, {34, 302}, {40, 308}};
+    for (const auto& [level, star3] : cases) {
+        std::string error;
+        ASSERT_TRUE(LoadForLevel(level, &error)) << level << ": " << error;
+        EXPECT_EQ(LevelData::star3, star3) << "level " << level;
+        EXPECT_TRUE(error.empty());
+    }
+    EXPECT_EQ(LevelData::totalTargets, 2);
+    EXPECT_EQ(LevelData::mode, ModeGame::Animals);
+}
+
+TEST_F(LevelDataTest, MissingFileDoesNotStartTheLevelAndSaysWhy) {
+    ASSERT_TRUE(LoadForLevel(8));
+    std::string error;
+    EXPECT_FALSE(LoadForLevel(35, &error));
+    EXPECT_EQ(error, "Level 35 cannot start: its file Levels/3.txt is missing");
+    // The previous level's data is untouched, not half-read.
+    EXPECT_EQ(LevelData::star3, 308);
+    EXPECT_EQ(LevelData::map[0], 3);
+
+    LevelData::resources = nullptr;
+    EXPECT_FALSE(LoadForLevel(1, &error));
+    EXPECT_NE(error.find("Level 1 cannot start"), std::string::npos);
+    EXPECT_FALSE(LoadForLevel(1, nullptr));
+}
+
+TEST_F(LevelDataTest, GoalLookupReadsTheLevelsOwnFile) {
+    struct Case {
+        int level;
+        int target;
+    };
+    // 33 has a file of its own; 34 has none and falls back to file 2, the file the board
+    // builder will read for it.
+    const Case cases[] = {{1, static_cast<int>(Target::Top)},
+                          {33, static_cast<int>(Target::Chicken)},
+                          {2, 2},
+                          {34, 2},
+                          {8, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<int>(LevelData::GetTarget(c.level)), c.target) << c.level;
+    }
+    // Neither file 35 nor file 3 exists: the mode stays what it was.
+    LevelData::mode = ModeGame::Rounded;
+    EXPECT_EQ(LevelData::GetTarget(35), Target::Chicken);
+    EXPECT_FALSE(LevelData::LoadLevel(35));
+}
+
+TEST_F(LevelDataTest, GoalLookupEmptiesColoursAndChangesNothingElse) {
+    ASSERT_TRUE(LoadForLevel(40));
+    ASSERT_FALSE(LevelData::colorsDict.empty());
+    auto map = LevelData::map;
+    float limit = LevelData::LimitAmount();
+    int star3 = LevelData::star3, targets = LevelData::totalTargets, colors = LevelData::colors;
+
+    EXPECT_EQ(LevelData::GetTarget(33), Target::Chicken);
+    EXPECT_TRUE(LevelData::colorsDict.empty());
+    EXPECT_EQ(LevelData::mode, ModeGame::Rounded);
+    EXPECT_EQ(LevelData::map, map);
+    EXPECT_EQ(LevelData::LimitAmount(), limit);
+    EXPECT_EQ(LevelData::star3, star3);
+    EXPECT_EQ(LevelData::totalTargets, targets);
+    EXPECT_EQ(LevelData::colors, colors);
+
+    // The full read at level start brings the colours back.
+    ASSERT_TRUE(LoadForLevel(40));
+    EXPECT_EQ(LevelData::colorsDict.size(), 1u);
+}
+
+TEST_F(LevelDataTest, GoalLookupLooksOnlyAtModeLines) {
+    LevelData::colorsDict[0] = BallColor::red;
+    LevelData::ProcesDataFromString("LIMIT 0/5\nMODE 2\nSTARS 1/2/3\n3 3 3\nMODE two\n");
+    EXPECT_EQ(LevelData::mode, ModeGame::Animals);  // "two" is no number: 2 stays
+    EXPECT_TRUE(LevelData::colorsDict.empty());
+    EXPECT_EQ(LevelData::LimitAmount(), 40);
+    EXPECT_EQ(LevelData::star1, 0);
+    EXPECT_EQ(LevelData::map[0], 0);
+}
+
+}  // namespace
+}  // namespace riverpop

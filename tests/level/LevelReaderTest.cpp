@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "level/LevelData.h"
+#include "level/LevelReader.h"
+
+namespace riverpop {
+namespace {
+
+const std::string kReaderFixtures = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/reader";
+
+std::string Fixture(const std::string& name) {
+    eng::Resources resources;
+    resources.setFolder("Levels", kReaderFixtures);
+    std::optional<std::string> text = resources.loadText("Levels/" + name);
+    EXPECT_TRUE(text.has_value()) << "missing fixture " << name;
+    return text.value_or("");
+}
+
+std::vector<BallColor> Colors() {
+    std::vector<BallColor> out;
+    int expectedKey = 0;
+    for (const auto& [key, color] : LevelData::colorsDict) {
+        EXPECT_EQ(key, expectedKey++) << "colour keys must run 0, 1, 2 ... without gaps";
+        out.push_back(color);
+    }
+    return out;
+}
+
+std::vector<int> Row(int row) {
+    return std::vector<int>(LevelData::map.begin() + 11 * row,
+                            LevelData::map.begin() + 11 * row + 11);
+}
+
+std::vector<int> ProblemLines(const std::vector<LevelProblem>& problems) {
+    std::vector<int> lines;
+    for (const LevelProblem& p : problems) lines.push_back(p.line);
+    return lines;
+}
+
+class LevelReaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { LevelData::Reset(); }
+    void TearDown() override { LevelData::Reset(); }
+
+    void Read(const std::string& name, uint64_t seed = 7) {
+        eng::Random random(seed);
+        problems.clear();
+        LevelReader::ReadFull(Fixture(name), board, random, &problems);
+    }
+
+    BoardFields board;
+    std::vector<LevelProblem> problems;
+};
+
+using C = BallColor;
+
+// One file per behaviour; every value the file sets is compared.
+struct ReaderCase {
+    const char* file;
+    ModeGame mode;
+    int maxCols, maxRows;
+    float limit;
+    std::vector<BallColor> colors;
+    int colorCount;
+    std::vector<int> stars;
+    int totalTargets;
+    std::vector<std::pair<int, std::vector<int>>> rows;  // map row, its 11 cells
+    std::vector<int> problemLines;
+};
+
+const std::vector<int> kOnes(11, 1);
+
+// clang-format off
+const ReaderCase kReaderCases[] = {
+    // Colours in the order they first appear; 6, 7 and 8 are no colours, and the
+    // COLOR LIMIT does not matter when the map has colours.
+    {"color_order", ModeGame::Vertical, 11, 3, 30, {C::red, C::blue, C::yellow}, 5,
+     {100, 200, 300}, 1,
+     {{0, {0, 7, 6, 3, 0, 8, 0, 0, 3, 0, 0}}, {2, {3, 1, 5, 0, 0, 0, 0, 0, 0, 0, 3}}}, {}},
+    {"default_colors_2", ModeGame::Vertical, 11, 2, 30, {C::yellow, C::red}, 2,
+     {100, 200, 300}, 0, {{0, std::vector<int>(11, 6)}}, {}},
+    // Clamped to 2..5 for the default colours (the loop could never end above 5).
+    {"color_limit_1", ModeGame::Vertical, 11, 2, 30, {C::yellow, C::red}, 1,
+     {100, 200, 300}, 0, {}, {4}},
+    {"no_color_limit", ModeGame::Vertical, 11, 2, 30, {C::yellow, C::red}, 0,
+     {100, 200, 300}, 0, {}, {1}},
+    {"negative_limit", ModeGame::Vertical, 11, 1, 0, {C::blue, C::green, C::red}, 3,
+     {100, 200, 300}, 0, {}, {3}},
+    // Only a piece's first character counts; the check still points at it.
+    {"wide_cell", ModeGame::Vertical, 11, 1, 30, {C::red, C::blue}, 3,
+     {100, 200, 300}, 0, {{0, {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}}, {6}},
+    {"crlf", ModeGame::Animals, 11, 2, 25, {C::blue, C::green, C::red}, 3,
+     {100, 200, 300}, 1,
+     {{0, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, {1, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 8}}}, {}},
+    // Keyword lines may stand between map rows; the later of two wins.
+    {"later_keyword", ModeGame::Animals, 11, 2, 20, {C::blue, C::green}, 4,
+     {400, 500, 600}, 0,
+     {{0, {1, 1, 1, 1, 1, 7, 1, 1, 1, 1, 1}}, {1, std::vector<int>(11, 2)}}, {}},
+    // Too few parts: the whole line is ignored.
+    {"short_lines", ModeGame::Vertical, 11, 1, 33, {C::blue, C::green, C::red}, 3,
+     {100, 200, 300}, 0, {}, {6, 7, 8}},
+    // A value that is no number keeps the old one; the other values of the line count.
+    {"not_numbers", ModeGame::Animals, 11, 1, 33, {C::blue, C::green, C::red}, 3,
+     {150, 200, 350}, 0, {}, {6, 7, 7, 8, 9, 10}},
+    {"targets", ModeGame::Animals, 11, 3, 30, {C::blue, C::green, C::red}, 3,
+     {100, 200, 300}, 4,
+     {{1, {1, 8, 2, 2, 3, 8, 1, 1, 2, 8, 3}}, {2, {0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0}}}, {}},
+    // Row 70 lies beyond the 770 cells; its colour never reaches the board.
+    {"beyond_770", ModeGame::Vertical, 11, 71, 40, {C::blue}, 3,
+     {100, 200, 300}, 0, {{69, kOnes}}, {76}},
+    // A column count so large or negative that the cells land outside the map.
+    {"huge_columns", ModeGame::Vertical, -11, 2, 40, {C::blue}, 3,
+     {100, 200, 300}, 0, {{0, kOnes}, {1, std::vector<int>(11, 0)}}, {7, 9}},
+    // Blank lines, a comment-like line, a double and a trailing blank, a piece that is
+    // no digit (keeps its place) and the reserved 9 (keeps its place, stays empty).
+    {"blank_and_junk", ModeGame::Vertical, 11, 3, 30,
+     {C::blue, C::green, C::red, C::violet, C::yellow}, 3, {100, 200, 300}, 0,
+     {{0, {1, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0}}, {1, std::vector<int>(11, 4)},
+      {2, std::vector<int>(11, 5)}, {3, std::vector<int>(11, 0)}},
+     {6, 7, 7, 7, 8, 9, 12}},
+};
+// clang-format on
+
+TEST_F(LevelReaderTest, ReadsEachFixtureAsExpected) {
+    for (const ReaderCase& c : kReaderCases) {
+        SCOPED_TRACE(c.file);
+        LevelData::Reset();
+        board = BoardFields{};
+        Read(c.file);
+        EXPECT_EQ(LevelData::mode, c.mode);
+        EXPECT_EQ(board.maxCols, c.maxCols);
+        EXPECT_EQ(board.maxRows, c.maxRows);
+        EXPECT_EQ(board.limitType, LIMIT::MOVES);
+        EXPECT_EQ(LevelData::LimitAmount(), c.limit);
+        EXPECT_EQ(Colors(), c.colors);
+        EXPECT_EQ(LevelData::colors, c.colorCount);
+        EXPECT_EQ((std::vector<int>{LevelData::star1, LevelData::star2, LevelData::star3}),
+                  c.stars);
+        EXPECT_EQ(LevelData::totalTargets, c.totalTargets);
+        for (const auto& [row, cells] : c.rows) EXPECT_EQ(Row(row), cells) << "map row " << row;
+        EXPECT_EQ(ProblemLines(problems), c.problemLines);
+    }
+}
+
+TEST_F(LevelReaderTest, FiveDefaultColoursAreYellowRedThenTheOtherThreeInRandomOrder) {
+    const std::set<BallColor> rest = {C::blue, C::green, C::violet};
+    std::set<std::vector<BallColor>> orders;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        Read("default_colors_5", seed);
+        std::vector<BallColor> colors = Colors();
+        ASSERT_EQ(colors.size(), 5u);
+        EXPECT_EQ(colors[0], C::yellow);
+        EXPECT_EQ(colors[1], C::red);
+        EXPECT_EQ(std::set<BallColor>(colors.begin() + 2, colors.end()), rest);
+        orders.insert(colors);
+        EXPECT_TRUE(problems.empty());
+    }
+    EXPECT_GT(orders.size(), 1u) << "the three extra colours must come in a random order";
+}
+
+TEST_F(LevelReaderTest, ColorLimitAboveFiveStopsAtFiveColours) {
+    Read("color_limit_9");
+    EXPECT_EQ(Colors().size(), 5u);
+    EXPECT_EQ(LevelData::colors, 9);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 4);
+    EXPECT_NE(problems[0].message.find("COLOR LIMIT 9"), std::string::npos);
+}
+
+TEST_F(LevelReaderTest, ValuesNotGivenKeepWhatThePreviousLevelLeft) {
+    LevelData::SetLimitAmount(12);
+    LevelData::mode = ModeGame::Rounded;
+    LevelData::star1 = 5;
+    board = BoardFields{11, 9, LIMIT::MOVES};
+    eng::Random random;
+    LevelReader::ReadFull("1 1 1 1 1 1 1 1 1 1 1\n", board, random);
+    EXPECT_EQ(LevelData::LimitAmount(), 12);
+    EXPECT_EQ(LevelData::mode, ModeGame::Rounded);
+    EXPECT_EQ(LevelData::star1, 5);
+    EXPECT_EQ(board.maxRows, 9);
+    EXPECT_EQ(Row(0), kOnes);
+}
+
+TEST_F(LevelReaderTest, MapIsClearedBetweenLevels) {
+    Read("long_map");
+    ASSERT_EQ(Row(19), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2}));
+    Read("short_map");
+    EXPECT_EQ(Row(1), (std::vector<int>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}));
+    for (int r = 2; r < LevelData::kRows; ++r) {
+        EXPECT_EQ(Row(r), std::vector<int>(11, 0)) << "row " << r << " kept the old level";
+    }
+    EXPECT_EQ(Colors(), (std::vector<BallColor>{C::yellow, C::violet}));
+}
+
+TEST_F(LevelReaderTest, PieceTableKnowsEveryDigitAndNothingElse) {
+    using K = LevelReader::PieceKind;
+    const K expected[10] = {K::Empty, K::Color,  K::Color,   K::Color,  K::Color,
+                            K::Color, K::Random, K::Chicken, K::Animal, K::Reserved};
+    for (int d = 0; d <= 9; ++d) {
+        std::optional<LevelReader::Piece> piece = LevelReader::PieceFor(static_cast<char>('0' + d));
+        ASSERT_TRUE(piece.has_value()) << d;
+        EXPECT_EQ(piece->kind, expected[d]) << d;
+        EXPECT_EQ(piece->value, d);
+    }
+    for (char c : {' ', '\r', 'x', '-', '/', ':'}) EXPECT_FALSE(LevelReader::PieceFor(c)) << c;
+}
+
+TEST(LevelReaderText, ParsesNumbersOnlyWhenWhollyNumeric) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"40", 40},
+        {" -5 ", -5},
+        {"+7\r", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"3.5", std::nullopt},
+        {"1 2", std::nullopt},
+        {"x", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LevelReader::ParseNumber(text), value) << text;
+}
+
+TEST(LevelReaderFiles, FileNumberWrapsEvery32Levels) {
+    const std::pair<int, int> cases[] = {{1, 1},  {7, 7},   {32, 32}, {33, 1},
+                                         {40, 8}, {64, 32}, {65, 1},  {1000, 8}};
+    for (const auto& [level, file] : cases) {
+        EXPECT_EQ(LevelReader::FileNumberForLevel(level), file) << "level " << level;
+    }
+    // As written, the remainder keeps the dividend's sign; LoadLevel never passes these.
+    EXPECT_EQ(LevelReader::FileNumberForLevel(0), 0);
+    EXPECT_EQ(LevelReader::FileNumberForLevel(-40), -8);
+}
+
+}  // namespace
+}  // namespace riverpop
