@@ -284,11 +284,11 @@ float AudioMixer::limit(float x) {
 
     const uint32_t slot = static_cast<uint32_t>(n % L);
     const float old = boxRing_[slot];
-    if (old < 1.0f) --belowUnity_;
-    if (e < 1.0f) ++belowUnity_;
+    if (old < 1.0f) --belowOne_;
+    if (e < 1.0f) ++belowOne_;
     boxRing_[slot] = e;
     boxSum_ += static_cast<double>(e) - old;
-    if (belowUnity_ == 0) boxSum_ = L;
+    if (belowOne_ == 0) boxSum_ = L;
     const float gain = static_cast<float>(boxSum_ / L);
 
     const float delayed = delay_[(n + 1) % L];

@@ -118,7 +118,7 @@ private:
     uint32_t minFront_ = 0, minCount_ = 0;
     std::array<float, kLookahead> boxRing_{};
     double boxSum_ = kLookahead;
-    int belowUnity_ = 0;  // values below 1 in the box; at 0 the sum snaps back to exactly 1
+    int belowOne_ = 0;  // values below 1 in the box; at 0 the sum snaps back to exactly 1
     double release_ = 1;  // double: in float the approach to 1 stalls just short of it
     double releaseCoef_;
     uint64_t frame_ = 0;

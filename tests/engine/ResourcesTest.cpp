@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/AudioClip.h"
 #include "engine/Resources.h"
 
@@ -18,7 +20,10 @@ const std::string kText("MODE 1\r\n\0x", 10);
 class ResourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) / "riverpop-resources-test";
+        // Each test gets its own folder: the tests run side by side in separate processes.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(::testing::TempDir()) /
+               (std::string("riverpop-resources-") + info->name() + "-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "assets" / "Levels");
         fs::create_directories(root / "mine" / "7.txt");  // a folder, not a text

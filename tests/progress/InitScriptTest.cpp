@@ -1,0 +1,616 @@
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/AudioSource.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "level/LevelData.h"
+#include "level/mainscript.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+namespace {
+
+// Sets TZ for the test's lifetime; the C library's idea of local time follows it.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTz() {
+        if (old_) ::setenv("TZ", old_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    ScopedTz(const ScopedTz&) = delete;
+    ScopedTz& operator=(const ScopedTz&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/riverpop-profile-XXXXXX";
+        if (const char* made = ::mkdtemp(pattern)) path_ = made;
+    }
+    ~TempDir() {
+        if (!path_.empty()) ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A headless scene with its own in-memory store; the profile component is made on demand
+// so that a test can prepare the store first, as a later start of the game would find it.
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitScript::ResetStatics();
+        mainscript::ResetStatics();
+        LevelData::Reset();
+        scene = std::make_unique<eng::Scene>();
+    }
+    void TearDown() override {
+        scene.reset();
+        InitScript::ResetStatics();
+        LevelData::Reset();
+        LevelData::resources = nullptr;
+    }
+
+    InitScript* MakeProfile() { return scene->createObject("Profile")->addComponent<InitScript>(); }
+    eng::Store& store() { return scene->store(); }
+    // A store of a player who has launched the game before.
+    void Launched(int lifes, int gems) {
+        store().setInt("Lauched", 1);
+        store().setInt("Lifes", lifes);
+        store().setInt("Gems", gems);
+        store().setInt("Music", 1);
+        store().setInt("Sound", 1);
+    }
+
+    std::unique_ptr<eng::Scene> scene;
+};
+
+// ---- start-up ---------------------------------------------------------------------------
+
+TEST_F(ProfileTest, FreshStoreRunsTheFirstLaunchSetup) {
+    InitScript* p = MakeProfile();
+    EXPECT_EQ(InitScript::Instance.get(), p);
+    EXPECT_EQ(InitScript::Lifes, 5);
+    EXPECT_EQ(InitScript::Gems, 0);
+    EXPECT_EQ(p->FiveBallsBoost, 0);
+    EXPECT_EQ(p->ColorBallBoost, 0);
+    EXPECT_EQ(p->FireBallBoost, 0);
+    for (const char* key : {"Lauched", "Music", "Sound"}) EXPECT_EQ(store().getInt(key, -9), 1) << key;
+    EXPECT_EQ(store().getInt("Lifes", -9), 5);
+    EXPECT_EQ(store().getInt("Gems", -9), 0);
+}
+
+TEST_F(ProfileTest, LaterStartKeepsStoredValuesAndChoices) {
+    Launched(2, 17);
+    store().setInt("Music", 0);
+    store().setInt("FireBallBoost", 3);
+    store().setFloat("RestLifeTimer", 321.5f);
+    store().setString("DateOfExit", "2026-12-23T05:30:00+01:00");
+    InitScript* p = MakeProfile();
+    EXPECT_EQ(InitScript::Lifes, 2);
+    EXPECT_EQ(InitScript::Gems, 17);
+    EXPECT_FLOAT_EQ(InitScript::RestLifeTimer, 321.5f);
+    EXPECT_EQ(InitScript::DateOfExit, "2026-12-23T05:30:00+01:00");
+    EXPECT_EQ(p->FireBallBoost, 3);
+    EXPECT_EQ(store().getInt("Music", -9), 0);
+    EXPECT_EQ(store().getInt("Lifes", -9), 2);
+}
+
+// A settings popup may hold an object named "Music" of its own; the volume goes to the one
+// that plays.
+TEST_F(ProfileTest, StoredSwitchesSetTheVolumesOfTheMusicAndEffectsSources) {
+    struct Case {
+        int music, sound;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{0, 0}}) {
+        SetUp();
+        Launched(5, 0);
+        store().setInt("Music", c.music);
+        store().setInt("Sound", c.sound);
+        scene->createObject("Music");  // the popup's icon, no source
+        auto* music = scene->createObject("Music")->addComponent<eng::AudioSource>();
+        auto* effects = scene->createObject("SoundBase")->addComponent<eng::AudioSource>();
+        music->setVolume(0.5f);
+        effects->setVolume(0.5f);
+        MakeProfile();
+        EXPECT_EQ(music->volume(), static_cast<float>(c.music)) << c.music << c.sound;
+        EXPECT_EQ(effects->volume(), static_cast<float>(c.sound)) << c.music << c.sound;
+        TearDown();
+    }
+}
+
+TEST_F(ProfileTest, MapClosesAStartMenuLeftOpen) {
+    eng::GameObject* menuOnMap = nullptr;
+    scene->registerScene("menu", [](eng::Scene&) {});
+    scene->registerScene("map", [&](eng::Scene& s) {
+        menuOnMap = s.createObject("MenuPlay", s.createObject("Canvas"));
+        s.createObject("Profile")->addComponent<InitScript>();
+    });
+    scene->loadScene("map");
+    ASSERT_NE(menuOnMap, nullptr);
+    EXPECT_FALSE(menuOnMap->activeSelf());
+
+    // Elsewhere an open start menu stays open.
+    eng::GameObject* menu = scene->createObject("MenuPlay", scene->find("Canvas"));
+    scene->registerScene("menu", [&](eng::Scene& s) {
+        menu = s.createObject("MenuPlay", s.createObject("Canvas"));
+        s.createObject("Profile")->addComponent<InitScript>();
+    });
+    scene->loadScene("menu");
+    EXPECT_TRUE(menu->activeSelf());
+}
+
+// ---- lives and gems ---------------------------------------------------------------------
+
+TEST_F(ProfileTest, AddLifeStopsAtTheCapAndAtZero) {
+    struct Case {
+        int lifes, add, expected;
+    };
+    InitScript* p = MakeProfile();
+    for (Case c : {Case{3, 5, 5}, Case{5, 1, 5}, Case{2, 1, 3}, Case{0, 1, 1}, Case{2, -4, 0},
+                   Case{4, std::numeric_limits<int>::max(), 5}}) {
+        InitScript::Lifes = c.lifes;
+        p->AddLife(c.add);
+        EXPECT_EQ(InitScript::Lifes, c.expected) << c.lifes << " + " << c.add;
+        EXPECT_EQ(store().getInt("Lifes", -9), c.expected) << c.lifes << " + " << c.add;
+    }
+}
+
+TEST_F(ProfileTest, SpendLifeNeverLeavesADebt) {
+    struct Case {
+        int lifes, spend, expected;
+        bool writes;
+    };
+    InitScript* p = MakeProfile();
+    for (Case c : {Case{0, 1, 0, false}, Case{3, 1, 2, true}, Case{1, 1, 0, true},
+                   Case{2, 5, 0, true}, Case{3, -2, 3, false}, Case{-1, 1, -1, false}}) {
+        InitScript::Lifes = c.lifes;
+        store().deleteKey("Lifes");
+        p->SpendLife(c.spend);
+        EXPECT_EQ(InitScript::Lifes, c.expected) << c.lifes << " - " << c.spend;
+        EXPECT_EQ(store().hasKey("Lifes"), c.writes) << c.lifes << " - " << c.spend;
+        if (c.writes) EXPECT_EQ(store().getInt("Lifes", -9), c.expected);
+    }
+}
+
+TEST_F(ProfileTest, GetLifeClampsAndRewritesTooManyLives) {
+    Launched(7, 0);
+    InitScript* p = MakeProfile();
+    EXPECT_EQ(p->GetLife(), 5);
+    EXPECT_EQ(store().getInt("Lifes", -9), 5);
+
+    // Raised past the cap by someone else during the run.
+    InitScript::Lifes = 9;
+    EXPECT_EQ(p->GetLife(), 5);
+    EXPECT_EQ(InitScript::Lifes, 5);
+    EXPECT_EQ(store().getInt("Lifes", -9), 5);
+}
+
+TEST_F(ProfileTest, RestoreLifesFillsToTheCap) {
+    Launched(1, 0);
+    InitScript* p = MakeProfile();
+    p->RestoreLifes();
+    EXPECT_EQ(InitScript::Lifes, 5);
+    EXPECT_EQ(store().getInt("Lifes", -9), 5);
+}
+
+TEST_F(ProfileTest, GemsNeverGoBelowZero) {
+    struct Case {
+        int gems;
+        bool spend;
+        int count, expected;
+    };
+    InitScript* p = MakeProfile();
+    for (Case c : {Case{10, true, 6, 4}, Case{6, true, 6, 0}, Case{4, true, 10, 0},
+                   Case{4, true, -5, 4}, Case{3, false, 7, 10}, Case{3, false, -8, 0},
+                   Case{std::numeric_limits<int>::max() - 1, false, 5, std::numeric_limits<int>::max()}}) {
+        InitScript::Gems = c.gems;
+        store().setInt("Gems", c.gems);
+        if (c.spend) p->SpendGems(c.count);
+        else p->AddGems(c.count);
+        EXPECT_EQ(InitScript::Gems, c.expected) << c.gems << (c.spend ? " spend " : " add ") << c.count;
+        EXPECT_EQ(store().getInt("Gems", -9), c.expected) << c.gems << " " << c.count;
+    }
+}
+
+// ---- boosts -----------------------------------------------------------------------------
+
+TEST_F(ProfileTest, BuyBoostReplacesTheStockExceptForFiveBalls) {
+    struct Case {
+        BoostType boost;
+        int stock, price, expectedStock, expectedGems;
+    };
+    for (Case c : {Case{BoostType::FireBallBoost, 4, 3, 1, 7}, Case{BoostType::ColorBallBoost, -1, 3, 1, 7},
+                   Case{BoostType::FiveBallsBoost, 2, 3, 2, 7},
+                   Case{BoostType::FireBallBoost, 0, 25, 1, 0}}) {
+        SetUp();
+        Launched(5, 10);
+        const char* key = BoostTypeName(c.boost);
+        store().setInt(key, c.stock);
+        InitScript* p = MakeProfile();
+        p->BuyBoost(c.boost, 1, c.price);
+        EXPECT_EQ(store().getInt(key, -99), c.expectedStock) << key;
+        int field = c.boost == BoostType::FireBallBoost    ? p->FireBallBoost
+                    : c.boost == BoostType::ColorBallBoost ? p->ColorBallBoost
+                                                           : p->FiveBallsBoost;
+        EXPECT_EQ(field, c.expectedStock) << key;
+        EXPECT_EQ(InitScript::Gems, c.expectedGems) << key;
+        EXPECT_EQ(store().getInt("Gems", -9), c.expectedGems) << key;
+        TearDown();
+    }
+}
+
+TEST_F(ProfileTest, FiveBallsBoostAtZeroAddsMovesAndLeavesMinusOne) {
+    InitScript* p = MakeProfile();
+    LevelData::SetLimitAmount(3);
+    p->SpendBoost(BoostType::FiveBallsBoost);
+    EXPECT_EQ(LevelData::LimitAmount(), 8);
+    EXPECT_EQ(store().getInt("FiveBallsBoost", 0), -1);
+    EXPECT_EQ(p->FiveBallsBoost, -1);
+
+    // The stock is read from the store, not from the field.
+    store().setInt("FiveBallsBoost", 4);
+    p->SpendBoost(BoostType::FiveBallsBoost);
+    EXPECT_EQ(LevelData::LimitAmount(), 13);
+    EXPECT_EQ(p->FiveBallsBoost, 3);
+}
+
+TEST_F(ProfileTest, BubbleBoostWithAnEmptyCatapultKeepsTheStock) {
+    store().setInt("ColorBallBoost", 2);
+    store().setInt("FireBallBoost", 1);
+    InitScript* p = MakeProfile();
+    LevelData::SetLimitAmount(4);
+    p->SpendBoost(BoostType::ColorBallBoost);
+    p->SpendBoost(BoostType::FireBallBoost);
+    EXPECT_EQ(store().getInt("ColorBallBoost", 0), 2);
+    EXPECT_EQ(store().getInt("FireBallBoost", 0), 1);
+    EXPECT_EQ(LevelData::LimitAmount(), 4);
+}
+
+// ---- level choice -----------------------------------------------------------------------
+
+TEST_F(ProfileTest, OnLevelClickedOpensTheStartMenuOnlyWhenItIsClosed) {
+    eng::Resources levels;
+    levels.setFolder("Levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/wrap");
+    LevelData::resources = &levels;
+    eng::GameObject* menu = scene->createObject("MenuPlay", scene->createObject("Canvas"));
+    InitScript* p = MakeProfile();
+
+    menu->setActive(true);
+    p->OnLevelClicked(33);
+    EXPECT_FALSE(store().hasKey("OpenLevel"));
+    EXPECT_EQ(p->currentTarget, Target::Top);
+
+    menu->setActive(false);
+    p->OnLevelClicked(33);  // a Rounded level
+    EXPECT_EQ(store().getInt("OpenLevel", 0), 33);
+    EXPECT_EQ(p->currentTarget, Target::Chicken);
+    EXPECT_EQ(LevelData::mode, ModeGame::Rounded);
+    EXPECT_TRUE(menu->activeSelf());
+}
+
+TEST(ProfileKeys, LevelKeysArePaddedToThreeDigitsAndScoresArePlain) {
+    struct Case {
+        int level;
+        const char* stars;
+        const char* score;
+    };
+    for (Case c : {Case{7, "Level.007.StarsCount", "Score7"}, Case{1, "Level.001.StarsCount", "Score1"},
+                   Case{42, "Level.042.StarsCount", "Score42"},
+                   Case{770, "Level.770.StarsCount", "Score770"},
+                   Case{1234, "Level.1234.StarsCount", "Score1234"}}) {
+        EXPECT_EQ(InitScript::StarsKey(c.level), c.stars);
+        EXPECT_EQ(InitScript::ScoreKey(c.level), c.score);
+    }
+}
+
+// ---- hardened reads ---------------------------------------------------------------------
+
+TEST_F(ProfileTest, MistypedOrOutOfRangeValuesReadAsAbsentOrClamped) {
+    struct Case {
+        const char* what;
+        void (*prepare)(eng::Store&);
+        int lifes, gems;
+        float timer;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"lives as text", [](eng::Store& s) { s.setString("Lifes", "5"); }, 0, 4, 0, ""},
+        {"negative lives", [](eng::Store& s) { s.setInt("Lifes", -3); }, 0, 4, 0, ""},
+        {"lives above cap", [](eng::Store& s) { s.setInt("Lifes", 99); }, 5, 4, 0, ""},
+        {"negative gems", [](eng::Store& s) { s.setInt("Gems", -20); }, 2, 0, 0, ""},
+        {"gems as float", [](eng::Store& s) { s.setFloat("Gems", 9.5f); }, 2, 0, 0, ""},
+        {"timer NaN", [](eng::Store& s) { s.setFloat("RestLifeTimer", std::nanf("")); }, 2, 4, 0, ""},
+        {"timer negative", [](eng::Store& s) { s.setFloat("RestLifeTimer", -5); }, 2, 4, 0, ""},
+        {"timer huge", [](eng::Store& s) { s.setFloat("RestLifeTimer", 1e9f); }, 2, 4, 900, ""},
+        {"timer as int", [](eng::Store& s) { s.setInt("RestLifeTimer", 300); }, 2, 4, 0, ""},
+        {"date as int", [](eng::Store& s) { s.setInt("DateOfExit", 20261223); }, 2, 4, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Launched(2, 4);
+        c.prepare(store());
+        InitScript* p = MakeProfile();
+        EXPECT_EQ(InitScript::Lifes, c.lifes) << c.what;
+        EXPECT_EQ(InitScript::Gems, c.gems) << c.what;
+        EXPECT_EQ(InitScript::RestLifeTimer, c.timer) << c.what;
+        EXPECT_EQ(InitScript::DateOfExit, c.date) << c.what;
+        // The profile stays usable: spending and adding work on the cleaned values.
+        p->AddLife(1);
+        EXPECT_EQ(InitScript::Lifes, c.lifes < 5 ? c.lifes + 1 : 5) << c.what;
+        EXPECT_EQ(store().getInt("Lifes", -9), InitScript::Lifes) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(ProfileTest, OutOfRangeStoredValuesAreRewrittenClamped) {
+    Launched(-3, -20);
+    store().setInt("Music", 7);
+    store().setInt("Sound", -1);
+    MakeProfile();
+    EXPECT_EQ(store().getInt("Lifes", -9), 0);
+    EXPECT_EQ(store().getInt("Gems", -9), 0);
+    EXPECT_EQ(store().getInt("Music", -9), 1);
+    EXPECT_EQ(store().getInt("Sound", -9), 0);
+}
+
+TEST_F(ProfileTest, MistypedLaunchFlagRunsTheSetupAgain) {
+    Launched(2, 4);
+    store().setString("Lauched", "yes");
+    MakeProfile();
+    EXPECT_EQ(InitScript::Lifes, 5);
+    EXPECT_EQ(InitScript::Gems, 4);
+    EXPECT_EQ(store().getInt("Lauched", 0), 1);
+}
+
+TEST_F(ProfileTest, StoredStarsAndScoresReadInRange) {
+    struct Case {
+        void (*prepare)(eng::Store&);
+        int stars, score;
+    };
+    const Case cases[] = {
+        {[](eng::Store& s) { s.setInt("Level.007.StarsCount", 2); s.setInt("Score7", 940); }, 2, 940},
+        {[](eng::Store& s) { s.setInt("Level.007.StarsCount", 9); s.setInt("Score7", -5); }, 3, 0},
+        {[](eng::Store& s) { s.setInt("Level.007.StarsCount", -2); }, 0, 0},
+        {[](eng::Store& s) { s.setString("Level.007.StarsCount", "3"); s.setFloat("Score7", 10); }, 0, 0},
+        {[](eng::Store&) {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto s = eng::Store::openInMemory();
+        c.prepare(*s);
+        EXPECT_EQ(InitScript::StoredStars(*s, 7), c.stars);
+        EXPECT_EQ(InitScript::StoredScore(*s, 7), c.score);
+    }
+}
+
+// ---- dates ------------------------------------------------------------------------------
+
+TEST(ProfileDates, FormatsLocalTimeWithItsOffset) {
+    struct Case {
+        const char* tz;
+        int64_t moment;
+        const char* text;
+    };
+    // 1798000200 is 2026-12-23 04:30:00 UTC, 1782907200 is 2026-07-01 12:00:00 UTC.
+    const Case cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1798000200, "2026-12-23T05:30:00+01:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1782907200, "2026-07-01T14:00:00+02:00"},
+        {"UTC0", 1798000200, "2026-12-23T04:30:00+00:00"},
+        {"IST-5:30", 1798000200, "2026-12-23T10:00:00+05:30"},
+        {"NST3:30NDT,M3.2.0,M11.1.0", 1798000200, "2026-12-23T01:00:00-03:30"},
+    };
+    for (const Case& c : cases) {
+        ScopedTz tz(c.tz);
+        EXPECT_EQ(InitScript::FormatDate(c.moment), c.text) << c.tz;
+    }
+}
+
+// Written under one zone and locale, read under another: the same moment comes back.
+TEST(ProfileDates, StoredExitTimeRoundTripsAcrossZonesAndLocales) {
+    const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "IST-5:30", "NST3:30NDT,M3.2.0,M11.1.0",
+                           "HST10"};
+    std::vector<const char*> locales = {"C"};
+    for (const char* l : {"C.UTF-8", "C.utf8", "de_DE.UTF-8", "fr_FR.UTF-8", "ar_SA.UTF-8"})
+        if (std::setlocale(LC_ALL, l)) locales.push_back(l);
+    std::setlocale(LC_ALL, "C");
+    const int64_t moments[] = {1798000200, 1782907200, 1709251199, 0 + 86400};
+    for (const char* writeZone : zones)
+        for (const char* readZone : zones)
+            for (const char* locale : locales)
+                for (int64_t moment : moments) {
+                    std::string text;
+                    {
+                        ScopedTz tz(writeZone);
+                        std::setlocale(LC_ALL, locale);
+                        text = InitScript::FormatDate(moment);
+                    }
+                    ScopedTz tz(readZone);
+                    std::setlocale(LC_ALL, locale);
+                    EXPECT_EQ(InitScript::ParseDate(text), static_cast<double>(moment))
+                        << text << " written in " << writeZone << ", read in " << readZone << ", "
+                        << locale;
+                }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(ProfileDates, NowTextIsTheCurrentMoment) {
+    ScopedTz tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    double before = static_cast<double>(std::time(nullptr));
+    double parsed = InitScript::ParseDate(InitScript::NowText());
+    double after = static_cast<double>(std::time(nullptr));
+    EXPECT_GE(parsed, before);
+    EXPECT_LE(parsed, after);
+}
+
+TEST(ProfileDates, ReadsTheOlderGeneralFormatAsLocalTime) {
+    struct Case {
+        const char* text;
+        double utc;  // the moment when read in UTC
+    };
+    // 1798003800 is 2026-12-23 05:30:00 UTC.
+    const Case cases[] = {
+        {"12/23/2026 5:30:00 AM", 1798003800},
+        {"12/23/2026 5:30:00 PM", 1798047000},
+        {"12/23/2026 12:05:00 AM", 1797984300},
+        {"23/12/2026 05:30:00", 1798003800},
+        {"23.12.2026 05:30:00", 1798003800},
+        {"23.12.2026. 5:30:00", 1798003800},
+        {"2026/12/23 5:30:00", 1798003800},
+        {"2026-12-23 05:30:00", 1798003800},
+        {"  12/23/2026 5:30:00 am ", 1798003800},
+        {"12/23/2026 5:30 AM", 1798003800},
+        {"2/29/2024 11:59:59 PM", 1709251199},
+    };
+    {
+        ScopedTz tz("UTC0");
+        for (const Case& c : cases) EXPECT_EQ(InitScript::ParseDate(c.text), c.utc) << c.text;
+    }
+    // The old format carries no offset: it is the wall clock of the device that reads it.
+    ScopedTz tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(InitScript::ParseDate("23.12.2026 05:30:00"), 1798003800.0 - 3600);
+    EXPECT_EQ(InitScript::ParseDate("12/23/2026 5:30:00 AM"), 1798003800.0 - 3600);
+}
+
+TEST(ProfileDates, UnreadableTextIsNegativeNeverAHugeGap) {
+    ScopedTz tz("UTC0");
+    const char* cases[] = {
+        "",
+        "   ",
+        "garbage",
+        "1/1/0001 12:00:00 AM",  // the smallest date-time: never left
+        "01.01.0001 00:00:00",
+        "12/31/1969 11:59:59 PM",
+        "13/13/2026 10:00:00",
+        "2/30/2026 10:00:00 AM",
+        "12/23/2026 13:00:00 PM",
+        "12/23/2026 0:30:00 AM",
+        "12/23/2026 25:00:00",
+        "12/23/2026",
+        "05:30:00",
+        "2026-02-30T10:00:00+00:00",
+        "2026-12-23T24:00:00Z",
+        "2026-12-23T05:30:00+01:00junk",
+        "2026-12-23T05:30:00+25:00",
+        "2026-12-23T05:30:00+1",
+        "20261-12-23T05:30:00Z",
+        "99999999999999999999999999",
+        "12/23/99999 5:30:00 AM",
+        "\xff\xfe\x01",
+        "0001-01-01T00:00:00+00:00",
+    };
+    for (const char* text : cases) EXPECT_LT(InitScript::ParseDate(text), 0) << text;
+    EXPECT_LT(InitScript::ParseDate(std::string(5000, '9')), 0);
+    EXPECT_LT(InitScript::ParseDate(std::string("2026-12-23\0T05:30:00Z", 20)), 0);
+}
+
+// ---- saving -----------------------------------------------------------------------------
+
+TEST_F(ProfileTest, PauseSavesTheProfileAndTheExitTime) {
+    Launched(3, 8);
+    MakeProfile();
+    InitScript::Lifes = 2;
+    InitScript::Gems = 11;
+    InitScript::RestLifeTimer = 0;
+    store().deleteKey("RestLifeTimer");
+
+    scene->broadcastApplicationPause(false);  // resuming writes nothing
+    EXPECT_FALSE(store().hasKey("DateOfExit"));
+    EXPECT_EQ(store().getInt("Lifes", -9), 3);
+
+    double before = static_cast<double>(std::time(nullptr));
+    scene->broadcastApplicationPause(true);
+    EXPECT_EQ(store().getInt("Lifes", -9), 2);
+    EXPECT_EQ(store().getInt("Gems", -9), 11);
+    EXPECT_FALSE(store().hasKey("RestLifeTimer"));  // no countdown set: not written on pause
+    EXPECT_GE(InitScript::ParseDate(store().getString("DateOfExit")), before);
+
+    InitScript::RestLifeTimer = 412.5f;
+    scene->broadcastApplicationPause(true);
+    EXPECT_EQ(store().getFloat("RestLifeTimer", -1), 412.5f);
+}
+
+// The game scene stands at index 2: leaving it keeps the exit time written before.
+TEST_F(ProfileTest, ClosingASceneSavesTheExitTimeExceptInTheGame) {
+    for (const char* name : {"menu", "map", "game"})
+        scene->registerScene(name, [](eng::Scene& s) { s.createObject("Profile")->addComponent<InitScript>(); });
+    const std::string old = "2026-12-23T05:30:00+01:00";
+    for (const char* name : {"menu", "map", "game"}) {
+        scene->loadScene(name);
+        store().setString("DateOfExit", old);
+        store().deleteKey("RestLifeTimer");
+        InitScript::Lifes = 4;
+        InitScript::Gems = 3;
+        scene->loadScene("menu");  // closes the scene, and its profile
+        bool inGame = std::string(name) == "game";
+        EXPECT_EQ(store().getString("DateOfExit") == old, inGame) << name;
+        EXPECT_GE(InitScript::ParseDate(store().getString("DateOfExit")), 0) << name;
+        EXPECT_EQ(store().getFloat("RestLifeTimer", -1), 0.0f) << name;  // written even at 0
+        EXPECT_EQ(store().getInt("Lifes", -9), 4) << name;
+        EXPECT_EQ(store().getInt("Gems", -9), 3) << name;
+    }
+}
+
+TEST(ProfileFile, ProfileSurvivesAReopenOfTheFileStore) {
+    InitScript::ResetStatics();
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ostringstream log;
+    {
+        auto store = eng::Store::open(dir.path(), log);
+        eng::Scene scene(eng::SceneServices{store.get()});
+        InitScript* p = scene.createObject("Profile")->addComponent<InitScript>();
+        p->AddGems(12);
+        p->SpendLife(1);
+        p->BuyBoost(BoostType::ColorBallBoost, 1, 2);
+        InitScript::RestLifeTimer = 640;
+        scene.store().setInt(InitScript::StarsKey(7), 2);
+    }
+    InitScript::ResetStatics();
+    {
+        auto store = eng::Store::open(dir.path(), log);
+        eng::Scene scene(eng::SceneServices{store.get()});
+        InitScript* p = scene.createObject("Profile")->addComponent<InitScript>();
+        EXPECT_EQ(InitScript::Lifes, 4);
+        EXPECT_EQ(InitScript::Gems, 10);
+        EXPECT_EQ(InitScript::RestLifeTimer, 640);
+        EXPECT_EQ(p->ColorBallBoost, 1);
+        EXPECT_EQ(InitScript::StoredStars(scene.store(), 7), 2);
+        EXPECT_GE(InitScript::ParseDate(InitScript::DateOfExit), 0);
+        EXPECT_EQ(scene.store().getInt("Lauched", 0), 1);
+    }
+    InitScript::ResetStatics();
+    EXPECT_EQ(log.str(), "");
+}
+
+}  // namespace
+}  // namespace riverpop
