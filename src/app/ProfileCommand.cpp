@@ -122,7 +122,9 @@ int RunProfileCommand(const std::vector<std::string>& args, std::ostream& out, s
     std::error_code ec;
     std::filesystem::path file = std::filesystem::path(dir) / eng::Store::kFileName;
     if (!std::filesystem::exists(file, ec)) {
-        if (dirGiven && !std::filesystem::is_directory(dir, ec))
+        if (dirGiven && !std::filesystem::exists(dir, ec))
+            err << "profile: " << dir << " does not exist; no profile there\n";
+        else if (dirGiven && !std::filesystem::is_directory(dir, ec))
             err << "profile: " << dir << " is not a directory; no profile there\n";
         out << "{}\n";
         return 0;

@@ -60,6 +60,7 @@ bool SimRunner::start(std::string* error) {
     audio_ = std::make_unique<eng::RecordingAudioOut>();
     scene_ = std::make_unique<eng::Scene>(eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
     scene_->random().setSeed(options_.seed);
+    scene_->setFrameEndHook([this](eng::Scene&) { afterGameFrame(); });
     GameScene::RegisterAll(*scene_);
     store_->setInt("OpenLevel", options_.level);
     scene_->loadScene("game");
@@ -71,10 +72,38 @@ bool SimRunner::start(std::string* error) {
     return true;
 }
 
+// One display frame: as many game frames as the display's interval owes. Scripted input
+// is given at the end of a game frame, so the display rate changes nothing in the game.
 void SimRunner::frame() {
-    handlePopups();
-    scene_->frame(1.0f / options_.fps);
+    scene_->advance(1.0 / options_.fps);
     ++frames_;
+}
+
+void SimRunner::afterGameFrame() {
+    handlePopups();
+    if (!script_) return;
+    if (script_->next < script_->aims.size() || options_.autoplay) {
+        bool terminal = GamePlay::GameStatus() == GameState::GameOver || levelOver();
+        if (terminal) {
+            script_->next = script_->aims.size();
+            script_->autoplayDone = true;
+            return;
+        }
+        if (!gateOpen()) return;
+        std::optional<eng::Vec3> aim;
+        if (options_.autoplay) {
+            if (script_->autoplayDone || !player) return;
+            aim = player(*this);
+            if (!aim) {
+                script_->autoplayDone = true;
+                return;
+            }
+        } else {
+            const SimShot& shot = script_->aims[script_->next++];
+            aim = shot.atCell ? cellCentre(shot.row, shot.col) : eng::Vec3{shot.x, shot.y, 0};
+        }
+        press(*aim);
+    }
 }
 
 namespace {
@@ -169,7 +198,7 @@ bool SimRunner::runUntil(const std::function<bool()>& done, int64_t maxFrames) {
     return done();
 }
 
-void SimRunner::fire(eng::Vec3 world) {
+void SimRunner::press(eng::Vec3 world) {
     eng::Camera* cam = eng::Camera::main(*scene_);
     if (!cam) return;
     eng::Vec2 p = cam->worldToScreen(world);
@@ -177,6 +206,10 @@ void SimRunner::fire(eng::Vec3 world) {
     in.pointerPress(p);
     in.pointerRelease(p);
     ++shots_;
+}
+
+void SimRunner::fire(eng::Vec3 world) {
+    press(world);
     frame();
 }
 
@@ -187,27 +220,16 @@ eng::Vec3 SimRunner::cellCentre(int row, int col) const {
 }
 
 void SimRunner::run() {
-    int64_t limit = options_.maxFrames;
-    auto ready = [&] { return gateOpen() || levelOver() || GamePlay::GameStatus() == GameState::GameOver; };
-    if (options_.autoplay && player) {
-        while (frames_ < limit && !levelOver()) {
-            runUntil(ready, limit);
-            if (levelOver() || GamePlay::GameStatus() == GameState::GameOver || !gateOpen()) {
-                if (GamePlay::GameStatus() == GameState::GameOver || frames_ >= limit) break;
-                continue;
-            }
-            auto aim = player(*this);
-            if (!aim) break;
-            fire(*aim);
-        }
-    } else {
-        for (const SimShot& shot : options_.shots) {
-            runUntil(ready, limit);
-            if (!gateOpen()) break;
-            fire(shot.atCell ? cellCentre(shot.row, shot.col) : eng::Vec3{shot.x, shot.y, 0});
-        }
-    }
-    runUntil([&] { return idle(); }, limit);
+    Script script;
+    script.aims = options_.shots;
+    script_ = &script;
+    auto finished = [&] {
+        bool scripted = options_.autoplay ? script.autoplayDone : script.next >= script.aims.size();
+        if (options_.autoplay && (levelOver() || GamePlay::GameStatus() == GameState::GameOver)) scripted = true;
+        return scripted && idle();
+    };
+    while (frames_ < options_.maxFrames && !finished()) frame();
+    script_ = nullptr;
 }
 
 std::vector<SimBubble> SimRunner::board() const {

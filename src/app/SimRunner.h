@@ -61,7 +61,7 @@ public:
     void frame();
     bool gateOpen() const;
     bool idle() const;
-    // Presses and releases the pointer at a world point in this frame.
+    // Presses and releases the pointer at a world point, then runs a display frame.
     void fire(eng::Vec3 world);
     bool runUntil(const std::function<bool()>& done, int64_t maxFrames);
     bool levelOver() const;
@@ -74,7 +74,15 @@ public:
     std::function<std::optional<eng::Vec3>(SimRunner&)> player;
 
 private:
+    struct Script {
+        std::vector<SimShot> aims;
+        size_t next = 0;
+        bool autoplayDone = false;
+    };
     void handlePopups();
+    void afterGameFrame();
+    void press(eng::Vec3 world);
+    Script* script_ = nullptr;
     SimOptions options_;
     std::string tempDir_;
     std::unique_ptr<eng::Store> store_;

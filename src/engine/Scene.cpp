@@ -275,6 +275,20 @@ void Scene::frame(float dt) {
     input_.endFrame();
     inFrame_ = false;
     if (!pendingScene_.empty()) performSceneLoad();
+    if (frameEndHook_) frameEndHook_(*this);
+}
+
+int Scene::advance(double displaySeconds) {
+    if (displaySeconds < 0) displaySeconds = 0;
+    logicAccumulator_ += displaySeconds;
+    int n = 0;
+    while (logicAccumulator_ + 1e-9 >= kLogicStep && n < kMaxLogicFramesPerAdvance) {
+        logicAccumulator_ -= kLogicStep;
+        frame(static_cast<float>(kLogicStep));
+        ++n;
+    }
+    if (n == kMaxLogicFramesPerAdvance && logicAccumulator_ > kLogicStep) logicAccumulator_ = 0;
+    return n;
 }
 
 void Scene::runFixedStep() {

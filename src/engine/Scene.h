@@ -83,6 +83,14 @@ public:
 
     // Runs one frame of dt seconds in the fixed order of phases.
     void frame(float dt);
+    // Game frames run at a fixed rate whatever the display does: advance() runs as many
+    // frames of kLogicStep as the elapsed display time owes (capped after a stall), so a
+    // 30, 60 or 144 Hz display sees exactly the same game. Returns the frames run.
+    static constexpr double kLogicStep = 1.0 / 60.0;
+    static constexpr int kMaxLogicFramesPerAdvance = 6;
+    int advance(double displaySeconds);
+    // Called after every game frame (tests and the simulator script input there).
+    void setFrameEndHook(std::function<void(Scene&)> hook) { frameEndHook_ = std::move(hook); }
     // Called between the destroy phase and the end-of-frame routines.
     void setRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
 
@@ -239,6 +247,8 @@ private:
                                             "Effects", "UI layer", "Overlay"};
     Vec2 screen_{1080, 1920};
     std::function<void(Scene&)> renderHook_;
+    std::function<void(Scene&)> frameEndHook_;
+    double logicAccumulator_ = 0;
 
     Random random_;
     Input input_;

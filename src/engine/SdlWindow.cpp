@@ -245,7 +245,12 @@ bool SdlWindow::runFrame() {
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
     lastFrame_ = now;
-    scene_.frame(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
+    // The game runs at its own fixed rate; a faster display shows some frames twice.
+    if (scene_.advance(std::clamp(dt, 0.0, 0.1)) == 0) {
+        int dw = 0, dh = 0;
+        drawableSize(dw, dh);
+        if (dw > 0 && dh > 0) drawer_->draw(scene_, dw, dh);
+    }
     SDL_RenderPresent(sdlRenderer_);
     pace();
     return !quit_;

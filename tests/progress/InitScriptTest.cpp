@@ -150,24 +150,16 @@ TEST_F(ProfileTest, StoredSwitchesSetTheVolumesOfTheMusicAndEffectsSources) {
 }
 
 TEST_F(ProfileTest, MapClosesAStartMenuLeftOpen) {
-    eng::GameObject* menuOnMap = nullptr;
-    scene->registerScene("menu", [](eng::Scene&) {});
-    scene->registerScene("map", [&](eng::Scene& s) {
-        menuOnMap = s.createObject("MenuPlay", s.createObject("Canvas"));
-        s.createObject("Profile")->addComponent<InitScript>();
-    });
-    scene->loadScene("map");
-    ASSERT_NE(menuOnMap, nullptr);
-    EXPECT_FALSE(menuOnMap->activeSelf());
-
-    // Elsewhere an open start menu stays open.
-    eng::GameObject* menu = scene->createObject("MenuPlay", scene->find("Canvas"));
-    scene->registerScene("menu", [&](eng::Scene& s) {
-        menu = s.createObject("MenuPlay", s.createObject("Canvas"));
-        s.createObject("Profile")->addComponent<InitScript>();
-    });
-    scene->loadScene("menu");
-    EXPECT_TRUE(menu->activeSelf());
+    for (const char* name : {"menu", "map", "game"}) {
+        eng::GameObject* menu = nullptr;
+        scene->registerScene(name, [&menu](eng::Scene& s) {
+            menu = s.createObject("MenuPlay", s.createObject("Canvas"));
+            s.createObject("Profile")->addComponent<InitScript>();
+        });
+        scene->loadScene(name);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->activeSelf(), std::string(name) != "map") << name;
+    }
 }
 
 // ---- lives and gems ---------------------------------------------------------------------

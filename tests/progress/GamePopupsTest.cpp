@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioOut.h"
+#include "engine/Canvas.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/SoundBase.h"
+#include "level/GamePlay.h"
+#include "level/LevelData.h"
+#include "level/mainscript.h"
+#include "progress/GamePopups.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+namespace {
+
+// A headless game scene with what the popups talk to: the canvases, the state machine
+// and the profile; the popups built as the game scene builds them.
+class GamePopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitScript::ResetStatics();
+        mainscript::ResetStatics();
+        LevelData::Reset();
+        scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
+        canvas = scene->createObject("Canvas");
+        canvas->addComponent<eng::Canvas>();
+        pots = scene->createObject("CanvasPots");
+        pots->addComponent<eng::Canvas>();
+        gamePlay = scene->createObject("GamePlay")->addComponent<GamePlay>();
+        profile = scene->createObject("Profile")->addComponent<InitScript>();
+        GamePopups::Build(*scene, canvas, pots);
+    }
+    void TearDown() override {
+        scene.reset();
+        InitScript::ResetStatics();
+        mainscript::ResetStatics();
+        LevelData::Reset();
+    }
+
+    eng::GameObject* popup(const char* name) { return canvas->findChild(name); }
+    // A named object inside a popup (button, text, star).
+    eng::GameObject* inside(const char* popupName, const char* name) {
+        eng::GameObject* p = popup(popupName);
+        return p ? Find(p, name) : nullptr;
+    }
+    static eng::GameObject* Find(eng::GameObject* root, const char* name) {
+        for (eng::GameObject* c : root->children()) {
+            if (c->name() == name) return c;
+            if (eng::GameObject* f = Find(c, name)) return f;
+        }
+        return nullptr;
+    }
+    void click(const char* popupName, const char* button) {
+        eng::GameObject* b = inside(popupName, button);
+        ASSERT_NE(b, nullptr) << button;
+        ASSERT_NE(b->getComponent<eng::UiButton>(), nullptr) << button;
+        b->getComponent<eng::UiButton>()->click();
+    }
+    std::string text(const char* popupName, const char* name) {
+        eng::GameObject* o = inside(popupName, name);
+        eng::UiText* t = o ? o->getComponent<eng::UiText>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) scene->frame(1.0f / 60);
+    }
+    int plays(const char* clip) const {
+        int n = 0;
+        for (const eng::AudioPlay& p : audio.plays) n += p.clip == clip ? 1 : 0;
+        return n;
+    }
+
+    // A level controller that has scored, in a level already won (set directly, so that no
+    // win flow runs); one frame lets it work out its stars from the thresholds.
+    mainscript* AddController(int score) {
+        auto* ms = scene->createObject("Main Camera")->addComponent<mainscript>();
+        scene->frame(1.0f / 60);
+        mainscript::SetScore(score);
+        gamePlay->gameStatus = GameState::Win;
+        scene->frame(1.0f / 60);
+        return ms;
+    }
+
+    eng::RecordingAudioOut audio;
+    std::unique_ptr<eng::Scene> scene;
+    eng::GameObject* canvas = nullptr;
+    eng::GameObject* pots = nullptr;
+    GamePlay* gamePlay = nullptr;
+    InitScript* profile = nullptr;
+};
+
+TEST_F(GamePopupsTest, BuildCreatesTheNamedPopupsHidden) {
+    struct Case {
+        const char* popup;
+        std::vector<const char*> parts;
+    };
+    const Case cases[] = {
+        {"LevelCleared", {"Title"}},
+        {"OutOfMoves", {"Title"}},
+        {"MenuPreGameOver", {"Offer", "Balance", "BuyMoves", "GiveUp"}},
+        {"MenuGameOver", {"Scores", "Retry", "Map"}},
+        {"MenuComplete", {"Image", "Star1", "Star2", "Star3", "Scores", "BestScore", "Next", "Map"}},
+        {"PreTutorial", {"Picture", "Goal", "Close"}},
+    };
+    for (const Case& c : cases) {
+        eng::GameObject* p = popup(c.popup);
+        ASSERT_NE(p, nullptr) << c.popup;
+        EXPECT_FALSE(p->activeSelf()) << c.popup;
+        for (const char* part : c.parts) EXPECT_NE(inside(c.popup, part), nullptr) << c.popup << "/" << part;
+    }
+    EXPECT_EQ(text("LevelCleared", "Title"), "Level cleared!");
+    EXPECT_EQ(text("OutOfMoves", "Title"), "Out of moves");
+    eng::GameObject* black = pots->findChild("Black");
+    ASSERT_NE(black, nullptr);
+    EXPECT_TRUE(black->activeInHierarchy());
+}
+
+TEST(GamePopupsBuild, MissingCanvasesAreSkipped) {
+    eng::Scene scene;
+    GamePopups::Build(scene, nullptr, nullptr);
+    EXPECT_EQ(scene.objectCount(), 0u);
+    eng::GameObject* pots = scene.createObject("CanvasPots");
+    GamePopups::Build(scene, nullptr, pots);
+    EXPECT_NE(pots->findChild("Black"), nullptr);
+    EXPECT_EQ(scene.find("MenuPreGameOver"), nullptr);
+}
+
+TEST_F(GamePopupsTest, ContinueOfferBuysFiveMovesOnlyWithEnoughGems) {
+    struct Case {
+        int gems;
+        bool bought;
+    };
+    for (Case c : {Case{6, true}, Case{20, true}, Case{5, false}, Case{0, false}}) {
+        SetUp();
+        profile->AddGems(c.gems);
+        LevelData::SetLimitAmount(0);
+        GamePlay::SetGameStatus(GameState::GameOver);
+        popup("MenuPreGameOver")->setActive(true);
+        EXPECT_EQ(text("MenuPreGameOver", "Offer"), "+5 moves for 6 gems");
+        EXPECT_EQ(text("MenuPreGameOver", "Balance"), "You have " + std::to_string(c.gems) + " gems");
+
+        click("MenuPreGameOver", "BuyMoves");
+        EXPECT_EQ(InitScript::Gems, c.bought ? c.gems - 6 : c.gems) << c.gems;
+        EXPECT_EQ(scene->store().getInt("Gems", -9), InitScript::Gems) << c.gems;
+        EXPECT_EQ(LevelData::LimitAmount(), c.bought ? 5 : 0) << c.gems;
+        EXPECT_EQ(GamePlay::GameStatus(), c.bought ? GameState::WaitAfterClose : GameState::GameOver)
+            << c.gems;
+        EXPECT_EQ(popup("MenuPreGameOver")->activeSelf(), !c.bought) << c.gems;
+        EXPECT_EQ(scene->find("Hint") != nullptr, !c.bought) << c.gems;
+        if (c.bought) {
+            run(1.2f);  // the resume flow hands the level back
+            EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(GamePopupsTest, GivingUpShowsGameOverWithTheScore) {
+    SoundBase::Create(*scene);
+    mainscript::SetScore(1234);
+    popup("MenuPreGameOver")->setActive(true);
+    click("MenuPreGameOver", "GiveUp");
+    EXPECT_FALSE(popup("MenuPreGameOver")->activeSelf());
+    EXPECT_TRUE(popup("MenuGameOver")->activeSelf());
+    EXPECT_EQ(text("MenuGameOver", "Scores"), "Score: 1234");
+    EXPECT_EQ(plays("gameOver"), 1);
+    EXPECT_GE(plays("click"), 1);
+}
+
+TEST_F(GamePopupsTest, RetryAndNextStartALevelForOneLife) {
+    struct Case {
+        const char* popup;
+        const char* button;
+        int lifes;
+        int expectedLevel;  // 0: nothing started
+    };
+    const Case cases[] = {
+        {"MenuGameOver", "Retry", 3, 7},
+        {"MenuComplete", "Next", 3, 8},
+        {"MenuGameOver", "Retry", 0, 0},
+        {"MenuComplete", "Next", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        int gameLoads = 0;
+        scene->registerScene("game", [&gameLoads](eng::Scene&) { ++gameLoads; });
+        scene->store().setInt("OpenLevel", 7);
+        InitScript::Lifes = c.lifes;
+        popup(c.popup)->setActive(true);
+        click(c.popup, c.button);
+        EXPECT_EQ(gameLoads, c.expectedLevel ? 1 : 0) << c.button << c.lifes;
+        EXPECT_EQ(scene->store().getInt("OpenLevel", 0), c.expectedLevel ? c.expectedLevel : 7)
+            << c.button << c.lifes;
+        EXPECT_EQ(InitScript::Lifes, c.expectedLevel ? c.lifes - 1 : c.lifes) << c.button;
+        if (!c.expectedLevel) EXPECT_NE(scene->find("Hint"), nullptr) << c.button;
+        TearDown();
+    }
+}
+
+TEST_F(GamePopupsTest, ResultRevealsStarsHalfASecondApartAndCountsTheScoreUp) {
+    SoundBase::Create(*scene);
+    scene->store().setInt("OpenLevel", 7);
+    scene->store().setInt("Score7", 5000);
+    LevelData::star1 = 1000;
+    LevelData::star2 = 2000;
+    LevelData::star3 = 3000;
+    auto* ms = AddController(3100);
+    ASSERT_EQ(ms->stars, 3);
+
+    popup("MenuComplete")->setActive(true);
+    EXPECT_EQ(text("MenuComplete", "Title"), "Level 7 complete");
+    EXPECT_EQ(text("MenuComplete", "BestScore"), "Best: 5000");
+    EXPECT_EQ(text("MenuComplete", "Scores"), "0");
+    std::vector<float> shownAt(3, -1);
+    std::vector<std::string> scores;
+    int hitsBefore = plays("hit");
+    for (int frame = 0; frame < 180; ++frame) {
+        scene->frame(1.0f / 60);
+        for (int i = 0; i < 3; ++i) {
+            std::string name = "Star" + std::to_string(i + 1);
+            if (shownAt[i] < 0 && inside("MenuComplete", name.c_str())->activeSelf())
+                shownAt[i] = scene->time();
+        }
+        std::string s = text("MenuComplete", "Scores");
+        if (scores.empty() || scores.back() != s) scores.push_back(s);
+    }
+    for (float t : shownAt) ASSERT_GE(t, 0);
+    EXPECT_NEAR(shownAt[1] - shownAt[0], 0.5f, 0.02f);
+    EXPECT_NEAR(shownAt[2] - shownAt[0], 1.0f, 0.02f);
+    EXPECT_EQ(plays("hit") - hitsBefore, 3);
+    EXPECT_EQ(scores, (std::vector<std::string>{"0", "500", "1000", "1500", "2000", "2500", "3000", "3100"}));
+}
+
+TEST_F(GamePopupsTest, ResultWithFewerStarsShowsOnlyThose) {
+    scene->store().setInt("OpenLevel", 2);
+    LevelData::star1 = 100;
+    LevelData::star2 = 2000;
+    LevelData::star3 = 3000;
+    auto* ms = AddController(150);
+    ASSERT_EQ(ms->stars, 1);
+    popup("MenuComplete")->setActive(true);
+    run(3);
+    EXPECT_TRUE(inside("MenuComplete", "Star1")->activeSelf());
+    EXPECT_FALSE(inside("MenuComplete", "Star2")->activeSelf());
+    EXPECT_FALSE(inside("MenuComplete", "Star3")->activeSelf());
+    EXPECT_EQ(text("MenuComplete", "Scores"), "150");
+    EXPECT_EQ(text("MenuComplete", "BestScore"), "Best: 150");
+
+    // Shown again (a second win in the same scene): the stars start hidden again.
+    popup("MenuComplete")->setActive(false);
+    popup("MenuComplete")->setActive(true);
+    EXPECT_FALSE(inside("MenuComplete", "Star1")->activeSelf());
+}
+
+TEST_F(GamePopupsTest, PreTutorialShowsTheGoalOfTheMode) {
+    struct Case {
+        ModeGame mode;
+        int targets;
+        const char* goal;
+    };
+    const Case cases[] = {
+        {ModeGame::Vertical, 0, "Clear 6 stars of the top row"},
+        {ModeGame::Rounded, 0, "Free the chicken"},
+        {ModeGame::Animals, 5, "Collect 5 animals"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        LevelData::mode = c.mode;
+        LevelData::totalTargets = c.targets;
+        popup("PreTutorial")->setActive(true);
+        EXPECT_EQ(text("PreTutorial", "Goal"), c.goal);
+        const char* sprites[] = {"icon_target_top", "icon_target_chicken", "icon_target_animal"};
+        auto* picture = inside("PreTutorial", "Picture")->getComponent<eng::UiImage>();
+        ASSERT_NE(picture->sprite, nullptr);
+        EXPECT_EQ(picture->sprite->name(), sprites[static_cast<int>(c.mode)]);
+        TearDown();
+    }
+}
+
+TEST_F(GamePopupsTest, ClosingThePreLevelPictureStartsPlay) {
+    struct Case {
+        GameState before, after;
+    };
+    // Reopened during play (the info button) the picture leaves the level playing.
+    for (Case c : {Case{GameState::PreTutorial, GameState::Playing}, Case{GameState::Playing, GameState::Playing},
+                   Case{GameState::Tutorial, GameState::Tutorial}}) {
+        SetUp();
+        gamePlay->gameStatus = c.before;
+        popup("PreTutorial")->setActive(true);
+        click("PreTutorial", "Close");
+        EXPECT_FALSE(popup("PreTutorial")->activeSelf());
+        EXPECT_EQ(GamePlay::GameStatus(), c.after) << static_cast<int>(c.before);
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace riverpop
