@@ -99,7 +99,8 @@ void ball::update() {
         launched = false;
         DestroySingle(&gameObject());
         ms->checkBall = &gameObject();
-    } else if (setTarget && !fireBall && !destroyed && ms && (y <= kLostBelow || y >= 20)) {
+    } else if (setTarget && !fireBall && !destroyed && ms &&
+               (y <= kLostBelow || y >= 20 || time() - startTime > kLongestFlight)) {
         // Lost off the play area: counted as a miss so that play goes on.
         setTarget = false;
         SetDestroyed(true);

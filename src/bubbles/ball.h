@@ -123,6 +123,9 @@ public:
     // be missed entirely) would keep the level waiting for ever: it hands itself over as
     // a miss instead.
     static constexpr float kLostBelow = -10.0f;
+    // A throw that has not landed after this long (it can bounce about the empty space of
+    // a round board) is a miss as well.
+    static constexpr float kLongestFlight = 8.0f;
 
 private:
     void contact(eng::GameObject* other);

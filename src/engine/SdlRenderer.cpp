@@ -129,10 +129,22 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
     }
 }
 
-SdlRenderer::~SdlRenderer() {
+void SdlRenderer::clearCaches() {
     for (auto& e : spriteLru_) SDL_DestroyTexture(e.texture);
     for (auto& e : textLru_) SDL_DestroyTexture(e.texture);
     if (disc_) SDL_DestroyTexture(disc_);
+    disc_ = nullptr;
+    spriteLru_.clear();
+    spriteIndex_.clear();
+    textLru_.clear();
+    textIndex_.clear();
+    missesPrev_.clear();
+    missesNow_.clear();
+    spriteBytes_ = textBytes_ = 0;
+}
+
+SdlRenderer::~SdlRenderer() {
+    clearCaches();
     for (TTF_Font*& f : fonts_)
         if (f) {
             // Both slots may hold the same font when only one file was found.

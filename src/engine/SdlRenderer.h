@@ -57,6 +57,8 @@ public:
     // exact raster at once.
     void setExactSizesAlways(bool on) { exactAlways_ = on; }
     void setSpriteCacheLimit(size_t bytes) { spriteCap_ = bytes; }
+    // Forgets every cached texture, e.g. after the graphics device was reset.
+    void clearCaches();
     const Stats& stats() const { return stats_; }
     // Where the view went in the last frame.
     const Letterbox& letterbox() const { return box_; }

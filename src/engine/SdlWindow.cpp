@@ -180,6 +180,16 @@ void SdlWindow::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                // A hidden window may have looked like missing vsync; look again.
+                selfPaced_ = !vsync_;
+                fastFrames_ = 0;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The textures' contents are gone; rasterise again.
+            if (drawer_) drawer_->clearCaches();
             break;
         case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
         case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;

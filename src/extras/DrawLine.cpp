@@ -179,7 +179,7 @@ bool DrawLine::castPath(eng::Vec2 p) {
         if (!hit.collider) continue;
         const eng::GameObject& o = hit.collider->gameObject();
         addAngle = hit.point.x < 0 ? 0.0f : 180.0f;
-        if (o.layer() == Layers::Border && !passedThrough(o)) {
+        if (o.layer() == Layers::Border) {
             waypoints[1] = hit.point;
             eng::Vec2 back = waypoints[0] - waypoints[1];
             eng::Vec2 reference = waypoints[1].x <= 0 ? eng::Vec2{0, -100} : eng::Vec2{0, 100};

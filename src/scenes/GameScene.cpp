@@ -210,7 +210,7 @@ void GameScene::BuildGame(eng::Scene& s) {
     eng::GameObject* meshes = s.createObject("-Meshes");
     s.createObject("-Ball", meshes);
     eng::GameObject* top = solidBox(s, "TopBorder", {0, layout::kTopBorderY, 0},
-                                    {7.6f, layout::kTopBorderHeight}, Layers::Top, false, 0);
+                                    {7.6f, layout::kTopBorderHeight}, Layers::Top, false, 1);
     top->setParent(meshes, true);
     auto* topSprite = top->addComponent<eng::SpriteRenderer>();
     topSprite->sprite = s.resources().sprite("top_border");

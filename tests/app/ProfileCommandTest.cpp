@@ -40,12 +40,12 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-struct Run {
+struct Outcome {
     int status;
     std::string out, err;
 };
 
-Run Profile(const std::vector<std::string>& args) {
+Outcome Profile(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     int status = RunProfileCommand(args, out, err);
     return {status, out.str(), err.str()};
@@ -71,7 +71,7 @@ TEST_F(ProfileCommandTest, PrintsEveryKeyAsOneJsonObjectOnOneLine) {
         s.setFloat("RestLifeTimer", 412.5f);
         s.setString("DateOfExit", "2026-12-23T05:30:00+01:00");
     });
-    Run r = Profile({"--data-dir", dir.path()});
+    Outcome r = Profile({"--data-dir", dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
@@ -96,7 +96,7 @@ TEST_F(ProfileCommandTest, ValuesAreValidJsonWhateverTheyHold) {
          "{\"k\": \"\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd\\ufffd\"}\n"},
         {[](eng::Store& s) { s.setString("we\"ird\nkey", ""); }, "{\"we\\\"ird\\nkey\": \"\"}\n"},
         {[](eng::Store& s) { s.setFloat("f", 0.1f); }, "{\"f\": 0.100000001}\n"},
-        {[](eng::Store& s) { s.setFloat("f", -3e20f); }, "{\"f\": -3.00000005e+20}\n"},
+        {[](eng::Store& s) { s.setFloat("f", -3e20f); }, "{\"f\": -3.00000006e+20}\n"},
         {[](eng::Store& s) { s.setFloat("f", std::nanf("")); }, "{\"f\": null}\n"},
         {[](eng::Store& s) { s.setFloat("f", std::numeric_limits<float>::infinity()); }, "{\"f\": null}\n"},
         {[](eng::Store& s) { s.setInt("i", std::numeric_limits<int32_t>::min()); }, "{\"i\": -2147483648}\n"},
@@ -107,7 +107,7 @@ TEST_F(ProfileCommandTest, ValuesAreValidJsonWhateverTheyHold) {
             eng::Store::open(dir.path(), log)->deleteAll();
         }
         Write(c.fill);
-        Run r = Profile({"--data-dir", dir.path()});
+        Outcome r = Profile({"--data-dir", dir.path()});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.json);
     }
@@ -115,13 +115,13 @@ TEST_F(ProfileCommandTest, ValuesAreValidJsonWhateverTheyHold) {
 
 TEST_F(ProfileCommandTest, NoProfileYetPrintsAnEmptyObjectAndCreatesNothing) {
     std::string missing = dir.path() + "/nowhere/riverpop";
-    Run r = Profile({"--data-dir", missing});
+    Outcome r = Profile({"--data-dir", missing});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "{}\n");
     EXPECT_FALSE(Exists(missing));
     EXPECT_NE(r.err.find("no profile there"), std::string::npos);
 
-    Run empty = Profile({"--data-dir", dir.path()});
+    Outcome empty = Profile({"--data-dir", dir.path()});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, "{}\n");
     EXPECT_FALSE(Exists(dir.path() + "/" + eng::Store::kFileName));
@@ -134,7 +134,7 @@ TEST_F(ProfileCommandTest, DamagedFileIsReportedAndPrintsWhatIsLeft) {
         std::fputs("this is not a database, just some bytes that went wrong", f);
         std::fclose(f);
     }
-    Run r = Profile({"--data-dir", dir.path()});
+    Outcome r = Profile({"--data-dir", dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "{}\n");
     EXPECT_NE(r.err, "");
@@ -146,7 +146,7 @@ TEST(ProfileCommandUsage, BadCommandLinesGetOneLineAndStatusTwo) {
         {"--data-dir"}, {"--data-dir", ""}, {"--data-dir="}, {"--dir", "x"}, {"-x"}, {"extra"},
     };
     for (const auto& args : cases) {
-        Run r = Profile(args);
+        Outcome r = Profile(args);
         std::string shown = args.empty() ? "" : args[0];
         EXPECT_EQ(r.status, 2) << shown;
         EXPECT_EQ(r.out, "") << shown;
@@ -154,7 +154,7 @@ TEST(ProfileCommandUsage, BadCommandLinesGetOneLineAndStatusTwo) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown;
         EXPECT_EQ(r.err.rfind("profile: ", 0), 0u) << shown;
     }
-    Run help = Profile({"--help"});
+    Outcome help = Profile({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
 }
@@ -168,7 +168,7 @@ TEST(ProfileCommandUsage, WithoutADirectoryReadsTheDefaultDataDir) {
         std::ostringstream log;
         eng::Store::open(eng::Store::defaultDataDir(), log)->setInt("Gems", 33);
     }
-    Run r = Profile({});
+    Outcome r = Profile({});
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(r.status, 0);
