@@ -80,6 +80,8 @@ void SimRunner::frame() {
 }
 
 void SimRunner::afterGameFrame() {
+    // The press given after the previous game frame has now been read.
+    pressPending_ = false;
     handlePopups();
     if (!script_) return;
     if (script_->next < script_->aims.size() || options_.autoplay) {
@@ -178,6 +180,7 @@ bool SimRunner::gateOpen() const {
 bool SimRunner::idle() const {
     mainscript* ms = mainscript::Instance.get();
     if (!ms) return true;
+    if (pressPending_) return false;
     eng::Scene& s = *scene_;
     if (levelOver()) return true;
     if (ms->newBall || ms->newBall2 || ms->checkBall || ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0)
@@ -205,6 +208,7 @@ void SimRunner::press(eng::Vec3 world) {
     eng::Input& in = scene_->input();
     in.pointerPress(p);
     in.pointerRelease(p);
+    pressPending_ = true;
     ++shots_;
 }
 

@@ -94,6 +94,7 @@ private:
     int continuesLeft_ = 0;
     bool declined_ = false;
     bool triedBuy_ = false;
+    bool pressPending_ = false;
 };
 
 }  // namespace riverpop

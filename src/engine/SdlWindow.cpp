@@ -25,7 +25,6 @@ double seconds(uint64_t ticks, double freq) { return static_cast<double>(ticks) 
 SdlWindow::SdlWindow(Scene& scene) : scene_(scene) {}
 
 SdlWindow::~SdlWindow() {
-    if (window_) scene_.setRenderHook(nullptr);
     drawer_.reset();  // its textures belong to the renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -89,11 +88,6 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
 
     drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     setIcon(options);
-    scene_.setRenderHook([this](Scene& s) {
-        int dw = 0, dh = 0;
-        drawableSize(dw, dh);
-        if (dw > 0 && dh > 0) drawer_->draw(s, dw, dh);
-    });
     freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     return true;
 }
@@ -256,11 +250,12 @@ bool SdlWindow::runFrame() {
     double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
     lastFrame_ = now;
     // The game runs at its own fixed rate; a faster display shows some frames twice.
-    if (scene_.advance(std::clamp(dt, 0.0, 0.1)) == 0) {
-        int dw = 0, dh = 0;
-        drawableSize(dw, dh);
-        if (dw > 0 && dh > 0) drawer_->draw(scene_, dw, dh);
-    }
+    scene_.advance(std::clamp(dt, 0.0, 0.1));
+    // Drawn once per display frame, after however many game frames ran: only the last
+    // one's picture is ever presented.
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
+    if (dw > 0 && dh > 0) drawer_->draw(scene_, dw, dh);
     SDL_RenderPresent(sdlRenderer_);
     pace();
     return !quit_;

@@ -25,7 +25,7 @@ struct WindowOptions {
 
 class SdlWindow {
 public:
-    // The scene must outlive the window; its render hook draws into the window.
+    // The scene must outlive the window.
     explicit SdlWindow(Scene& scene);
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -33,8 +33,8 @@ public:
 
     // False, with a one-line reason, when SDL cannot give a window.
     bool open(const WindowOptions& options, std::string* error);
-    // Events, one scene frame, drawing, presenting and pacing. False once the window
-    // was closed or quit was requested.
+    // Events, the game frames the elapsed time owes (Scene::advance), one picture,
+    // presenting and pacing. False once the window was closed or quit was requested.
     bool runFrame();
     void requestQuit() { quit_ = true; }
 

@@ -25,6 +25,8 @@ namespace {
 // The dots carry the preview; the polyline under them is only a faint guide.
 constexpr eng::Color kGuideColor{1, 1, 1, 0.15f};
 constexpr float kGuideWidth = 0.03f;
+// Reach of the second run of dots.
+constexpr float kSecondRunLength = (DrawLine::kSecondRun - 1) * 0.5f;
 
 bool passedThrough(const eng::GameObject& o) {
     return o.name() == "GameOverBorder" || o.name() == "borderForRoundedLevels";
@@ -161,8 +163,12 @@ void DrawLine::update() {
     waypoints[0] = at.xy();
     if (line) line->setPosition(0, at);
     if (castPath(p) && line) {
+        // The guide ends where the dots do: a second segment running on across the board
+        // would pass through bubbles that stop the shot.
+        eng::Vec2 after = waypoints[2] - waypoints[1];
+        if (after.length() > kSecondRunLength) after = after.normalized() * kSecondRunLength;
         line->setPosition(1, {waypoints[1], 0});
-        line->setPosition(2, {waypoints[2], 0});
+        line->setPosition(2, {waypoints[1] + after, 0});
     }
     if (!startAnim || !laid_) {
         GeneratePositionsPoints();
@@ -179,7 +185,7 @@ bool DrawLine::castPath(eng::Vec2 p) {
         if (!hit.collider) continue;
         const eng::GameObject& o = hit.collider->gameObject();
         addAngle = hit.point.x < 0 ? 0.0f : 180.0f;
-        if (o.layer() == Layers::Border) {
+        if (o.layer() == Layers::Border && !passedThrough(o)) {
             waypoints[1] = hit.point;
             eng::Vec2 back = waypoints[0] - waypoints[1];
             eng::Vec2 reference = waypoints[1].x <= 0 ? eng::Vec2{0, -100} : eng::Vec2{0, 100};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "extras/SynthKit.h"
 
@@ -43,21 +44,37 @@ constexpr Note kMelody[] = {
     {56, 1.5f, 79}, {57.5f, 0.5f, 81}, {58, 1, 79}, {59, 1, 74},     {60, 2, 74},  {62, 1, 79},
 };
 
-// Eight sine oscillators in lockstep (two slightly detuned per chord note), each rotated
-// as a unit phasor; the soft second and third harmonics come from the phasor itself.
+// One cycle of the pad's tone: a sine with soft second and third harmonics.
+struct PadTable {
+    static constexpr int kBits = 12;
+    float v[(1 << kBits) + 1];
+    PadTable() {
+        constexpr int n = 1 << kBits;
+        for (int i = 0; i <= n; ++i) {
+            const double x = 2.0 * kPi * i / n;
+            v[i] = static_cast<float>(std::sin(x) + 0.22 * std::sin(2 * x) + 0.06 * std::sin(3 * x));
+        }
+    }
+    float at(uint32_t phase) const {
+        constexpr int shift = 32 - kBits;
+        const uint32_t i = phase >> shift;
+        const float f = static_cast<float>(phase & ((1u << shift) - 1)) * (1.0f / (1u << shift));
+        return v[i] + (v[i + 1] - v[i]) * f;
+    }
+};
+
+// Two slightly detuned oscillators per chord note, swelling in and fading out slowly so
+// that neighbouring chords cross-fade.
 void padChord(std::vector<float>& out, const Chord& chord, size_t start, size_t hold, size_t release,
               float amp, int rate) {
+    static const PadTable table;
     constexpr int kOsc = 8;
-    float c[kOsc], s[kOsc], rc[kOsc], rs[kOsc];
+    uint32_t phase[kOsc], step[kOsc];
     for (int k = 0; k < kOsc; ++k) {
         const double cents = (k % 2 == 0 ? -5.0 : 5.0);
         const double hz = mtof(chord.pad[k / 2]) * std::pow(2.0, cents / 1200.0);
-        const double w = 2.0 * kPi * hz / rate;
-        rc[k] = static_cast<float>(std::cos(w));
-        rs[k] = static_cast<float>(std::sin(w));
-        const double phase0 = 0.37 * k;  // spread the starts so the attack is not a click
-        c[k] = static_cast<float>(std::cos(phase0));
-        s[k] = static_cast<float>(std::sin(phase0));
+        step[k] = toPhase(hz / rate);
+        phase[k] = toPhase(0.06 * k);  // spread starts: eight in-phase attacks would thump
     }
     const size_t attack = static_cast<size_t>(1.2 * rate);
     const size_t total = std::min(out.size() - start, hold + release);
@@ -74,19 +91,10 @@ void padChord(std::vector<float>& out, const Chord& chord, size_t start, size_t 
         }
         float sum = 0;
         for (int k = 0; k < kOsc; ++k) {
-            const float nc = c[k] * rc[k] - s[k] * rs[k];
-            const float ns = s[k] * rc[k] + c[k] * rs[k];
-            c[k] = nc;
-            s[k] = ns;
-            sum += ns * (1.0f + 0.44f * nc) + 0.06f * ns * (3.0f - 4.0f * ns * ns);
+            sum += table.at(phase[k]);
+            phase[k] += step[k];
         }
         out[start + i] += amp * env * sum;
-        if ((i & 1023) == 1023)
-            for (int k = 0; k < kOsc; ++k) {
-                const float r = 1.0f / std::sqrt(c[k] * c[k] + s[k] * s[k]);
-                c[k] *= r;
-                s[k] *= r;
-            }
     }
 }
 
@@ -162,11 +170,16 @@ std::vector<float> MusicSynth::Render() {
 
     // Up to full rate with a 4-tap half-band interpolator, read around the loop.
     std::vector<float> out(2 * loop, 0.0f);
-    for (size_t i = 0; i < loop; ++i) {
-        const float a = mix[(i + loop - 1) % loop], b = mix[i], c = mix[(i + 1) % loop],
-                    d = mix[(i + 2) % loop];
-        out[2 * i] = b;
-        out[2 * i + 1] = (9.0f * (b + c) - (a + d)) / 16.0f;
+    auto at = [&](size_t i) { return mix[i < loop ? i : i - loop]; };
+    out[0] = mix[0];
+    out[1] = (9.0f * (mix[0] + mix[1]) - (mix[loop - 1] + mix[2])) / 16.0f;
+    for (size_t i = 1; i + 2 < loop; ++i) {
+        out[2 * i] = mix[i];
+        out[2 * i + 1] = (9.0f * (mix[i] + mix[i + 1]) - (mix[i - 1] + mix[i + 2])) / 16.0f;
+    }
+    for (size_t i = loop - 2; i < loop; ++i) {
+        out[2 * i] = mix[i];
+        out[2 * i + 1] = (9.0f * (mix[i] + at(i + 1)) - (mix[i - 1] + at(i + 2))) / 16.0f;
     }
 
     Rng noise(77);

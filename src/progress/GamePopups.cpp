@@ -48,8 +48,8 @@ void BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const char* name, c
     panel->preserveAspect = false;
     eng::GameObject* p = &panel->gameObject();
     p->addComponent<eng::UiAppear>();
-    GamePopups::AddImage(p, "Icon", icon, {150, 150}, {-300, 0, 0});
-    GamePopups::AddText(p, "Title", title, 84, {70, 0, 0}, 620);
+    GamePopups::AddImage(p, "Icon", icon, {130, 130}, {-335, 0, 0});
+    GamePopups::AddText(p, "Title", title, 76, {70, 0, 0}, 640);
 }
 
 void BuildContinueOffer(eng::Scene& scene, eng::GameObject* canvas) {
@@ -99,7 +99,7 @@ void BuildResult(eng::Scene& scene, eng::GameObject* canvas) {
     p->addComponent<eng::UiAppear>()->onAppeared = [ref] {
         if (ref) ref->OnFinished();
     };
-    menu->titleText = GamePopups::AddText(p, "Title", "", 76, {0, 420, 0});
+    menu->titleText = GamePopups::AddText(p, "Title", "", 68, {0, 420, 0});
     const float xs[3] = {-250, 0, 250};
     const float ys[3] = {200, 240, 200};
     for (int i = 0; i < 3; ++i) {

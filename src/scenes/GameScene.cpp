@@ -270,10 +270,10 @@ void GameScene::BuildGame(eng::Scene& s) {
 
     eng::GameObject* pots = worldCanvas(s, "CanvasPots", 1);
     eng::GameObject* black = s.createObject("Black", pots);
-    black->setLocalPosition({0, -6.05f, 0});
+    black->setLocalPosition({0, -6.2f, 0});
     auto* blackImg = black->addComponent<eng::UiImage>();
-    blackImg->size = {7.2f, 0.7f};
-    blackImg->color = {0.12f, 0.09f, 0.18f, 0.55f};
+    blackImg->size = {7.2f, 0.42f};
+    blackImg->color = {0.12f, 0.09f, 0.18f, 0.3f};
     worldCanvas(s, "CanvasScore", 2);
 
     eng::GameObject* canvas = screenCanvas(s, "Canvas", 10);

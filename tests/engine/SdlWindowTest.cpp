@@ -46,6 +46,14 @@ protected:
         ASSERT_TRUE(window.open(o, &err)) << err;
     }
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    // Display frames until the next game frame has run (the game keeps its own fixed
+    // rate, so a display frame may run none); what that game frame saw.
+    InputProbe::Seen nextGameFrame() {
+        size_t before = probe->frames.size();
+        for (int i = 0; i < 20 && probe->frames.size() == before; ++i) EXPECT_TRUE(window.runFrame());
+        EXPECT_GT(probe->frames.size(), before) << "no game frame ran";
+        return probe->frames.size() > before ? probe->frames[before] : InputProbe::Seen{};
+    }
     void mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -72,18 +80,17 @@ protected:
 TEST_F(SdlWindowTest, MousePressesReachTheSceneInLogicalPixelsThroughTheLetterbox) {
     // 500 x 1000 holds a 9:16 view of 500 x 888.9 pixels with bars above and below.
     mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
-    ASSERT_TRUE(window.runFrame());
-    ASSERT_EQ(probe->frames.size(), 1u);
-    EXPECT_TRUE(probe->frames[0].pressed);
-    EXPECT_NEAR(probe->frames[0].pointer.x, 540, 0.5);
-    EXPECT_NEAR(probe->frames[0].pointer.y, 960, 0.5);
+    InputProbe::Seen down = nextGameFrame();
+    EXPECT_TRUE(down.pressed);
+    EXPECT_NEAR(down.pointer.x, 540, 0.5);
+    EXPECT_NEAR(down.pointer.y, 960, 0.5);
 
     mouse(SDL_MOUSEBUTTONUP, 125, 20);  // in the top bar
-    ASSERT_TRUE(window.runFrame());
-    EXPECT_TRUE(probe->frames[1].released);
-    EXPECT_FALSE(probe->frames[1].held);
-    EXPECT_NEAR(probe->frames[1].pointer.x, 270, 0.5);
-    EXPECT_NEAR(probe->frames[1].pointer.y, 0, 0.5) << "clamped to the top of the view";
+    InputProbe::Seen up = nextGameFrame();
+    EXPECT_TRUE(up.released);
+    EXPECT_FALSE(up.held);
+    EXPECT_NEAR(up.pointer.x, 270, 0.5);
+    EXPECT_NEAR(up.pointer.y, 0, 0.5) << "clamped to the top of the view";
 
     Vec2 q = window.windowToLogical({500, 1000});
     EXPECT_NEAR(q.x, 1080, 0.5);
@@ -98,34 +105,32 @@ TEST_F(SdlWindowTest, TouchesUseNormalisedWindowCoordinates) {
     e.tfinger.x = 0.25f;
     e.tfinger.y = 0.5f;
     push(e);
-    ASSERT_TRUE(window.runFrame());
-    EXPECT_TRUE(probe->frames[0].pressed);
-    EXPECT_NEAR(probe->frames[0].pointer.x, 270, 0.5);
-    EXPECT_NEAR(probe->frames[0].pointer.y, 960, 0.5);
+    InputProbe::Seen down = nextGameFrame();
+    EXPECT_TRUE(down.pressed);
+    EXPECT_NEAR(down.pointer.x, 270, 0.5);
+    EXPECT_NEAR(down.pointer.y, 960, 0.5);
     e.type = SDL_FINGERUP;
     push(e);
-    ASSERT_TRUE(window.runFrame());
-    EXPECT_TRUE(probe->frames[1].released);
+    EXPECT_TRUE(nextGameFrame().released);
 }
 
 TEST_F(SdlWindowTest, KeysMapToTheEnginesKeys) {
     key(SDL_KEYDOWN, SDLK_ESCAPE);
     key(SDL_KEYDOWN, SDLK_LEFT);
-    ASSERT_TRUE(window.runFrame());
+    InputProbe::Seen first = nextGameFrame();
     key(SDL_KEYDOWN, SDLK_AC_BACK);
     key(SDL_KEYDOWN, SDLK_SPACE);
-    ASSERT_TRUE(window.runFrame());
+    InputProbe::Seen second = nextGameFrame();
     key(SDL_KEYUP, SDLK_LEFT);
-    ASSERT_TRUE(window.runFrame());
-    ASSERT_EQ(probe->frames.size(), 3u);
-    EXPECT_TRUE(probe->frames[0].escape);
-    EXPECT_TRUE(probe->frames[0].left);
-    EXPECT_FALSE(probe->frames[0].back);
-    EXPECT_TRUE(probe->frames[1].back);
-    EXPECT_TRUE(probe->frames[1].space);
-    EXPECT_FALSE(probe->frames[1].escape) << "pressed for one frame only";
-    EXPECT_TRUE(probe->frames[1].left) << "still held";
-    EXPECT_FALSE(probe->frames[2].left);
+    InputProbe::Seen third = nextGameFrame();
+    EXPECT_TRUE(first.escape);
+    EXPECT_TRUE(first.left);
+    EXPECT_FALSE(first.back);
+    EXPECT_TRUE(second.back);
+    EXPECT_TRUE(second.space);
+    EXPECT_FALSE(second.escape) << "pressed for one frame only";
+    EXPECT_TRUE(second.left) << "still held";
+    EXPECT_FALSE(third.left);
 }
 
 TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
@@ -133,14 +138,18 @@ TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     // the loop must keep time itself rather than spin.
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(window.runFrame());
     EXPECT_FALSE(window.vsyncHonoured());
+    uint64_t gameFrames = scene.frameCount();
     Uint64 start = SDL_GetPerformanceCounter();
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(window.runFrame());
+    gameFrames = scene.frameCount() - gameFrames;
     double secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
     EXPECT_GT(secs, 8 * window.refreshPeriod()) << "ten frames take about ten periods";
     EXPECT_LT(secs, 40 * window.refreshPeriod());
     ASSERT_NE(window.renderer(), nullptr);
-    EXPECT_EQ(window.renderer()->stats().frames, 22u) << "every frame is drawn";
-    EXPECT_EQ(scene.frameCount(), 22u);
+    EXPECT_EQ(window.renderer()->stats().frames, 22u) << "one picture per display frame";
+    // Paced near 60 Hz, the game's 60 frames a second keep in step with the display.
+    EXPECT_GE(gameFrames, 7u);
+    EXPECT_LE(gameFrames, 20u);
 }
 
 TEST_F(SdlWindowTest, ClosingOrQuittingEndsTheLoop) {

@@ -244,10 +244,10 @@ TEST_F(AimingLine, SecondRunMirrorsTheAimOffEitherWall) {
             EXPECT_EQ(sr(dot)->enabled(), j < 2);
         }
         EXPECT_TRUE(near(lp(line->pointers2[0])->nextPoint, hit + mirrored * 0.5f));
-        // The faint guide follows the same path, bending at the wall.
+        // The faint guide follows the dots: it bends at the wall and ends with them.
         EXPECT_TRUE(near(line->line->getPosition(0).xy(), kStart));
         EXPECT_TRUE(near(line->line->getPosition(1).xy(), hit));
-        EXPECT_TRUE(near(line->line->getPosition(2).xy(), DrawLine::waypoints[2]));
+        EXPECT_TRUE(near(line->line->getPosition(2).xy(), hit + mirrored));
         release(along(degrees, 2.0f));
     }
 }
@@ -282,6 +282,7 @@ TEST_F(AimingLine, OnlyTheNamedBordersArePassedThrough) {
             expectFirstRun(kStart, {0, 1}, 15);
             EXPECT_NEAR(lp(line->pointers[14])->startPoint.y - kStart.y, 9.3333f, kTol);
             EXPECT_EQ(shown(line->pointers2), 0);
+            EXPECT_TRUE(near(line->line->getPosition(1).xy(), kStart + Vec2{0, 10}));
         }
         release(along(0, 3.0f));
         scene.destroy(across);
