@@ -76,8 +76,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         localPos_ = parent_ ? parent_->inverseTransformPoint(wp) : wp;
     }
     scene_->transformChanged();
-    worldDirty_ = false;
-    markTransformDirty();
+    touchTransform();
     propagateActive(was);
 }
 
@@ -93,10 +92,19 @@ bool GameObject::isChildOf(const GameObject* ancestor) const {
     return false;
 }
 
+// A dirty object has only dirty descendants, all of them already told to the physics, so
+// touching an object that is dirty already needs nothing more.
+void GameObject::touchTransform() {
+    if (!worldDirty_) markTransformDirty();
+}
+
 // Invariant: a dirty object has only dirty descendants, so marking can stop early.
 void GameObject::markTransformDirty() {
     if (worldDirty_) return;
     worldDirty_ = true;
+    // Objects with a static body of their own tell the physics, which then syncs only
+    // what moved.
+    if (physicsTracked_) scene_->physics().objectMoved(id_);
     for (auto* c : children_) c->markTransformDirty();
 }
 
@@ -122,22 +130,19 @@ void GameObject::updateWorld() const {
 void GameObject::setLocalPosition(Vec3 p) {
     scene_->transformChanged();
     localPos_ = p;
-    worldDirty_ = true;
-    for (auto* c : children_) c->markTransformDirty();
+    touchTransform();
 }
 
 void GameObject::setLocalRotation(float degrees) {
     scene_->transformChanged();
     localRot_ = degrees;
-    worldDirty_ = true;
-    for (auto* c : children_) c->markTransformDirty();
+    touchTransform();
 }
 
 void GameObject::setLocalScale(Vec3 s) {
     scene_->transformChanged();
     localScale_ = s;
-    worldDirty_ = true;
-    for (auto* c : children_) c->markTransformDirty();
+    touchTransform();
 }
 
 Vec3 GameObject::position() const {

@@ -109,8 +109,10 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class Physics2D;
     void attach(std::unique_ptr<Component> c);
     void markTransformDirty();
+    void touchTransform();
     void updateWorld() const;
     void propagateActive(bool wasActive);
 
@@ -129,6 +131,7 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     mutable bool worldDirty_ = true;
+    bool physicsTracked_ = false;  // has a static body that follows it
     mutable Vec3 worldPos_;
     mutable float worldRot_ = 0;
     mutable Vec3 worldScale_{1, 1, 1};

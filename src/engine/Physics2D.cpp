@@ -99,6 +99,9 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         def.angle = o.rotation() * kDegToRad;
         b2Body* b = world.CreateBody(&def);
         staticBodies[o.id()] = b;
+        o.physicsTracked_ = true;
+        // Read the world transform now, so that the next move marks it dirty again.
+        (void)o.position();
         return b;
     }
 
@@ -162,6 +165,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         } else if (!body->GetFixtureList()) {
             for (auto it = staticBodies.begin(); it != staticBodies.end(); ++it)
                 if (it->second == body) {
+                    if (GameObject* o = scene.get(it->first)) o->physicsTracked_ = false;
                     staticBodies.erase(it);
                     break;
                 }
@@ -191,12 +195,15 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         }
     }
 
-    uint64_t syncedEpoch = UINT64_MAX;
+    std::vector<ObjectId> moved;
     void syncStaticBodies() {
-        // Nothing moved since the last sync: skip the walk over every static body.
-        if (syncedEpoch == scene.transformEpoch()) return;
-        syncedEpoch = scene.transformEpoch();
-        for (auto& [id, body] : staticBodies) {
+        if (moved.empty()) return;
+        auto list = std::move(moved);
+        moved.clear();
+        for (ObjectId id : list) {
+            auto it = staticBodies.find(id);
+            if (it == staticBodies.end()) continue;
+            b2Body* body = it->second;
             GameObject* o = scene.get(id);
             if (!o) continue;
             Vec3 p = o->position();
@@ -319,6 +326,8 @@ void Physics2D::deliverContacts() {
     for (auto& e : stays) dispatch(e, false);
 }
 
+void Physics2D::objectMoved(ObjectId id) { impl_->moved.push_back(id); }
+
 void Physics2D::layerChanged(GameObject& obj) {
     for (auto& comp : obj.components())
         if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->fixture_) c->fixture_->Refilter();
@@ -333,6 +342,7 @@ void Physics2D::objectDestroyed(GameObject& obj) {
     if (it != impl_->staticBodies.end()) {
         impl_->world.DestroyBody(it->second);
         impl_->staticBodies.erase(it);
+        obj.physicsTracked_ = false;
     }
 }
 

@@ -53,6 +53,8 @@ public:
     void step(float dt);
     void deliverContacts();
     void layerChanged(GameObject& obj);
+    // An object with a static body of its own moved (or one of its ancestors did).
+    void objectMoved(ObjectId id);
     void objectDestroyed(GameObject& obj);
     void addCollider(Collider2D& c);
     void removeCollider(Collider2D& c);

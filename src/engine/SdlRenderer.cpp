@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxTextPx = 400;
+constexpr int kMaxTextWidth = 8192;
 constexpr size_t kMaxSpriteEntries = 4096;
 constexpr size_t kMaxMissesTracked = 1024;
 
@@ -130,8 +131,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
 }
 
 void SdlRenderer::clearCaches() {
-    for (auto& e : spriteLru_) SDL_DestroyTexture(e.texture);
-    for (auto& e : textLru_) SDL_DestroyTexture(e.texture);
+    for (auto& e : spriteLru_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& e : textLru_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     if (disc_) SDL_DestroyTexture(disc_);
     disc_ = nullptr;
     spriteLru_.clear();
@@ -252,13 +255,13 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
                                bool ladderOnly, float fillAmount) {
     if (!(w >= 0.5f && h >= 0.5f) || !(tint.a > 0.002f) || !(fillAmount > 0)) return;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle)) return;
-    if (!onScreen(cx, cy, w, h)) return;
+    if (!std::isfinite(w) || !std::isfinite(h) || !onScreen(cx, cy, w, h)) return;
     // Drawn at a whole number of pixels so the raster maps one to one.
     float dw = std::max(1.0f, std::round(w)), dh = std::max(1.0f, std::round(h));
     int rw = std::min(static_cast<int>(std::min(dw, 1e6f)), maxRaster_);
     int rh = std::min(static_cast<int>(std::min(dh, 1e6f)), maxRaster_);
     const SpriteEntry* entry = spriteTexture(sprite, rw, rh, ladderOnly);
-    if (!entry) return;
+    if (!entry || !entry->texture) return;
     SDL_Texture* tex = entry->texture;
     int tw = entry->w, th = entry->h;
     Uint8 alpha = to8(tint.a);
@@ -485,7 +488,7 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
     float want = std::min(look.px, 4.0f * kMaxTextPx);
     int px = std::min(static_cast<int>(std::lround(want)), kMaxTextPx);
     const TextEntry* te = textTexture(text, px, look);
-    if (!te) return;
+    if (!te || !te->texture) return;
     float k = want / px;
     float tw = te->w * k, th = te->h * k;
     float left = look.align == TextAlign::Left ? ax : look.align == TextAlign::Right ? ax - tw : ax - tw * 0.5f;
@@ -530,22 +533,27 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
 
 const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_ptr<Sprite>& sprite,
                                                              int w, int h) {
-    if (!sprite->rasterize(w, h, raster_)) return nullptr;
-    ++stats_.spritesRasterized;
-    staging_.resize(raster_.size());
-    toStraightAlpha(raster_.data(), staging_.data(), w, h);
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, staging_.data(), w * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    bool opaque = true;
-    for (uint32_t p : raster_)
-        if ((p >> 24) != 255) {
-            opaque = false;
-            break;
-        }
-    size_t bytes = static_cast<size_t>(w) * h * 4;
+    // A failure is kept too (without a texture), so it is not retried every frame.
+    SDL_Texture* t = nullptr;
+    bool opaque = false;
+    if (sprite->rasterize(w, h, raster_)) {
+        ++stats_.spritesRasterized;
+        staging_.resize(raster_.size());
+        toStraightAlpha(raster_.data(), staging_.data(), w, h);
+        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    }
+    if (t) {
+        SDL_UpdateTexture(t, nullptr, staging_.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        opaque = true;
+        for (uint32_t p : raster_)
+            if ((p >> 24) != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    size_t bytes = t ? static_cast<size_t>(w) * h * 4 : 0;
     spriteLru_.push_front({sprite, w, h, t, bytes, opaque});
     spriteIndex_[SpriteKey{sprite.get(), w, h}] = spriteLru_.begin();
     spriteBytes_ += bytes;
@@ -557,7 +565,7 @@ void SdlRenderer::trimSprites() {
         SpriteEntry& e = spriteLru_.back();
         spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h});
         spriteBytes_ -= e.bytes;
-        SDL_DestroyTexture(e.texture);
+        if (e.texture) SDL_DestroyTexture(e.texture);
         spriteLru_.pop_back();
     }
 }
@@ -582,7 +590,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         }
         // A hash collision: the newcomer takes the slot.
         textBytes_ -= e->bytes;
-        SDL_DestroyTexture(e->texture);
+        if (e->texture) SDL_DestroyTexture(e->texture);
         textLru_.erase(e);
         textIndex_.erase(it);
     }
@@ -592,9 +600,11 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     TTF_SetFontSize(f, px);
     TTF_SetFontWrappedAlign(f, align);
     SDL_Color fc{to8(look.fill.r), to8(look.fill.g), to8(look.fill.b), 255};
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, 0);
-    if (!s) return nullptr;
-    if (outline) {
+    // Past this width no renderer takes the texture; such a text is a mistake anyway.
+    int lineW = 0, lineH = 0;
+    bool fits = TTF_SizeUTF8(f, text.c_str(), &lineW, &lineH) == 0 && lineW <= kMaxTextWidth;
+    SDL_Surface* s = fits ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, 0) : nullptr;
+    if (s && outline) {
         int o = std::max(1, static_cast<int>(std::lround(px * 0.07f)));
         SDL_Color oc{to8(look.outline.r), to8(look.outline.g), to8(look.outline.b), to8(look.outline.a)};
         TTF_SetFontOutline(f, o);
@@ -608,13 +618,16 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
             s = back;
         }
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-    int tw = s->w, th = s->h;
-    SDL_FreeSurface(s);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    ++stats_.textsRendered;
+    // A text that cannot be made (too wide for a texture) is kept as a failure, so it
+    // is not retried every frame.
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
+    int tw = t ? s->w : 0, th = t ? s->h : 0;
+    if (s) SDL_FreeSurface(s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        ++stats_.textsRendered;
+    }
     size_t bytes = static_cast<size_t>(tw) * th * 4;
     textLru_.push_front({h, text, px, fill, outline, align, look.bold, t, tw, th, bytes});
     textIndex_[h] = textLru_.begin();
@@ -627,7 +640,7 @@ void SdlRenderer::trimTexts() {
         TextEntry& e = textLru_.back();
         textIndex_.erase(e.hash);
         textBytes_ -= e.bytes;
-        SDL_DestroyTexture(e.texture);
+        if (e.texture) SDL_DestroyTexture(e.texture);
         textLru_.pop_back();
     }
 }

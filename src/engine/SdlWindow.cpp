@@ -28,7 +28,11 @@ SdlWindow::~SdlWindow() {
     drawer_.reset();  // its textures belong to the renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoInit_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last one out lets SDL release what it keeps globally (its D-Bus link).
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
 }
 
 void SdlWindow::defaultSize(int usableW, int usableH, int& w, int& h) {

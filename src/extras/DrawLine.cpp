@@ -1,6 +1,7 @@
 #include "extras/DrawLine.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "bubbles/Grid.h"
 #include "engine/Camera.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <set>
 #include <string>
@@ -249,6 +250,25 @@ TEST_F(RenderTest, InactiveObjectsAndDisabledRenderersAreNotDrawn) {
     for (SpriteRenderer* hidden : {child, self, disabled})
         EXPECT_TRUE(near(atWorld(hidden->gameObject().position()), kBackground))
             << hidden->gameObject().name();
+}
+
+TEST_F(RenderTest, DegenerateTransformsAndSizesNeitherCrashNorSmearTheView) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    for (Vec3 scale : {Vec3{0, 0, 1}, Vec3{1e9f, 1e9f, 1}, Vec3{inf, 1, 1}, Vec3{nan, nan, 1}})
+        sprite("red_square", {0, 0, 0})->gameObject().setLocalScale(scale);
+    sprite("red_square", {nan, 0, 0});
+    sprite("red_square", {inf, -inf, 0});
+    sprite("blue_square", {2, 2, 0})->gameObject().setRotation(nan);
+    GameObject* l = scene.createObject("line");
+    l->addComponent<LineRenderer>()->points = {{nan, 0, 0}, {1, 1, 0}};
+    auto* huge = ui<UiText>(canvas(), {0, 0}, {100, 100});
+    huge->text = std::string(5000, 'W');
+    huge->fontSize = 1e7f;
+    render(270, 480);
+    // The enormous square covers the whole view; the broken ones and the text too wide
+    // for any texture are left out.
+    for (auto [x, y] : {std::pair{135, 240}, {2, 2}, {267, 477}, {200, 100}})
+        EXPECT_TRUE(near(at(float(x), float(y)), 0xff0000)) << x << "," << y << ": " << hex(at(float(x), float(y)));
 }
 
 struct PoseCase {

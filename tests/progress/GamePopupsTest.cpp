@@ -198,7 +198,9 @@ TEST_F(GamePopupsTest, RetryAndNextStartALevelForOneLife) {
         EXPECT_EQ(scene->store().getInt("OpenLevel", 0), c.expectedLevel ? c.expectedLevel : 7)
             << c.button << c.lifes;
         EXPECT_EQ(InitScript::Lifes, c.expectedLevel ? c.lifes - 1 : c.lifes) << c.button;
-        if (!c.expectedLevel) EXPECT_NE(scene->find("Hint"), nullptr) << c.button;
+        if (!c.expectedLevel) {
+            EXPECT_NE(scene->find("Hint"), nullptr) << c.button;
+        }
         TearDown();
     }
 }

@@ -191,7 +191,9 @@ TEST_F(ProfileTest, SpendLifeNeverLeavesADebt) {
         p->SpendLife(c.spend);
         EXPECT_EQ(InitScript::Lifes, c.expected) << c.lifes << " - " << c.spend;
         EXPECT_EQ(store().hasKey("Lifes"), c.writes) << c.lifes << " - " << c.spend;
-        if (c.writes) EXPECT_EQ(store().getInt("Lifes", -9), c.expected);
+        if (c.writes) {
+            EXPECT_EQ(store().getInt("Lifes", -9), c.expected);
+        }
     }
 }
 
