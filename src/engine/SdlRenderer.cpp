@@ -282,7 +282,39 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         dst.w = dw * src.w / tw;
     }
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (angle == 0 && flip == 0)
+    if (angle == 0 && (dst.w > 2 * box_.w || dst.h > 2 * box_.h)) {
+        // Far larger than the view: only the visible part is sent, with float texture
+        // coordinates, as a rectangle of millions of pixels overflows SDL's integers.
+        float x0 = std::max(dst.x, box_.x), x1 = std::min(dst.x + dst.w, box_.x + box_.w);
+        float y0 = std::max(dst.y, box_.y), y1 = std::min(dst.y + dst.h, box_.y + box_.h);
+        if (x1 <= x0 || y1 <= y0) return;
+        float maxU = static_cast<float>(src.w) / tw;
+        auto u = [&](float x) {
+            float f = (x - dst.x) / dst.w * maxU;
+            return flipX ? maxU - f : f;
+        };
+        auto v = [&](float y) {
+            float f = (y - dst.y) / dst.h;
+            return flipY ? 1 - f : f;
+        };
+        float ua = u(x0), ub = u(x1), va = v(y0), vb = v(y1);
+        // Keep at least one texel across, or the span collapses to nothing.
+        auto widen = [](float& a, float& b, float texel) {
+            if (std::fabs(b - a) >= texel) return;
+            float mid = (a + b) * 0.5f, half = (b >= a ? 0.5f : -0.5f) * texel;
+            a = mid - half;
+            b = mid + half;
+        };
+        widen(ua, ub, 1.0f / tw);
+        widen(va, vb, 1.0f / th);
+        SDL_Color col{to8(tint.r), to8(tint.g), to8(tint.b), alpha};
+        SDL_Vertex q[4] = {{{x0, y0}, col, {ua, va}},
+                           {{x1, y0}, col, {ub, va}},
+                           {{x1, y1}, col, {ub, vb}},
+                           {{x0, y1}, col, {ua, vb}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r_, tex, q, 4, idx, 6);
+    } else if (angle == 0 && flip == 0)
         SDL_RenderCopyF(r_, tex, &src, &dst);
     else
         SDL_RenderCopyExF(r_, tex, &src, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));

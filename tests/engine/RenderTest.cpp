@@ -292,7 +292,8 @@ TEST_P(PoseTest, RotationScaleAndFlipsTurnThePicture) {
     sr->flipX = c.flipX;
     sr->flipY = c.flipY;
     render(540, 960);
-    float hx = 0.4f * std::fabs(c.scale.x), hy = 0.4f * std::fabs(c.scale.y);
+    // Probes just inside each edge, or inside the view for a picture larger than it.
+    float hx = std::min(0.4f * std::fabs(c.scale.x), 3.0f), hy = std::min(0.4f * std::fabs(c.scale.y), 3.0f);
     if (std::fabs(c.rotation) == 90) std::swap(hx, hy);
     struct Probe {
         Vec3 at;
@@ -322,7 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"mirrored by scale", 0, {-1, 1, 1}, false, false, B, R, S, S},
                       PoseCase{"mirrored twice", 0, {-1, 1, 1}, true, false, R, B, S, S},
                       PoseCase{"flipY keeps the sides", 0, {1, 1, 1}, false, true, R, B, S, S},
-                      PoseCase{"stretched", 0, {2, 1, 1}, false, false, R, B, S, S}),
+                      PoseCase{"stretched", 0, {2, 1, 1}, false, false, R, B, S, S},
+                      PoseCase{"far larger than the view", 0, {40, 40, 1}, false, false, R, B, S, S},
+                      PoseCase{"far larger, flipped", 0, {40, 40, 1}, true, false, B, R, S, S}),
     [](const ::testing::TestParamInfo<PoseCase>& p) { return std::to_string(p.index); });
 
 TEST_F(RenderTest, ColourTintsAndAlphaBlendsOverTheBackground) {
