@@ -279,9 +279,9 @@ void SdlWindow::pace() {
         if (!selfPaced_) return;
         deadline_ = now;
     }
-    deadline_ += period_;
+    deadline_ += kPacedPeriod;
     // After a long frame, start afresh instead of racing to catch up.
-    if (deadline_ < now - period_) deadline_ = now;
+    if (deadline_ < now - kPacedPeriod) deadline_ = now;
     double rest = deadline_ - now;
     if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
     lastPresent_ = SDL_GetPerformanceCounter();

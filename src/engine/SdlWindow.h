@@ -47,6 +47,8 @@ public:
     // True when the renderer promised vsync and presenting appears to honour it.
     bool vsyncHonoured() const { return vsync_ && !selfPaced_; }
     float refreshPeriod() const { return static_cast<float>(period_); }
+    // Without working vsync the loop keeps the game's own rate of 60 frames a second.
+    static constexpr double kPacedPeriod = 1.0 / 60.0;
     SdlRenderer* renderer() const { return drawer_.get(); }
     SDL_Window* sdlWindow() const { return window_; }
 

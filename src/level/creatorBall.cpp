@@ -1,7 +1,6 @@
 #include "level/creatorBall.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "bubbles/ColorBallScript.h"
 #include "bubbles/Grid.h"
@@ -42,8 +41,8 @@ void creatorBall::start() {
     launcherRandom_ = s.random().stream("launcher");
 
     if (!LoadLevel()) {
-        // The level cannot be played; the player is told and the game goes on.
-        std::fprintf(stderr, "riverpop: %s\n", loadError.c_str());
+        // The level cannot be played; the player is told and the game goes on. Headless
+        // commands report loadError themselves, so it is not printed here a second time.
         Hint::BuildHint(s, loadError, 4.0f);
         return;
     }

@@ -143,8 +143,8 @@ TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(window.runFrame());
     gameFrames = scene.frameCount() - gameFrames;
     double secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
-    EXPECT_GT(secs, 8 * window.refreshPeriod()) << "ten frames take about ten periods";
-    EXPECT_LT(secs, 40 * window.refreshPeriod());
+    EXPECT_GT(secs, 8 * SdlWindow::kPacedPeriod) << "ten frames take about ten sixtieths of a second";
+    EXPECT_LT(secs, 40 * SdlWindow::kPacedPeriod);
     ASSERT_NE(window.renderer(), nullptr);
     EXPECT_EQ(window.renderer()->stats().frames, 22u) << "one picture per display frame";
     // Paced near 60 Hz, the game's 60 frames a second keep in step with the display.

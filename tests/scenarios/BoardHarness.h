@@ -1,0 +1,152 @@
+#pragma once
+// A level played through the same path as `riverpop sim`, from a level text written for one
+// test, with helpers to place bubbles in cells, hand a "landed shot" to the controller and
+// step game frames. Shared by the matching, scoring and scenario tests.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/SimRunner.h"
+#include "bubbles/Grid.h"
+#include "bubbles/ball.h"
+#include "bubbles/bouncer.h"
+#include "engine/AudioOut.h"
+#include "engine/Scene.h"
+#include "level/GamePlay.h"
+#include "level/Layers.h"
+#include "level/LevelData.h"
+#include "level/creatorBall.h"
+#include "level/mainscript.h"
+
+namespace riverpop::testing {
+
+// A level file: the mode digit, the map rows (11 digits each, blank-separated), and fixed
+// keywords. Stars default far out of reach so they never interfere.
+inline std::string LevelText(int mode, const std::vector<std::string>& rows, int moves = 30,
+                             const std::string& stars = "100000/200000/300000") {
+    std::string t = "MODE " + std::to_string(mode) + "\nSIZE 11/" + std::to_string(rows.size()) +
+                    "\nLIMIT 0/" + std::to_string(moves) + "\nCOLOR LIMIT 3\nSTARS " + stars + "\n";
+    for (const auto& r : rows) t += r + "\n";
+    return t;
+}
+
+class BoardHarness {
+public:
+    // Writes the level as file 1 of a fresh folder and plays it until the board is idle.
+    explicit BoardHarness(const std::string& levelText, uint64_t seed = 1) {
+        char templ[] = "/tmp/riverpop-board-XXXXXX";
+        if (!mkdtemp(templ)) {
+            error = "cannot make a temporary folder";
+            return;
+        }
+        dir_ = templ;
+        std::ofstream(dir_ + "/1.txt") << levelText;
+        SimOptions o;
+        o.level = 1;
+        o.seed = seed;
+        o.levelsDir = dir_;
+        o.maxFrames = 100000;
+        sim_ = std::make_unique<SimRunner>(o);
+        if (!sim_->start(&error)) return;
+        if (!runUntil([&] { return sim_->idle(); }, 3000)) {
+            error = "the level never became idle";
+            return;
+        }
+        ok_ = true;
+    }
+    ~BoardHarness() {
+        sim_.reset();
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    BoardHarness(const BoardHarness&) = delete;
+    BoardHarness& operator=(const BoardHarness&) = delete;
+
+    bool ok() const { return ok_; }
+    std::string error;
+
+    SimRunner& sim() { return *sim_; }
+    eng::Scene& scene() { return sim_->scene(); }
+    mainscript& ms() { return *mainscript::Instance.get(); }
+    creatorBall& creator() { return *creatorBall::Instance.get(); }
+    float time() { return scene().time(); }
+
+    // The cell of map row r (a round board's map starts four grid rows down).
+    eng::GameObject* cell(int r, int c) {
+        return creator().GetSquare(LevelData::mode == ModeGame::Rounded ? r + 4 : r, c);
+    }
+    eng::Vec3 cellPos(int r, int c) { return cell(r, c)->position(); }
+    // The settled bubble in map cell (r, c), or none.
+    eng::GameObject* at(int r, int c) {
+        eng::GameObject* cl = cell(r, c);
+        Grid* g = cl ? cl->getComponent<Grid>() : nullptr;
+        eng::GameObject* b = g ? g->Busy() : nullptr;
+        return b && b->layer() == Layers::Ball ? b : nullptr;
+    }
+    static ball& bubble(eng::GameObject* o) { return *o->getComponent<ball>(); }
+
+    // A settled bubble in map cell (r, c), as the board builder makes them.
+    eng::GameObject* place(int r, int c, BallColor color) {
+        eng::GameObject* cl = cell(r, c);
+        eng::GameObject* o = creator().createBall(cl->position(), color, false, r);
+        Grid* g = cl->getComponent<Grid>();
+        g->SetBusy(o);
+        o->getComponent<bouncer>()->offset = g->offset;
+        return o;
+    }
+    // A settled bubble anywhere (off the grid), without a cell.
+    eng::GameObject* placeAt(eng::Vec3 world, BallColor color) {
+        return creator().createBall(world, color, false, 1);
+    }
+
+    // The controller takes the bubble as a thrown bubble that has come to rest, in the next
+    // frame, exactly as after a snap. Returns the scene time of that frame.
+    float land(eng::GameObject* shot) {
+        ms().connectNearBallsGlobal();
+        ms().checkBall = shot;
+        frames(1);
+        return time();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) sim_->frame();
+    }
+    bool runUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            sim_->frame();
+        }
+        return done();
+    }
+    bool cleanupOver() { return ms().cleanupsRunning == 0 && ms().chickenRescuesRunning == 0; }
+
+    eng::RecordingAudioOut& audio() { return dynamic_cast<eng::RecordingAudioOut&>(scene().audio()); }
+    size_t playMark() { return audio().plays.size(); }
+    std::vector<std::string> clipsSince(size_t mark) {
+        std::vector<std::string> out;
+        for (size_t i = mark; i < audio().plays.size(); ++i) out.push_back(audio().plays[i].clip);
+        return out;
+    }
+
+    // Settled bubbles still on the board (layer 9, not popped).
+    std::vector<eng::GameObject*> settled() {
+        std::vector<eng::GameObject*> out;
+        if (eng::GameObject* holder = ms().Balls.get())
+            for (auto* o : holder->children())
+                if (auto* b = o->getComponent<ball>(); b && o->layer() == Layers::Ball && !b->Destroyed())
+                    out.push_back(o);
+        return out;
+    }
+
+private:
+    std::string dir_;
+    std::unique_ptr<SimRunner> sim_;
+    bool ok_ = false;
+};
+
+}  // namespace riverpop::testing
