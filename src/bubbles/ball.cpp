@@ -323,6 +323,9 @@ void ball::checkNearestColor() {
     eng::Vec3 sp = S.position();
     float limit = GamePlay::bei * 0.9f;
     for (auto* O : s.findWithTag(S.tag())) {
+        // Only settled bubbles: one popped a moment ago keeps its tag until it goes, and
+        // must neither count again nor bridge two groups.
+        if (O->layer() != Layers::Ball) continue;
         float d = eng::distance(sp, O->position());
         if (d > 0 && d <= limit && !list->contains(O)) {
             list->add(O);
@@ -414,8 +417,10 @@ eng::Routine ball::DestroyCor(std::shared_ptr<ObjectList> b, float speedSeconds)
     for (auto& ref : C) {
         eng::GameObject* X = ref.get();
         if (!X) continue;
-        if (startsWith(X->name(), "ball")) X->setLayer(Layers::Destroying);
         ball* xb = ballOf(X);
+        // A bubble already popped or falling has left the board and scored once.
+        if (xb && (xb->Destroyed() || xb->falling)) continue;
+        if (startsWith(X->name(), "ball")) X->setLayer(Layers::Destroying);
         if (xb) xb->startRoutine(xb->explode());
         ++soundPool;
         if (ownBox) ownBox->setEnabled(false);
@@ -446,10 +451,12 @@ void ball::popRoutine(std::shared_ptr<ObjectList> b, float speedSeconds) {
 
 void ball::DestroySingle(eng::GameObject* obj, float) {
     if (!obj) return;
+    ball* ob = ballOf(obj);
+    // Popped or falling already: a second pop would score and mark the goal twice.
+    if (ob && (ob->Destroyed() || ob->falling)) return;
     mainscript* ms = mainscript::Instance.get();
     if (ms) ms->bounceCounter = 0;
     if (startsWith(obj->name(), "ball")) obj->setLayer(Layers::Destroying);
-    ball* ob = ballOf(obj);
     if (ob) ob->startRoutine(ob->explode());
     if (obj->tag() == "light") {
         if (SoundBase::Instance) play(SoundBase::Instance->spark);
@@ -510,7 +517,8 @@ void ball::StartFall() {
     setEnabled(false);
     if (eng::GameObject* cell = mesh.get())
         if (Grid* g = cell->getComponent<Grid>()) g->SetBusy(nullptr);
-    if (X.destroyRequested()) return;
+    // A popped bubble never falls as well, and a fall starts once (one goal marker each).
+    if (X.destroyRequested() || destroyed || falling) return;
     if (LevelData::mode == ModeGame::Vertical && isTarget) s.instantiate("Prefabs/TargetStar", X.position());
     if (LevelData::mode == ModeGame::Animals && isTarget && !fallStarted_) startRoutine(FlyToTarget());
     fallStarted_ = true;

@@ -271,7 +271,8 @@ void mainscript::destroy(eng::GameObject* obj) {
     if (!obj) return;
     if (isBallName(obj)) obj->setLayer(Layers::Destroying);
     bounceCounter = 0;
-    if (auto* bc = obj->getComponent<ball>()) {
+    // Popping it again would start a second pop animation (and a second goal marker).
+    if (auto* bc = obj->getComponent<ball>(); bc && !bc->Destroyed()) {
         bc->SetDestroyed(true);
         bc->growUp();
     }
@@ -370,13 +371,17 @@ eng::Routine mainscript::freeChicken() {
         GamePlay::SetGameStatus(GameState::Playing);
         co_return;
     }
+    // A popped bubble stays a child, with its colour, for a second after its pop; the last
+    // pop of a big group would otherwise keep the chicken in for good.
     if (Balls)
-        for (auto* child : Balls->children())
+        for (auto* child : Balls->children()) {
+            if (auto* b = child->getComponent<ball>(); b && b->Destroyed()) continue;
             if (child->tag() != "Ball" && child->tag() != "chicken") {
                 GetColorsInGame();
                 GamePlay::SetGameStatus(GameState::Playing);
                 co_return;
             }
+        }
     GamePlay::SetGameStatus(GameState::WaitForChicken);
     eng::ObjRef chicken = s.findFirstWithTag("chicken");
     if (!chicken) co_return;

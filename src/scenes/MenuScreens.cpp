@@ -93,12 +93,13 @@ void MenuScreens::BuildTitle(eng::Scene& s) {
     profileBar(s, canvas);
 }
 
+int MenuScreens::mapPage_ = 0;
+
 void MenuScreens::BuildMap(eng::Scene& s) {
     eng::GameObject* canvas = baseScene(s);
     eng::Store& store = s.store();
     text(s, canvas, "Choose a level", {0, 700, 0}, 72);
-    int open = store.getInt("OpenLevel", 1);
-    int page = open > kLevelsPerPage ? 1 : 0;
+    int page = mapPage_;
     eng::GameObject* grid = s.createObject("LevelGrid", canvas);
     eng::Scene* sp = &s;
     for (int i = 0; i < kLevelsPerPage; ++i) {
@@ -106,7 +107,7 @@ void MenuScreens::BuildMap(eng::Scene& s) {
         if (n > kLevelCount) break;
         bool unlocked = n == 1 || store.getInt(InitScript::ScoreKey(n - 1), 0) > 0;
         float x = -330.0f + 220.0f * static_cast<float>(i % 4);
-        float y = 470.0f - 230.0f * static_cast<float>(i / 4);
+        float y = 500.0f - 225.0f * static_cast<float>(i / 4);
         auto* b = button(s, grid, ("level" + std::to_string(n)).c_str(),
                          unlocked ? "level_button" : "level_button_locked", {x, y, 0}, {170, 170});
         b->interactable = unlocked;
@@ -133,10 +134,10 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     };
     text(s, &back->gameObject(), "Back", {0, 6, 0}, 60);
     if (kLevelCount > kLevelsPerPage) {
-        auto* other = button(s, canvas, "Page", "button_green", {0, -600, 0}, {380, 130});
+        auto* other = button(s, canvas, "Page", "button_green", {0, -630, 0}, {380, 130});
         other->onClick = [sp, page] {
             clickSound();
-            sp->store().setInt("OpenLevel", page == 0 ? kLevelsPerPage + 1 : 1);
+            mapPage_ = page == 0 ? 1 : 0;
             sp->loadScene("map");
         };
         text(s, &other->gameObject(), page == 0 ? "More levels" : "First levels", {0, 6, 0}, 52);
