@@ -51,6 +51,25 @@ void SdlWindow::defaultSize(int usableW, int usableH, int& w, int& h) {
     h = std::max(h, 320);
 }
 
+namespace {
+// True when the renderer draws through an OpenGL that runs on the processor.
+bool openGlIsEmulated(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return false;
+    std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned char* text = getString(0x1F01);  // GL_RENDERER
+    if (!text) return false;
+    std::string renderer(reinterpret_cast<const char*>(text));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
@@ -78,6 +97,19 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     SDL_SetWindowMinimumSize(window_, 180, 320);
 
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // OpenGL emulated on the processor (Mesa's llvmpipe, e.g. on a headless X server) costs
+    // several times what SDL's own software renderer does for our 2D picture.
+    if (sdlRenderer_ && openGlIsEmulated(sdlRenderer_)) {
+        SDL_DestroyRenderer(sdlRenderer_);
+        sdlRenderer_ = nullptr;
+        // The window's pixels then go to the X server directly, not through that GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_DestroyWindow(window_);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, flags);
+        if (!window_) return fail("cannot open a window");
+        SDL_SetWindowMinimumSize(window_, 180, 320);
+    }
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return fail("cannot draw into the window");
     SDL_RendererInfo info;
