@@ -147,12 +147,12 @@ void BuildPreTutorial(eng::Scene& scene, eng::GameObject* canvas) {
 void BuildBlackStrip(eng::Scene& scene, eng::GameObject* canvasPots) {
     eng::GameObject* black = scene.createObject("Black", canvasPots);
     auto* strip = black->addComponent<eng::UiImage>();
-    strip->color = {0.04f, 0.03f, 0.08f, 0.7f};
+    strip->color = {0.04f, 0.03f, 0.08f, 0.32f};
     const eng::Canvas* c = canvasPots->getComponent<eng::Canvas>();
     if (c && c->worldSpace) {
         // The pots' row along the bottom of the 12.8-unit view.
-        strip->size = {7.2f, 1.6f};
-        black->setLocalPosition({0, -5.6f, 0});
+        strip->size = {7.2f, 0.8f};
+        black->setLocalPosition({0, -6.0f, 0});
     } else {
         strip->size = {eng::Canvas::kReferenceWidth, 240};
         black->setLocalPosition({0, -eng::Canvas::kReferenceHeight / 2 + 120, 0});

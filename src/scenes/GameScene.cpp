@@ -269,11 +269,6 @@ void GameScene::BuildGame(eng::Scene& s) {
     aim->addComponent<DrawLine>();
 
     eng::GameObject* pots = worldCanvas(s, "CanvasPots", 1);
-    eng::GameObject* black = s.createObject("Black", pots);
-    black->setLocalPosition({0, -6.2f, 0});
-    auto* blackImg = black->addComponent<eng::UiImage>();
-    blackImg->size = {7.2f, 0.42f};
-    blackImg->color = {0.12f, 0.09f, 0.18f, 0.3f};
     worldCanvas(s, "CanvasScore", 2);
 
     eng::GameObject* canvas = screenCanvas(s, "Canvas", 10);
