@@ -102,13 +102,6 @@ int ttfAlign(TextAlign a) {
     return TTF_WRAPPED_ALIGN_CENTER;
 }
 
-void collectTree(const GameObject& o, std::vector<const UiElement*>& out) {
-    if (!o.activeSelf()) return;
-    for (auto& c : o.components())
-        if (!c->removed())
-            if (auto* e = dynamic_cast<const UiElement*>(c.get()); e && e->enabled()) out.push_back(e);
-    for (auto* ch : o.children()) collectTree(*ch, out);
-}
 
 }  // namespace
 
@@ -404,24 +397,7 @@ void SdlRenderer::drawParticles(const ParticleSystem& ps) {
 
 // ---- interface -----------------------------------------------------------------------
 
-void SdlRenderer::collectUi(const Scene& scene) {
-    // The same order as UiElement::drawList, into buffers kept between frames.
-    uiRoots_.clear();
-    scene.forEachObject([&](GameObject& o) {
-        if (o.destroyRequested() || !o.activeInHierarchy()) return;
-        auto* c = o.getComponent<Canvas>();
-        if (!c) return;
-        for (GameObject* a = o.parent(); a; a = a->parent())
-            if (a->getComponent<Canvas>()) return;
-        uiRoots_.push_back({c->sortingOrder, &o});
-    });
-    // Stable insertion sort: few canvases, and std::stable_sort would allocate.
-    for (size_t i = 1; i < uiRoots_.size(); ++i)
-        for (size_t j = i; j > 0 && uiRoots_[j].first < uiRoots_[j - 1].first; --j)
-            std::swap(uiRoots_[j], uiRoots_[j - 1]);
-    uiList_.clear();
-    for (auto& root : uiRoots_) collectTree(*root.second, uiList_);
-}
+void SdlRenderer::collectUi(const Scene& scene) { UiElement::drawList(scene, uiList_, uiRoots_); }
 
 void SdlRenderer::drawUi(const UiElement& e) {
     ScreenRect sr = e.screenRect();

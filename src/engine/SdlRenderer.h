@@ -161,7 +161,7 @@ private:
     // Reused every frame.
     std::vector<Item> items_;
     std::vector<std::pair<int, const GameObject*>> uiRoots_;
-    std::vector<const UiElement*> uiList_;
+    std::vector<UiElement*> uiList_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
     std::vector<Vec2> linePts_;

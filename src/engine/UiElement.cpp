@@ -56,8 +56,10 @@ void collect(const GameObject& o, std::vector<UiElement*>& out) {
 }
 }  // namespace
 
-std::vector<UiElement*> UiElement::drawList(const Scene& scene) {
-    std::vector<std::pair<int, const GameObject*>> roots;
+void UiElement::drawList(const Scene& scene, std::vector<UiElement*>& out,
+                         std::vector<std::pair<int, const GameObject*>>& roots) {
+    roots.clear();
+    out.clear();
     scene.forEachObject([&](GameObject& o) {
         if (o.destroyRequested() || !o.activeInHierarchy()) return;
         auto* c = o.getComponent<Canvas>();
@@ -66,10 +68,16 @@ std::vector<UiElement*> UiElement::drawList(const Scene& scene) {
             if (a->getComponent<Canvas>()) return;
         roots.push_back({c->sortingOrder, &o});
     });
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<UiElement*> out;
+    // Stable insertion sort: few canvases, and no allocation in a steady frame.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j].first < roots[j - 1].first; --j) std::swap(roots[j], roots[j - 1]);
     for (auto& r : roots) collect(*r.second, out);
+}
+
+std::vector<UiElement*> UiElement::drawList(const Scene& scene) {
+    std::vector<UiElement*> out;
+    std::vector<std::pair<int, const GameObject*>> roots;
+    drawList(scene, out, roots);
     return out;
 }
 

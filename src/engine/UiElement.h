@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -13,6 +14,7 @@
 namespace eng {
 
 class Canvas;
+class GameObject;
 
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;  // logical screen pixels, y down
@@ -36,6 +38,9 @@ public:
 
     // Elements in draw order: canvases by order, each tree depth first in child order.
     static std::vector<UiElement*> drawList(const Scene& scene);
+    // The same into the caller's buffers, kept between frames.
+    static void drawList(const Scene& scene, std::vector<UiElement*>& out,
+                         std::vector<std::pair<int, const GameObject*>>& roots);
     // Topmost active element under the point that takes the pointer.
     static UiElement* hitTest(const Scene& scene, Vec2 screenPos);
     // Called by the scene at the start of a frame: presses and releases go to buttons.
