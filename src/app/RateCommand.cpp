@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -20,36 +20,71 @@ namespace riverpop {
 
 namespace {
 
-struct RunResult {
-    bool win = false;
-    int score = 0, stars = 0, movesLeft = 0;
-};
+// A level that has not ended after this much scene time counts as hung.
+constexpr int64_t kFrameCap = 60 * 60 * 30;
 
-int field(const std::string& json, const char* key) {
+int intField(const std::string& json, const char* key, int fallback = 0) {
     std::string k = std::string("\"") + key + "\": ";
     size_t p = json.find(k);
-    return p == std::string::npos ? 0 : std::atoi(json.c_str() + p + k.size());
+    return p == std::string::npos ? fallback : std::atoi(json.c_str() + p + k.size());
+}
+
+std::string stringField(const std::string& json, const char* key) {
+    std::string k = std::string("\"") + key + "\": \"";
+    size_t p = json.find(k);
+    if (p == std::string::npos) return {};
+    p += k.size();
+    size_t e = json.find('"', p);
+    return e == std::string::npos ? std::string{} : json.substr(p, e - p);
+}
+
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+    return out;
+}
+
+double median(std::vector<int> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2.0;
 }
 
 // The game keeps class-wide state, so each run gets a process of its own; that also
 // spreads the runs over every core.
-std::string runInChild(const SimOptions& o) {
+RateRun runInChild(const SimOptions& o) {
+    RateRun r;
+    r.level = o.level;
+    r.seed = o.seed;
     int fds[2];
-    if (pipe(fds) != 0) return {};
+    if (pipe(fds) != 0) {
+        r.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return r;
+    }
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
-        return {};
+        r.error = std::string("cannot start a run: ") + std::strerror(errno);
+        return r;
     }
     if (pid == 0) {
         close(fds[0]);
-        SimRunner sim(o);
-        sim.player = AutoPlayer::ChooseShot;
-        std::string error, json;
-        if (sim.start(&error)) {
-            sim.run();
-            json = sim.resultJson();
+        std::string json;
+        {
+            SimRunner sim(o);
+            sim.player = AutoPlayer::ChooseShot;
+            std::string error;
+            if (sim.start(&error)) {
+                sim.run();
+                json = sim.resultJson();
+            } else {
+                json = "{\"error\": \"" + escape(error) + "\"}";
+            }
         }
         size_t done = 0;
         while (done < json.size()) {
@@ -62,27 +97,101 @@ std::string runInChild(const SimOptions& o) {
     }
     close(fds[1]);
     std::string json;
-    char buf[4096];
+    char buf[8192];
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) json.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return json;
+    if (WIFSIGNALED(status)) {
+        r.error = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+        return r;
+    }
+    r.error = stringField(json, "error");
+    if (!r.error.empty()) return r;
+    r.state = stringField(json, "state");
+    if (r.state.empty()) {
+        r.error = "the run gave no result";
+        return r;
+    }
+    if (intField(json, "frames") >= o.maxFrames && r.state != "Win" && r.state != "GameOver") {
+        r.error = "the level did not end within " + std::to_string(o.maxFrames) + " frames";
+        r.state.clear();
+        return r;
+    }
+    r.mode = stringField(json, "mode");
+    r.score = intField(json, "score");
+    r.stars = intField(json, "stars");
+    r.shots = intField(json, "shots");
+    r.movesLeftAtWin = intField(json, "moves_left_at_win", -1);
+    return r;
+}
+
+std::string runJson(const RateRun& r) {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "{\"level\": %d, \"mode\": \"%s\", \"seed\": %llu, \"state\": \"%s\", \"score\": %d, \"stars\": %d, "
+                  "\"shots\": %d, \"moves_left_at_win\": %d}",
+                  r.level, r.mode.c_str(), static_cast<unsigned long long>(r.seed), r.state.c_str(), r.score, r.stars,
+                  r.shots, r.movesLeftAtWin);
+    return line;
 }
 
 }  // namespace
+
+LevelRating RateLevel(int level, const std::vector<RateRun>& runs) {
+    LevelRating r;
+    r.level = level;
+    std::vector<int> scores, moves;
+    int stars[4] = {0, 0, 0, 0};
+    for (const RateRun& run : runs) {
+        if (run.level != level) continue;
+        if (!run.error.empty()) {
+            ++r.failed;
+            continue;
+        }
+        ++r.runs;
+        if (r.mode.empty()) r.mode = run.mode;
+        scores.push_back(run.score);
+        if (run.win()) {
+            ++r.wins;
+            moves.push_back(std::max(0, run.movesLeftAtWin));
+            ++stars[std::clamp(run.stars, 0, 3)];
+        }
+    }
+    r.medianScore = static_cast<int>(median(scores));
+    r.medianMovesLeftOnWins = median(moves);
+    for (int i = 0; i < 4; ++i) r.stars[i] = r.wins ? static_cast<double>(stars[i]) / r.wins : 0;
+    return r;
+}
+
+std::string LevelRating::json() const {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "{\"level\": %d, \"mode\": \"%s\", \"runs\": %d, \"wins\": %d, \"win_rate\": %.3f, "
+                  "\"median_score\": %d, \"no_star\": %.3f, \"one_star\": %.3f, \"two_stars\": %.3f, "
+                  "\"three_stars\": %.3f, \"median_moves_left_on_wins\": %.1f, \"failed\": %d}",
+                  level, mode.c_str(), runs, wins, winRate(), medianScore, stars[0], stars[1], stars[2], stars[3],
+                  medianMovesLeftOnWins, failed);
+    return line;
+}
 
 int RunRateCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err) {
     std::string levelsDir, assets;
     int seeds = 10;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    uint64_t firstSeed = 1000;
+    bool eachRun = false;
     std::vector<int> levels;
     CommandLine cl(args);
     while (!cl.done()) {
         std::string a = cl.next();
         if (a == "--levels") levelsDir = cl.value(a);
         else if (a == "--seeds") seeds = CommandLine::parseInt(a, cl.value(a), 1, 100000);
+        else if (a == "--first-seed") firstSeed = CommandLine::parseSeed(a, cl.value(a));
+        else if (a == "--jobs") jobs = CommandLine::parseInt(a, cl.value(a), 1, 1024);
+        else if (a == "--runs") eachRun = true;
         else if (a == "--assets") assets = cl.value(a);
         else if (!a.empty() && a[0] != '-') levels.push_back(CommandLine::parseInt("LEVEL", a, 1, 1000000));
         else throw UsageError{"rate: unknown option '" + a + "'"};
@@ -91,94 +200,77 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
         for (int i = 1; i <= 32; ++i) levels.push_back(i);
     std::string assetsDir = eng::Resources::locateAssets(argv0, assets);
 
-    struct Job {
-        int level;
-        uint64_t seed;
-        RunResult result;
-    };
-    std::vector<Job> jobs;
+    {
+        // One start in this process first: the runs, forked from it, inherit what every
+        // run would otherwise make for itself (the synthesised sounds).
+        SimOptions o;
+        o.level = levels.front();
+        o.levelsDir = levelsDir;
+        o.assetsDir = assetsDir;
+        SimRunner warmUp(o);
+        std::string ignored;
+        warmUp.start(&ignored);
+    }
+    std::vector<RateRun> runs;
     for (int l : levels)
-        for (int k = 0; k < seeds; ++k) jobs.push_back({l, static_cast<uint64_t>(1000 + k), {}});
-    unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    size_t nextJob = 0;
+        for (int k = 0; k < seeds; ++k) {
+            RateRun r;
+            r.level = l;
+            r.seed = firstSeed + static_cast<uint64_t>(k);
+            runs.push_back(r);
+        }
+    size_t nextRun = 0;
     std::mutex m;
-    for (unsigned w = 0; w < workers; ++w)
+    std::vector<std::thread> pool;
+    for (int w = 0; w < jobs; ++w)
         pool.emplace_back([&] {
             while (true) {
                 size_t i;
                 {
                     std::lock_guard<std::mutex> lock(m);
-                    if (nextJob >= jobs.size()) return;
-                    i = nextJob++;
+                    if (nextRun >= runs.size()) return;
+                    i = nextRun++;
                 }
                 SimOptions o;
-                o.level = jobs[i].level;
-                o.seed = jobs[i].seed;
+                o.level = runs[i].level;
+                o.seed = runs[i].seed;
                 o.levelsDir = levelsDir;
                 o.assetsDir = assetsDir;
                 o.autoplay = true;
-                o.maxFrames = 60 * 60 * 20;
-                std::string json = runInChild(o);
-                RunResult r;
-                r.win = json.find("\"state\": \"Win\"") != std::string::npos;
-                r.score = field(json, "score");
-                r.stars = field(json, "stars");
-                r.movesLeft = field(json, "moves_left");
-                jobs[i].result = r;
+                o.maxFrames = kFrameCap;
+                RateRun r = runInChild(o);
+                std::lock_guard<std::mutex> lock(m);
+                runs[i] = r;
             }
         });
     for (auto& t : pool) t.join();
 
-    auto median = [](std::vector<int> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-    };
+    int status = 0;
     std::vector<LevelRating> ratings;
     for (int l : levels) {
-        LevelRating r;
-        r.level = l;
-        std::vector<int> scores, moves;
-        int s1 = 0, s2 = 0, s3 = 0;
-        for (auto& j : jobs) {
-            if (j.level != l) continue;
-            ++r.runs;
-            scores.push_back(j.result.score);
-            if (j.result.win) {
-                ++r.wins;
-                moves.push_back(j.result.movesLeft);
-                if (j.result.stars == 1) ++s1;
-                if (j.result.stars == 2) ++s2;
-                if (j.result.stars >= 3) ++s3;
+        LevelRating r = RateLevel(l, runs);
+        for (const RateRun& run : runs)
+            if (run.level == l && !run.error.empty()) {
+                err << "riverpop: rate: level " << l << ", seed " << run.seed << ": " << run.error << "\n";
+                status = 1;
+                break;
             }
-        }
-        r.medianScore = static_cast<int>(median(scores));
-        r.medianMovesLeftOnWins = median(moves);
-        double n = r.runs ? r.runs : 1;
-        r.oneStar = s1 / n;
-        r.twoStars = s2 / n;
-        r.threeStars = s3 / n;
         ratings.push_back(r);
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "{\"level\": %d, \"runs\": %d, \"win_rate\": %.3f, \"median_score\": %d, \"one_star\": %.3f, "
-                      "\"two_stars\": %.3f, \"three_stars\": %.3f, \"median_moves_left_on_wins\": %.1f}",
-                      l, r.runs, r.wins / n, r.medianScore, r.oneStar, r.twoStars, r.threeStars,
-                      r.medianMovesLeftOnWins);
-        out << line << "\n";
     }
-    out << "\nlevel  runs  win%   median  1*     2*     3*     moves left\n";
+    if (eachRun)
+        for (const RateRun& run : runs)
+            if (run.error.empty()) out << runJson(run) << "\n";
+    for (auto& r : ratings) out << r.json() << "\n";
+    out << "\nlevel  mode      runs   win%   median   no*    1*    2*    3*  moves left\n"
+           "                               score   ---- % of the wins ----  on wins\n";
     for (auto& r : ratings) {
         char line[160];
-        double n = r.runs ? r.runs : 1;
-        std::snprintf(line, sizeof line, "%5d  %4d  %5.1f  %6d  %5.2f  %5.2f  %5.2f  %5.1f\n", r.level, r.runs,
-                      100.0 * r.wins / n, r.medianScore, r.oneStar, r.twoStars, r.threeStars,
-                      r.medianMovesLeftOnWins);
+        std::snprintf(line, sizeof line, "%5d  %-8s  %4d  %5.1f  %7d  %4.0f  %4.0f  %4.0f  %4.0f  %8.1f\n", r.level,
+                      r.mode.c_str(), r.runs, 100.0 * r.winRate(), r.medianScore, 100 * r.stars[0], 100 * r.stars[1], 100 * r.stars[2],
+                      100 * r.stars[3], r.medianMovesLeftOnWins);
         out << line;
     }
-    (void)err;
-    return 0;
+    return status;
 }
 
 }  // namespace riverpop

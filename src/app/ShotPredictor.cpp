@@ -20,11 +20,12 @@ namespace riverpop {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-// Box2D keeps a skin of 0.01 round every polygon and ends a continuous step 0.015 inside
-// the touching distance, so a thrown bubble comes to rest with its centre this much
-// closer to a box than its radius, and turns at the walls there.
+// Box2D keeps a skin of 0.01 round every polygon and ends a continuous step a little
+// inside the touching distance: measured over some 800 throws, a thrown bubble comes to
+// rest about 0.007 inside the touch, and turns at a wall about 0.01 inside.
 constexpr float kPolygonSkin = 0.01f;
-constexpr float kRestDepth = 0.015f;
+constexpr float kRestDepth = 0.007f;
+constexpr float kWallDepth = 0.01f;
 // A thrown bubble flies at the lower speed bound once the speed control has run.
 constexpr float kFlightSpeed = 15.0f;
 
@@ -58,7 +59,7 @@ ShotPredictor::ShotPredictor(eng::Scene& scene) : scene_(scene) {
         eng::Vec3 s = bubble->lossyScale();
         radius_ = circle->radius() * std::max(std::fabs(s.x), std::fabs(s.y));
     }
-    float rest = radius_ + kPolygonSkin - kRestDepth;
+    float rest = radius_ + kPolygonSkin - kWallDepth;
     Faces f;
     if (boxFaces(scene.find("wallLeft"), f)) leftX_ = f.right + rest;
     if (boxFaces(scene.find("wallRight"), f)) rightX_ = f.left - rest;
@@ -111,36 +112,45 @@ bool ShotPredictor::touchesBubble(eng::Vec2 centre) const {
 
 float ShotPredictor::firstContact(eng::Vec2 from, eng::Vec2 dir, float length) const {
     if (touchesBubble(from)) return 0;
-    // Three casts across the bubble's width: a bubble's box (0.468 wide) cannot lie in the
-    // swept band without crossing one of them, and where one crosses, the flying bubble
-    // already touches.
+    // Three casts across the bubble's reach: a bubble's box (0.468 wide) cannot come
+    // within reach of the flying bubble without crossing one of them, and where a cast
+    // crosses a box, the flying bubble touches it.
     eng::Vec2 perp{-dir.y, dir.x};
-    float side = radius_ - kRestDepth;
-    float best = kInf;
-    for (float q : {-side, 0.0f, side}) {
-        eng::Vec2 a = from + perp * q;
-        auto hits = scene_.physics().linecastAll(a, a + dir * (length + radius_), Layers::bit(Layers::Ball));
-        if (!hits.empty()) best = std::min(best, hits.front().distance);
+    float side = radius_ + kPolygonSkin - kRestDepth - 0.001f;
+    float start = 0;
+    while (start <= length) {
+        float best = kInf;
+        for (float q : {-side, 0.0f, side}) {
+            eng::Vec2 a = from + perp * q + dir * start;
+            auto hits = scene_.physics().linecastAll(a, a + dir * (length - start + radius_), Layers::bit(Layers::Ball));
+            if (!hits.empty()) best = std::min(best, start + hits.front().distance);
+        }
+        if (best == kInf) return kInf;
+        // The first touch lies at most a radius and a box's diagonal before that crossing.
+        constexpr float kStep = 0.1f;
+        float t = std::max(start, best - radius_ - 0.7f);
+        float prev = t;
+        float until = best + 0.02f;
+        while (t < until && !touchesBubble(from + dir * t)) {
+            prev = t;
+            t = std::min(until, t + kStep);
+        }
+        if (t == prev && touchesBubble(from + dir * t)) return t;
+        if (t < until || touchesBubble(from + dir * t)) {
+            float lo = prev, hi = t;
+            for (int i = 0; i < 8; ++i) {
+                float mid = (lo + hi) * 0.5f;
+                if (touchesBubble(from + dir * mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return hi;
+        }
+        // Crossed only a round collider's edge without touching it: look further on.
+        start = best + 0.01f;
     }
-    if (best == kInf) return kInf;
-    // The first touch lies at most a radius and a box's diagonal before that crossing.
-    constexpr float kStep = 0.05f;
-    float t = std::max(0.0f, best - radius_ - 0.7f);
-    float prev = t;
-    while (t < best && !touchesBubble(from + dir * t)) {
-        prev = t;
-        t = std::min(best, t + kStep);
-    }
-    if (t == prev) return t;
-    float lo = prev, hi = t;
-    for (int i = 0; i < 7; ++i) {
-        float mid = (lo + hi) * 0.5f;
-        if (touchesBubble(from + dir * mid))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return hi;
+    return kInf;
 }
 
 ShotPath ShotPredictor::predict(eng::Vec2 direction) const {
@@ -162,7 +172,8 @@ ShotPath ShotPredictor::predict(eng::Vec2 direction) const {
         float t = firstContact(pos, dir, tEnd);
         if (t <= tEnd) {
             out.stop = pos + dir * t;
-            out.cell = landingCell(out.stop);
+            out.heading = dir;
+            out.cell = landingCell(out.stop, &out.tiedCell);
             out.lost = out.cell < 0;
             return out;
         }
@@ -171,7 +182,8 @@ ShotPath ShotPredictor::predict(eng::Vec2 direction) const {
         if (tEnd == tTop) {
             if (!rounded_) {
                 out.stop = pos;
-                out.cell = landingCell(pos);
+                out.heading = dir;
+                out.cell = landingCell(pos, &out.tiedCell);
                 out.lost = out.cell < 0;
                 return out;
             }
@@ -196,11 +208,13 @@ bool ShotPredictor::overlaps(const Cell& c, eng::Vec2 p, float r) const {
     return ex * ex + ey * ey < reach * reach;
 }
 
-int ShotPredictor::landingCell(eng::Vec2 stop) const {
+int ShotPredictor::landingCell(eng::Vec2 stop, int* tied) const {
+    if (tied) *tied = -1;
     if (!ready_) return -1;
-    // The highest free cell the search circle meets; at equal height the later one.
+    // The highest free cell the search circle meets; at equal height the game takes the
+    // later one in the query's order, which is not the cells' order: keep both.
     auto search = [&](float r) {
-        int best = -1;
+        int best = -1, other = -1;
         float bestY = -kInf;
         float reach = r + 1.0f;
         int x0 = std::max(0, static_cast<int>(std::floor((stop.x - reach - bucketMin_.x) / bucketSize_)));
@@ -212,11 +226,16 @@ int ShotPredictor::landingCell(eng::Vec2 stop) const {
                 for (int i : buckets_[static_cast<size_t>(by * bucketsX_ + bx)]) {
                     const Cell& c = cells_[static_cast<size_t>(i)];
                     if (!overlaps(c, stop, r)) continue;
-                    if (c.centre.y > bestY || (c.centre.y == bestY && i > best)) {
+                    if (best >= 0 && std::fabs(c.centre.y - bestY) < 1e-3f) {
+                        other = std::max(i, best);
+                        best = std::min(i, best);
+                    } else if (c.centre.y > bestY) {
                         bestY = c.centre.y;
                         best = i;
+                        other = -1;
                     }
                 }
+        if (tied) *tied = other;
         return best;
     };
     int cell = search(GamePlay::bei * 0.1f);

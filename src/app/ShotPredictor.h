@@ -16,7 +16,12 @@ namespace riverpop {
 struct ShotPath {
     bool lost = true;  // never stops on the board: flies off, or bounces too long
     eng::Vec2 stop;    // centre of the bubble where it stops
+    eng::Vec2 heading; // its direction of flight there
     int cell = -1;     // index into creatorBall::squares of the cell it settles in
+    // Another cell at the same height that the landing search met as well: which of the
+    // two it takes depends on the order of the physics world's query, which a player
+    // cannot see.
+    int tiedCell = -1;
     int bounces = 0;
 };
 
@@ -30,8 +35,9 @@ public:
     float radius() const { return radius_; }
     // The rest place of a throw in this direction (any length).
     ShotPath predict(eng::Vec2 direction) const;
-    // The free cell the landing search takes for a bubble stopped at this point.
-    int landingCell(eng::Vec2 stop) const;
+    // The free cell the landing search takes for a bubble stopped at this point (and a
+    // cell tied with it, or -1).
+    int landingCell(eng::Vec2 stop, int* tied = nullptr) const;
 
     static constexpr int kMaxBounces = 5;
 

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "bubbles/Grid.h"
+#include "bubbles/LockLevelRounded.h"
 #include "bubbles/ball.h"
+#include "engine/AudioClip.h"
 #include "engine/AudioOut.h"
 #include "engine/Camera.h"
 #include "engine/Resources.h"
@@ -21,10 +24,20 @@
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
+#include "extras/SoundBase.h"
 #include "progress/InitScript.h"
 #include "scenes/GameScene.h"
 
 namespace riverpop {
+
+namespace {
+// The synthesised sounds are the same in every run: a process that plays many levels
+// makes them once, and the rate command's runs inherit them from its warm-up.
+std::map<std::string, std::shared_ptr<const eng::AudioClip>>& SoundCache() {
+    static std::map<std::string, std::shared_ptr<const eng::AudioClip>> clips;
+    return clips;
+}
+}  // namespace
 
 SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {
     continuesLeft_ = options_.continues;
@@ -57,6 +70,7 @@ bool SimRunner::start(std::string* error) {
     resources_ = std::make_unique<eng::Resources>(options_.assetsDir.empty() ? eng::Resources::defaultAssetsDir()
                                                                              : options_.assetsDir);
     if (!options_.levelsDir.empty()) resources_->setFolder("Levels", options_.levelsDir);
+    for (auto& [name, clip] : SoundCache()) resources_->registerClip(name, clip);
     audio_ = std::make_unique<eng::RecordingAudioOut>();
     scene_ = std::make_unique<eng::Scene>(eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
     scene_->random().setSeed(options_.seed);
@@ -65,6 +79,10 @@ bool SimRunner::start(std::string* error) {
     store_->setInt("OpenLevel", options_.level);
     scene_->loadScene("game");
     frame();
+    std::vector<const char*> sounds = SoundBase::FieldClipNames();
+    sounds.push_back("music");
+    for (const char* name : sounds)
+        if (auto clip = resources_->clip(name)) SoundCache()[name] = clip;
     if (creatorBall::Instance && !creatorBall::Instance->loadError.empty()) {
         if (error) *error = creatorBall::Instance->loadError;
         return false;
@@ -83,21 +101,33 @@ void SimRunner::afterGameFrame() {
     // The press given after the previous game frame has now been read.
     pressPending_ = false;
     handlePopups();
+    if (movesAtWin_ < 0 && GamePlay::GameStatus() == GameState::Win)
+        movesAtWin_ = static_cast<int>(LevelData::LimitAmount());
     if (!script_) return;
     if (script_->next < script_->aims.size() || options_.autoplay) {
         bool terminal = GamePlay::GameStatus() == GameState::GameOver || levelOver();
         if (terminal) {
             script_->next = script_->aims.size();
             script_->autoplayDone = true;
+            pendingAim_.reset();
             return;
         }
         if (!gateOpen()) return;
         std::optional<eng::Vec3> aim;
-        if (options_.autoplay) {
+        if (pendingAim_) {
+            aim = pendingAim_;
+            pendingAim_.reset();
+        } else if (options_.autoplay) {
             if (script_->autoplayDone || !player) return;
+            swapPressed_ = holdPressed_ = false;
             aim = player(*this);
+            if (holdPressed_) return;
             if (!aim) {
                 script_->autoplayDone = true;
+                return;
+            }
+            if (swapPressed_) {
+                pendingAim_ = aim;
                 return;
             }
         } else {
@@ -130,6 +160,12 @@ bool clickButton(eng::GameObject* root, const char* name) {
     return false;
 }
 }  // namespace
+
+bool SimRunner::pressSwap() {
+    if (!clickButton(scene_->find("Canvas"), "Change") || !Grid::waitForAnim) return false;
+    swapPressed_ = true;
+    return true;
+}
 
 void SimRunner::handlePopups() {
     eng::Scene& s = *scene_;
@@ -186,6 +222,10 @@ bool SimRunner::idle() const {
     if (ms->newBall || ms->newBall2 || ms->checkBall || ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0)
         return false;
     if (creatorBall::Instance && creatorBall::Instance->scrolling()) return false;
+    // A round board still easing into its turn is not idle either: where it rests would
+    // depend on the frame the run happens to end in.
+    if (LockLevelRounded* wheel = LockLevelRounded::Instance.get())
+        if (!wheel->gameObject().rotationQ().approxEquals(wheel->newRot)) return false;
     if (s.findFirstWithTag("Ball")) return false;
     GameState st = GamePlay::GameStatus();
     if (st != GameState::Playing) return false;
@@ -314,7 +354,8 @@ std::string SimRunner::resultJson() const {
       << ", \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
       << ", \"stars\": " << (ms ? ms->stars : 0) << ", \"target_counter\": " << (ms ? ms->TargetCounter : 0)
       << ", \"total_targets\": " << (ms ? ms->TotalTargets : 0) << ", \"shots\": " << shots_
-      << ", \"frames\": " << frames_ << ", \"seed\": " << options_.seed << ", \"launcher\": [";
+      << ", \"frames\": " << frames_ << ", \"seed\": " << options_.seed
+      << ", \"moves_left_at_win\": " << movesAtWin_ << ", \"launcher\": [";
     auto l = launcher();
     for (size_t i = 0; i < l.size(); ++i) o << (i ? ", " : "") << '"' << escape(l[i]) << '"';
     o << "], \"board\": [";

@@ -70,6 +70,14 @@ public:
     std::vector<SimBubble> board() const;
     std::vector<std::string> launcher() const;
     eng::Vec3 cellCentre(int row, int col) const;
+    // Clicks the swap button ("Change") as a player would; a throw chosen in the same
+    // frame waits until the bubbles have glided into place. True when the swap started.
+    bool pressSwap();
+    // The built-in player holds its throw (the round board is still turning); it is asked
+    // again after the next game frame.
+    void holdThrow() { holdPressed_ = true; }
+    // Moves left at the moment the level was won; -1 when it was not won.
+    int movesLeftAtWin() const { return movesAtWin_; }
     // Chooses the aim of the next shot when autoplay is on.
     std::function<std::optional<eng::Vec3>(SimRunner&)> player;
 
@@ -94,6 +102,10 @@ private:
     int continuesLeft_ = 0;
     bool declined_ = false;
     bool triedBuy_ = false;
+    bool swapPressed_ = false;
+    bool holdPressed_ = false;
+    std::optional<eng::Vec3> pendingAim_;
+    int movesAtWin_ = -1;
     bool pressPending_ = false;
 };
 

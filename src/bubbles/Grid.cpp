@@ -50,8 +50,12 @@ void Grid::update() {
             Grid* second = boxSecond ? boxSecond->getComponent<Grid>() : nullptr;
             if (!second)
                 if (eng::GameObject* o = scene().find("boxSecond")) second = o->getComponent<Grid>();
-            if (second && second->Busy()) {
-                eng::GameObject* b = second->Busy();
+            // A bubble the win flow has already thrown out while it was still gliding over
+            // from "boxSecond" is not taken back: taking it again every frame restarted
+            // its glide, froze it there and stalled the win flow for good.
+            eng::GameObject* b = second ? second->Busy() : nullptr;
+            auto* inFlight = b ? b->getComponent<ball>() : nullptr;
+            if (b && !(inFlight && inFlight->setTarget)) {
                 if (auto* bo = b->getComponent<bouncer>()) bo->bounceToCatapult(gameObject().position());
                 busy = b;
             }

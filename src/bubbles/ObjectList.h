@@ -1,7 +1,8 @@
 #pragma once
 // An ordered list of scene objects that also answers "is it in here?" without a scan.
 // Destroyed members read as empty and count as absent.
-#include <unordered_set>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -11,17 +12,23 @@ namespace riverpop {
 class ObjectList {
 public:
     bool contains(const eng::GameObject* o) const {
-        return o && ids_.count(o->id()) != 0 && o->scene().alive(o->id());
+        if (!o) return false;
+        eng::ObjectId id = o->id();
+        return id.index < present_.size() && present_[id.index] == id.generation && o->scene().alive(id);
     }
     // Appends when not yet present; returns whether it was added.
     bool add(eng::GameObject* o) {
-        if (!o || !ids_.insert(o->id()).second) return false;
+        if (!o) return false;
+        eng::ObjectId id = o->id();
+        if (id.index >= present_.size()) present_.resize(std::max<size_t>(id.index + 1, present_.size() * 2), 0);
+        if (present_[id.index] == id.generation) return false;
+        present_[id.index] = id.generation;
         items_.push_back(o);
         return true;
     }
     void clear() {
         items_.clear();
-        ids_.clear();
+        present_.assign(present_.size(), 0);
     }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -34,7 +41,8 @@ public:
 
 private:
     std::vector<eng::ObjRef> items_;
-    std::unordered_set<eng::ObjectId> ids_;
+    // Membership by the object's slot: the generation of the member held there, 0 if none.
+    std::vector<uint32_t> present_;
 };
 
 }  // namespace riverpop

@@ -84,7 +84,10 @@ void ball::update() {
     if (ms && in.pointerReleasedThisFrame() && !in.consumedByUi() && !ClickOnGUI({}) && !launched &&
         !setTarget && !ms->newBall2 && newBall) {
         GameState st = GamePlay::GameStatus();
-        if (st == GameState::Playing || st == GameState::WaitForChicken) {
+        // No throw once the moves are spent: the catapult may still hold a bubble while the
+        // last shot's clean-up runs, and a shot then would be a move below zero.
+        bool playing = st == GameState::Playing || st == GameState::WaitForChicken;
+        if (playing && LevelData::LimitAmount() > 0) {
             if (eng::Camera* cam = eng::Camera::main(s)) {
                 eng::Vec3 p = cam->screenToWorld(in.pointerPosition());
                 if (p.y > -2.0f && !mainscript::StopControl) Launch(p);
@@ -383,6 +386,10 @@ bool ball::checkNearestBall(ObjectList& b) {
         return true;
     }
     if (ms->controlArray.contains(&X)) {
+        // What this search collected hangs from X, so it is connected too. Kept, so that
+        // no later start searches the same bubbles again: on a full board that turns one
+        // search per edge bubble across the whole board into one pass over it.
+        ms->controlArray.addFrom(b);
         b.clear();
         return true;
     }

@@ -6,6 +6,15 @@
 namespace eng {
 
 Camera* Camera::main(const Scene& scene) {
+    // The usual scene has one camera: no walk over every object for it.
+    Camera* only = nullptr;
+    int cameras = 0;
+    for (Camera* c : scene.cameras())
+        if (!c->removed() && !c->gameObject().destroyRequested()) {
+            only = c;
+            ++cameras;
+        }
+    if (cameras <= 1) return only;
     Camera* first = nullptr;
     Camera* tagged = nullptr;
     scene.forEachObject([&](GameObject& o) {

@@ -10,6 +10,10 @@ Scene& Component::scene() const { return object_->scene(); }
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    if (on && !started_) object_->scene().startMayBeDue();
+    // Only a component known to take calls makes its object's cached answer stale; one
+    // that has not started is counted when it starts.
+    if (on && started_ && (hasUpdate_ || hasFixedUpdate_)) object_->scene().callsChanged();
     if (removed_ || !awoken_ || !object_->activeInHierarchy()) return;
     if (on && !enabledCalled_) {
         enabledCalled_ = true;
@@ -19,6 +23,19 @@ void Component::setEnabled(bool on) {
         onDisable();
     }
 }
+
+void Component::update() {
+    hasUpdate_ = false;
+    object_->scene().callsChanged();
+}
+
+void Component::fixedUpdate() {
+    hasFixedUpdate_ = false;
+    object_->scene().callsChanged();
+}
+
+void Component::onCollisionStay(const Collision&) { hasCollisionStay_ = false; }
+void Component::onTriggerStay(Collider2D&) { hasTriggerStay_ = false; }
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !removed_ && object_->activeInHierarchy();

@@ -44,6 +44,8 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool removed() const { return removed_; }
+    // Whether a stay contact may reach a handler of this component.
+    bool takesStay(bool trigger) const { return trigger ? hasTriggerStay_ : hasCollisionStay_; }
     uint64_t serial() const { return serial_; }
 
     // Named operations callable by timed calls, tween completions and sendMessage.
@@ -66,12 +68,16 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixedUpdate() {}
+    // Reaching these base versions means the class has none of its own: the scene stops
+    // calling them on this component (most components of a board have neither).
+    virtual void update();
+    virtual void fixedUpdate();
     virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionStay(const Collision&) {}
+    // Like update: the base versions mark the component as having no stay handler, and
+    // the physics stops preparing stay contacts that nothing would receive.
+    virtual void onCollisionStay(const Collision&);
     virtual void onTriggerEnter(Collider2D&) {}
-    virtual void onTriggerStay(Collider2D&) {}
+    virtual void onTriggerStay(Collider2D&);
     virtual void onApplicationPause(bool) {}
     virtual void onDestroy() {}
 
@@ -85,6 +91,8 @@ private:
     bool started_ = false;
     bool removed_ = false;
     bool enabledCalled_ = false;  // onEnable has run without a matching onDisable
+    bool hasUpdate_ = true, hasFixedUpdate_ = true;
+    bool hasTriggerStay_ = true, hasCollisionStay_ = true;
 };
 
 }  // namespace eng

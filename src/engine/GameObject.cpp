@@ -19,15 +19,20 @@ void GameObject::setLayer(int layer) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+    uint64_t epoch = scene_->activityEpoch();
+    if (activeEpoch_ == epoch) return activeCached_;
+    bool active = true;
+    for (const GameObject* o = this; o && active; o = o->parent_) active = o->active_;
+    activeEpoch_ = epoch;
+    activeCached_ = active;
+    return active;
 }
 
 void GameObject::setActive(bool active) {
     if (active == active_) return;
     bool was = activeInHierarchy();
     active_ = active;
+    scene_->activityChanged();
     propagateActive(was);
 }
 
@@ -35,6 +40,7 @@ void GameObject::setActive(bool active) {
 void GameObject::propagateActive(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive) return;
+    if (now) scene_->startMayBeDue();
     for (auto& c : components_) {
         if (c->removed_) continue;
         if (now) {
@@ -66,6 +72,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    scene_->activityChanged();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};

@@ -132,6 +132,8 @@ private:
     Vec3 localScale_{1, 1, 1};
     mutable bool worldDirty_ = true;
     bool physicsTracked_ = false;  // has a static body that follows it
+    mutable uint64_t activeEpoch_ = 0;  // the scene's activity epoch of activeCached_
+    mutable bool activeCached_ = false;
     mutable Vec3 worldPos_;
     mutable float worldRot_ = 0;
     mutable Vec3 worldScale_{1, 1, 1};

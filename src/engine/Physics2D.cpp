@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
@@ -163,12 +164,16 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         if (rb) {
             applyMass(*rb);
         } else if (!body->GetFixtureList()) {
-            for (auto it = staticBodies.begin(); it != staticBodies.end(); ++it)
-                if (it->second == body) {
-                    if (GameObject* o = scene.get(it->first)) o->physicsTracked_ = false;
-                    staticBodies.erase(it);
-                    break;
-                }
+            // The body is its object's own: found by the object, not by a walk over every
+            // static body (the grid switches 781 cell colliders off after each shot).
+            auto it = staticBodies.find(c.gameObject().id());
+            if (it == staticBodies.end() || it->second != body)
+                it = std::find_if(staticBodies.begin(), staticBodies.end(),
+                                  [&](const auto& entry) { return entry.second == body; });
+            if (it != staticBodies.end()) {
+                if (GameObject* o = scene.get(it->first)) o->physicsTracked_ = false;
+                staticBodies.erase(it);
+            }
             world.DestroyBody(body);
         }
     }
@@ -312,7 +317,13 @@ void Physics2D::deliverContacts() {
         if (e.a->fixture_ && e.b->fixture_) fresh.push_back({e.a->fixture_, e.b->fixture_});
         dispatch(e, true);
     }
-    // Stay: every touching pair that did not begin in this step.
+    // Stay: every touching pair that did not begin in this step, unless neither object has
+    // a component that handles it (most pairs: a board's sensors, falling bubbles).
+    auto wantsStay = [](const GameObject& o, bool trigger) {
+        for (auto& comp : o.components())
+            if (!comp->removed() && comp->takesStay(trigger)) return true;
+        return false;
+    };
     std::vector<ContactEvent> stays;
     for (b2Contact* c = m.world.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;
@@ -321,7 +332,11 @@ void Physics2D::deliverContacts() {
             if ((f.first == c->GetFixtureA() && f.second == c->GetFixtureB()) ||
                 (f.first == c->GetFixtureB() && f.second == c->GetFixtureA()))
                 isFresh = true;
-        if (!isFresh) stays.push_back(m.makeEvent(c));
+        if (isFresh) continue;
+        Collider2D* a = colliderOf(c->GetFixtureA());
+        Collider2D* b = colliderOf(c->GetFixtureB());
+        bool trigger = a->isTrigger() || b->isTrigger();
+        if (wantsStay(a->gameObject(), trigger) || wantsStay(b->gameObject(), trigger)) stays.push_back(m.makeEvent(c));
     }
     for (auto& e : stays) dispatch(e, false);
 }
@@ -412,6 +427,28 @@ void Physics2D::removeBody(Rigidbody2D& rb) {
 
 namespace {
 
+// A circle against a convex polygon, with the answer of b2TestOverlap (both skins counted,
+// the same tolerance) but without its general distance routine: the board's neighbour
+// queries make thousands of these per shot.
+bool circleOverlapsPolygon(b2Vec2 centre, float radius, const b2PolygonShape& poly, const b2Transform& xf) {
+    b2Vec2 c = b2MulT(xf, centre);
+    float reach = radius + poly.m_radius + 10.0f * b2_epsilon;
+    float best = FLT_MAX;
+    bool outside = false;
+    // Outside, the nearest point lies on an edge that faces the centre.
+    for (int32 i = 0; i < poly.m_count; ++i) {
+        b2Vec2 a = poly.m_vertices[i];
+        float separation = b2Dot(poly.m_normals[i], c - a);
+        if (separation <= 0) continue;
+        if (separation >= reach) return false;
+        outside = true;
+        b2Vec2 e = poly.m_vertices[i + 1 < poly.m_count ? i + 1 : 0] - a;
+        float t = b2Clamp(b2Dot(c - a, e) / std::max(b2Dot(e, e), FLT_MIN), 0.0f, 1.0f);
+        best = std::min(best, b2DistanceSquared(c, a + t * e));
+    }
+    return !outside || best < reach * reach;
+}
+
 class OverlapQuery : public b2QueryCallback {
 public:
     OverlapQuery(Vec2 c, float r, uint32_t mask) : mask_(mask) {
@@ -422,7 +459,12 @@ public:
     bool ReportFixture(b2Fixture* f) override {
         Collider2D* c = colliderOf(f);
         if (!c || !(mask_ & layerBit(c->gameObject().layer()))) return true;
-        if (b2TestOverlap(&circle_, 0, f->GetShape(), 0, xf_, f->GetBody()->GetTransform())) {
+        const b2Shape* shape = f->GetShape();
+        const b2Transform& xf = f->GetBody()->GetTransform();
+        bool overlaps = shape->GetType() == b2Shape::e_polygon
+                            ? circleOverlapsPolygon(xf_.p, circle_.m_radius, *static_cast<const b2PolygonShape*>(shape), xf)
+                            : b2TestOverlap(&circle_, 0, shape, 0, xf_, xf);
+        if (overlaps) {
             hits.push_back(c);
             if (firstOnly) return false;
         }
@@ -456,6 +498,7 @@ private:
 
 std::vector<Collider2D*> Physics2D::overlapCircleAll(Vec2 c, float r, uint32_t mask) {
     OverlapQuery q(c, r, mask);
+    q.hits.reserve(8);  // a bubble's neighbourhood in one allocation
     b2AABB box;
     box.lowerBound.Set(c.x - r, c.y - r);
     box.upperBound.Set(c.x + r, c.y + r);

@@ -23,7 +23,11 @@ void Rigidbody2D::setBodyType(BodyType t) {
 
 void Rigidbody2D::setGravityScale(float g) {
     gravityScale_ = g;
-    if (body_) body_->SetGravityScale(g);
+    if (!body_) return;
+    body_->SetGravityScale(g);
+    // Box2D leaves a resting body asleep here; a bubble at rest in the catapult that is
+    // given gravity must fall.
+    body_->SetAwake(true);
 }
 
 void Rigidbody2D::setMass(float m) {

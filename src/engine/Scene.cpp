@@ -47,6 +47,7 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
     ObjectId id{index, s.generation};
     s.object = std::make_unique<GameObject>(*this, id, std::move(name));
     s.used = true;
+    s.callsEpoch = 0;
     GameObject* obj = s.object.get();
     order_.push_back(id);
     ++liveCount_;
@@ -85,11 +86,13 @@ GameObject* Scene::instantiate(std::string_view templateName, Vec3 position, flo
 void Scene::registerComponent(Component& c) {
     if (auto* r = dynamic_cast<Renderable*>(&c)) addRenderable(r);
     if (auto* u = dynamic_cast<UiElement*>(&c)) addUiElement(u);
+    if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.push_back(cam);
 }
 
 void Scene::unregister(Component& c) {
     if (auto* r = dynamic_cast<Renderable*>(&c)) removeRenderable(r);
     if (auto* u = dynamic_cast<UiElement*>(&c)) removeUiElement(u);
+    if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), cam), cameras_.end());
 }
 
 // Awake of components made inside a template builder waits until the whole template is
@@ -105,6 +108,7 @@ void Scene::componentAttached(Component& c) {
 void Scene::runAwake(Component& c) {
     if (c.removed_ || c.awoken_ || !c.object_->activeInHierarchy()) return;
     c.awoken_ = true;
+    startMayBeDue();
     c.awake();
     if (!c.removed_ && c.enabled_ && !c.enabledCalled_ && c.object_->activeInHierarchy()) {
         c.enabledCalled_ = true;
@@ -174,6 +178,7 @@ void Scene::destroyNow(GameObject* obj) {
         auto& sib = obj->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
         obj->parent_ = nullptr;
+        activityChanged();
     }
     persistent_.erase(obj->id());
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
@@ -296,12 +301,13 @@ void Scene::runFixedStep() {
     fixedTime_ += kFixedStep;
     ++fixedSteps_;
     for (size_t i = 0; i < order_.size(); ++i) {
+        if (knownIdle(order_[i], true)) continue;
         GameObject* o = get(order_[i]);
-        if (!o || !o->activeInHierarchy()) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->enabled_ && !c->removed_ && c->started_) c->fixedUpdate();
-        }
+        if (!o || !updateMask(*o, true) || !o->activeInHierarchy()) continue;
+        callEach(*o, true, [](Component* c) {
+            if (c->enabled_ && !c->removed_ && c->started_ && c->hasFixedUpdate_) c->fixedUpdate();
+            return true;
+        });
     }
     physics_->step(kFixedStep);
     physics_->deliverContacts();
@@ -310,27 +316,81 @@ void Scene::runFixedStep() {
     inFixedStep_ = false;
 }
 
+// Which components of the object take update (or fixedUpdate): started, enabled and with
+// a version of their own. Kept until a component may have come to want a call; one that
+// no longer does only costs a look at its flags.
+uint64_t Scene::updateMask(const GameObject& o, bool fixed) const {
+    const Slot& slot = slots_[o.id().index];
+    if (slot.callsEpoch != callsEpoch_) {
+        uint64_t update = 0, fixedUpdate = 0;
+        if (o.components_.size() > 64) {
+            update = fixedUpdate = ~uint64_t{0};
+        } else {
+            for (size_t k = 0; k < o.components_.size(); ++k) {
+                const Component& c = *o.components_[k];
+                if (!c.enabled_ || !c.started_ || c.removed_) continue;
+                if (c.hasUpdate_) update |= uint64_t{1} << k;
+                if (c.hasFixedUpdate_) fixedUpdate |= uint64_t{1} << k;
+            }
+        }
+        slot.updateMask = update;
+        slot.fixedUpdateMask = fixedUpdate;
+        slot.callsEpoch = callsEpoch_;
+    }
+    return fixed ? slot.fixedUpdateMask : slot.updateMask;
+}
+
+// Whether the object in this slot is known to take neither call, without reading it.
+bool Scene::knownIdle(ObjectId id, bool fixed) const {
+    const Slot& slot = slots_[id.index];
+    return slot.callsEpoch == callsEpoch_ && (fixed ? slot.fixedUpdateMask : slot.updateMask) == 0;
+}
+
+// Calls `call` on the object's components that take it, in their order, touching only
+// those. A call that makes another component want one (enabling it, say) is seen at once,
+// as when every component was looked at.
+template <class Call>
+void Scene::callEach(GameObject& o, bool fixed, Call call) {
+    uint64_t mask = updateMask(o, fixed);
+    uint64_t epoch = callsEpoch_;
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+        if (k < 64 && !((mask >> k) & 1)) {
+            if (callsEpoch_ == epoch) continue;
+            mask = updateMask(o, fixed);
+            epoch = callsEpoch_;
+            if (!((mask >> k) & 1)) continue;
+        }
+        if (!call(o.components_[k].get())) return;
+    }
+}
+
 void Scene::runUpdates() {
     size_t n = order_.size();
-    for (size_t i = 0; i < n && i < order_.size(); ++i) {
-        GameObject* o = get(order_[i]);
-        if (!o || !o->activeInHierarchy()) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->enabled_ && !c->removed_ && c->awoken_ && !c->started_) {
-                c->started_ = true;
-                c->start();
+    // Cleared first: a component awoken or enabled by a start is caught by the next pass.
+    if (startsDue_) {
+        startsDue_ = false;
+        for (size_t i = 0; i < n && i < order_.size(); ++i) {
+            GameObject* o = get(order_[i]);
+            if (!o || !o->activeInHierarchy()) continue;
+            for (size_t k = 0; k < o->components_.size(); ++k) {
+                Component* c = o->components_[k].get();
+                if (c->enabled_ && !c->removed_ && c->awoken_ && !c->started_) {
+                    c->started_ = true;
+                    callsChanged();
+                    c->start();
+                }
             }
         }
     }
     for (size_t i = 0; i < n && i < order_.size(); ++i) {
+        if (knownIdle(order_[i], false)) continue;
         GameObject* o = get(order_[i]);
-        if (!o || !o->activeInHierarchy()) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->enabled_ && !c->removed_ && c->started_) c->update();
-            if (!alive(order_[i])) break;
-        }
+        if (!o || !updateMask(*o, false) || !o->activeInHierarchy()) continue;
+        ObjectId id = order_[i];
+        callEach(*o, false, [&](Component* c) {
+            if (c->enabled_ && !c->removed_ && c->started_ && c->hasUpdate_) c->update();
+            return alive(id);
+        });
     }
 }
 

@@ -135,6 +135,8 @@ public:
     void setScreenSize(Vec2 px) { screen_ = px; }
     const std::vector<Renderable*>& renderables() const { return renderables_; }
     const std::vector<UiElement*>& uiElements() const { return uiElements_; }
+    // Every camera component of the scene, active or not.
+    const std::vector<Camera*>& cameras() const { return cameras_; }
     int sortingLayer(std::string_view name) const;
     void setSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
     // True when the pointer is over an active interface element that takes the pointer.
@@ -150,6 +152,16 @@ public:
     // Raised by every transform change; lets the physics skip syncing when nothing moved.
     uint64_t transformEpoch() const { return transformEpoch_; }
     void transformChanged() { ++transformEpoch_; }
+    // Raised whenever an object's activity or parent changes; objects cache whether they
+    // are active in the hierarchy until it moves.
+    uint64_t activityEpoch() const { return activityEpoch_; }
+    void activityChanged() { ++activityEpoch_; }
+    // A component may now be waiting for its start (awoken, enabled, or its object made
+    // active); the frame looks for such components only after one of these.
+    void startMayBeDue() { startsDue_ = true; }
+    // Raised when a component may have come to want its update or fixed update (enabled,
+    // started); objects cache whether any of theirs does until it moves.
+    void callsChanged() { ++callsEpoch_; }
     void componentAttached(Component& c);
     void registerComponent(Component& c);
     void unregister(Component& c);
@@ -165,6 +177,12 @@ private:
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;
         bool used = false;
+        // Which of the object's components take update and fixedUpdate (bit k for
+        // component k; every bit past 64 components), as of the calls epoch callsEpoch.
+        // Kept here, beside the slot, so the frame passes over objects without reading
+        // the objects that take neither.
+        mutable uint64_t callsEpoch = 0;
+        mutable uint64_t updateMask = 0, fixedUpdateMask = 0;
     };
     struct WaitingRoutine {
         RoutineId id;
@@ -198,6 +216,10 @@ private:
     void processDestroys();
     void destroyNow(GameObject* obj);
     void runFixedStep();
+    uint64_t updateMask(const GameObject& o, bool fixed) const;
+    bool knownIdle(ObjectId id, bool fixed) const;
+    template <class Call>
+    void callEach(GameObject& o, bool fixed, Call call);
     void runUpdates();
     void runInvokes();
     void runTweens();
@@ -213,6 +235,9 @@ private:
     uint64_t createdCount_ = 0;
     uint64_t serialCounter_ = 0;
     uint64_t transformEpoch_ = 0;
+    uint64_t activityEpoch_ = 1;
+    bool startsDue_ = true;
+    uint64_t callsEpoch_ = 1;
     int creationDepth_ = 0;
     std::vector<Component*> pendingAwake_;
 
@@ -243,6 +268,7 @@ private:
 
     std::vector<Renderable*> renderables_;
     std::vector<UiElement*> uiElements_;
+    std::vector<Camera*> cameras_;
     std::vector<std::string> sortingLayers_{"Background", "Default", "Board", "Ball",
                                             "Effects", "UI layer", "Overlay"};
     Vec2 screen_{1080, 1920};

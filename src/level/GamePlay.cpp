@@ -38,6 +38,14 @@ void showChild(eng::Scene& s, const char* canvas, const char* child, bool on) {
 void playSound(const std::shared_ptr<const eng::AudioClip>& clip) {
     if (SoundBase::Instance) SoundBase::Instance->Play(clip);
 }
+// The level's stars and best score, each written only when better than the stored one.
+void saveResult(eng::Store& store, const mainscript& ms) {
+    std::string starsKey = InitScript::StarsKey(ms.currentLevel);
+    if (store.getInt(starsKey, 0) < ms.stars) store.setInt(starsKey, ms.stars);
+    std::string scoreKey = InitScript::ScoreKey(ms.currentLevel);
+    if (store.getInt(scoreKey, 0) < mainscript::Score())
+        store.setInt(scoreKey, mainscript::Score());
+}
 }  // namespace
 
 void GamePlay::awake() { Instance = this; }
@@ -75,7 +83,10 @@ void GamePlay::SetGameStatus(GameState requested) {
             break;
         case GameState::WaitAfterClose:
             gp->gameStatus = GameState::WaitAfterClose;
-            gp->startRoutine(gp->WaitAfterClose());
+            // A second close restarts the wait: play never resumes sooner than 1 s after
+            // the last menu closed.
+            if (gp->resumeFlow_) gp->scene().stopRoutine(gp->resumeFlow_);
+            gp->resumeFlow_ = gp->startRoutine(gp->WaitAfterClose());
             break;
         case GameState::Tutorial:
             if (old == GameState::Playing || old == GameState::Tutorial)
@@ -101,6 +112,9 @@ eng::Routine GamePlay::WinAction() {
     if (ms) ms->ShowHideWaitBall(false);
     winStarted = true;
     if (InitScript::Instance) InitScript::Instance->AddLife(1);
+    // Saved at once as well, so a game closed during the seconds of the flow keeps the win
+    // (and the next level unlocked); the end of the flow saves again with the final score.
+    if (ms) saveResult(s.store(), *ms);
     showChild(s, "Canvas", "LevelCleared", true);
     if (SoundBase::Instance) playSound(SoundBase::Instance->winSound);
     co_await eng::waitSeconds(1.0f);
@@ -143,14 +157,7 @@ eng::Routine GamePlay::WinAction() {
 
     if (SoundBase::Instance) playSound(SoundBase::Instance->aplauds);
     ms = mainscript::Instance.get();
-    if (ms) {
-        eng::Store& store = s.store();
-        std::string starsKey = InitScript::StarsKey(ms->currentLevel);
-        if (store.getInt(starsKey, 0) < ms->stars) store.setInt(starsKey, ms->stars);
-        std::string scoreKey = InitScript::ScoreKey(ms->currentLevel);
-        if (store.getInt(scoreKey, 0) < mainscript::Score())
-            store.setInt(scoreKey, mainscript::Score());
-    }
+    if (ms) saveResult(s.store(), *ms);
     showChild(s, "Canvas", "LevelCleared", false);
     showChild(s, "Canvas", "MenuComplete", true);
 }
@@ -170,6 +177,9 @@ eng::Routine GamePlay::LoseAction() {
 
 eng::Routine GamePlay::WaitAfterClose() {
     co_await eng::waitSeconds(1.0f);
+    resumeFlow_ = 0;
+    // A menu opened again meanwhile, or a level that has ended, is not resumed under it.
+    if (gameStatus != GameState::WaitAfterClose && gameStatus != GameState::Playing) co_return;
     SetGameStatus(GameState::Playing);
     if (otterAnim) otterAnim->PlayIdle();
     if (mainscript::Instance) mainscript::Instance->ShowHideWaitBall(true);

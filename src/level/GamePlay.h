@@ -37,6 +37,9 @@ class GamePlay : public eng::Component {
 
     // Development keys (W, L, D, M) act only when RIVERPOP_DEV is set.
     static bool developmentKeys;
+
+  private:
+    eng::RoutineId resumeFlow_ = 0;
 };
 
 }  // namespace riverpop

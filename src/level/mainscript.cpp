@@ -373,7 +373,7 @@ eng::Routine mainscript::freeChicken() {
     }
     // A popped bubble stays a child, with its colour, for a second after its pop; the last
     // pop of a big group would otherwise keep the chicken in for good.
-    if (Balls)
+    if (Balls) {
         for (auto* child : Balls->children()) {
             if (auto* b = child->getComponent<ball>(); b && b->Destroyed()) continue;
             if (child->tag() != "Ball" && child->tag() != "chicken") {
@@ -382,9 +382,15 @@ eng::Routine mainscript::freeChicken() {
                 co_return;
             }
         }
+    }
     GamePlay::SetGameStatus(GameState::WaitForChicken);
     eng::ObjRef chicken = s.findFirstWithTag("chicken");
-    if (!chicken) co_return;
+    if (!chicken) {
+        // No chicken to free: a round board cleared of its colours is won, never left
+        // waiting for a chicken that does not come.
+        TargetCounter += 1;
+        co_return;
+    }
     if (auto* sr = chicken->getComponent<eng::SpriteRenderer>()) sr->setSortingLayer("UI layer");
     TargetCounter += 1;
     eng::Vec3 p = chicken->position();

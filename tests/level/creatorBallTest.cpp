@@ -1,5 +1,3 @@
-#include "level/creatorBall.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "extras/Bug.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
+#include "level/creatorBall.h"
 #include "level/mainscript.h"
 #include "scenes/GameScene.h"
 #include "scenes/Layout.h"
@@ -34,11 +33,12 @@ constexpr float kEps = 1e-3f;
 // The game scene of level 1 from a folder of tests/fixtures/levels/board, run frame by
 // frame with nobody at the controls: popups stay up, states stay where the game puts them.
 class BoardScene {
-public:
+  public:
     explicit BoardScene(const std::string& folder, uint64_t seed = 1)
         : resources_(eng::Resources::defaultAssetsDir()) {
         GameScene::ResetStatics();
-        resources_.setFolder("Levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/board/" + folder);
+        resources_.setFolder("Levels",
+                             std::string(RIVERPOP_TEST_FIXTURES) + "/levels/board/" + folder);
         scene_ = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, &resources_, &audio_});
         scene_->random().setSeed(seed);
         GameScene::RegisterAll(*scene_);
@@ -103,7 +103,7 @@ public:
         return n;
     }
 
-private:
+  private:
     eng::Resources resources_;
     eng::RecordingAudioOut audio_;
     std::unique_ptr<eng::Scene> scene_;
@@ -130,13 +130,16 @@ TEST(creatorBall, TargetStarsMarkTheEmptyTopCellsOfVerticalLevelsOnly) {
         for (auto* star : stars) {
             int found = -1;
             for (int col = 0; col < 11; ++col)
-                if (eng::distance(star->position(), b.creator()->GetSquare(0, col)->position()) < kEps) found = col;
+                if (eng::distance(star->position(), b.creator()->GetSquare(0, col)->position()) <
+                    kEps)
+                    found = col;
             columns.push_back(found);
         }
         std::sort(columns.begin(), columns.end());
         EXPECT_EQ(columns, c.starColumns) << c.folder;
         // A marker sits where no bubble is.
-        for (int col : c.starColumns) EXPECT_EQ(b.occupant(0, col), nullptr) << c.folder << " col " << col;
+        for (int col : c.starColumns)
+            EXPECT_EQ(b.occupant(0, col), nullptr) << c.folder << " col " << col;
     }
 }
 
@@ -167,7 +170,8 @@ TEST(creatorBall, RoundedLevelStartsFourRowsDownAndThreeUnitsHigherWithoutScroll
             ++expected;
             ASSERT_NE(o, nullptr) << r << "," << c;
             EXPECT_EQ(o->tag(), BallColorName(static_cast<BallColor>(v))) << r << "," << c;
-            EXPECT_LT(eng::distance(o->position(), b.creator()->GetSquare(r + 4, c)->position()), kEps);
+            EXPECT_LT(eng::distance(o->position(), b.creator()->GetSquare(r + 4, c)->position()),
+                      kEps);
         }
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 11; ++c) EXPECT_EQ(b.occupant(r, c), nullptr) << r << "," << c;
@@ -203,8 +207,10 @@ TEST(creatorBall, LaysOut71RowsOf11CellsWithOddRowsShifted) {
             ASSERT_NE(cell, nullptr);
             float shift = r % 2 ? layout::kOddRowShift : 0.0f;
             eng::Vec3 p = cell->position();
-            EXPECT_NEAR(p.x, origin.x + shift + layout::kPitchX * static_cast<float>(c), kEps) << r << "," << c;
-            EXPECT_NEAR(p.y, origin.y - layout::kPitchY * static_cast<float>(r), kEps) << r << "," << c;
+            EXPECT_NEAR(p.x, origin.x + shift + layout::kPitchX * static_cast<float>(c), kEps)
+                << r << "," << c;
+            EXPECT_NEAR(p.y, origin.y - layout::kPitchY * static_cast<float>(r), kEps)
+                << r << "," << c;
             EXPECT_EQ(cell->getComponent<Grid>()->offset, shift);
             EXPECT_EQ(cell->parent(), b.meshes());
             EXPECT_EQ(cell->tag(), "Mesh");
@@ -266,7 +272,8 @@ TEST(creatorBall, StartScrollBringsTheLowestBubbleTo1Point2OrLeavesTheBoard) {
             if (states.back() != GamePlay::GameStatus()) states.push_back(GamePlay::GameStatus());
             if (b.creator()->scrolling()) scrollSeconds += kFrame;
         }
-        EXPECT_EQ(states, (std::vector<GameState>{GameState::BlockedGame, GameState::PreTutorial})) << c.folder;
+        EXPECT_EQ(states, (std::vector<GameState>{GameState::BlockedGame, GameState::PreTutorial}))
+            << c.folder;
         EXPECT_FALSE(b.creator()->scrolling()) << c.folder;
         if (c.moves) {
             EXPECT_LT(lowestAtStart, -1.3f);
@@ -281,7 +288,6 @@ TEST(creatorBall, StartScrollBringsTheLowestBubbleTo1Point2OrLeavesTheBoard) {
 }
 
 TEST(creatorBall, ScrollAfterAShotStopsAtPoint2OrAtTheTopBorderLimit) {
-    const float limit = 5.0f * GamePlay::bei;
     struct Case {
         const char* folder;
         int keepRows;  // rows 0 .. keepRows-1 stay; the rest are popped
@@ -291,17 +297,20 @@ TEST(creatorBall, ScrollAfterAShotStopsAtPoint2OrAtTheTopBorderLimit) {
     const Case cases[] = {
         {"deep", 10, Case::ToPoint2, false},  // the border stays above the limit
         {"deep", 4, Case::ToLimit, false},    // the border reaches the limit first
-        {"ten-rows", 10, Case::ToPoint2, true},  // lowest below -0.3 with the border at the limit: up, one row more
-        {"shallow", 2, Case::Still, false},   // above -0.3 with the border at the limit
+        {"ten-rows", 10, Case::ToPoint2,
+         true},  // lowest below -0.3 with the border at the limit: up, one row more
+        {"shallow", 2, Case::Still, false},  // above -0.3 with the border at the limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " keeping " + std::to_string(c.keepRows) + " rows");
         BoardScene b(c.folder);
         b.settle();
+        const float limit = 5.0f * GamePlay::bei;  // the scene's fitted metrics
         GamePlay::SetGameStatus(GameState::Playing);
         for (int r = c.keepRows; r < 70; ++r)
             for (int col = 0; col < 11; ++col)
-                if (eng::GameObject* o = b.occupant(r, col)) o->getComponent<ball>()->SetDestroyed(true);
+                if (eng::GameObject* o = b.occupant(r, col))
+                    o->getComponent<ball>()->SetDestroyed(true);
         size_t cells = b.creator()->squares.size();
         float lowest = b.lowestBubble();
         float meshesY = b.meshes()->position().y;
@@ -332,8 +341,7 @@ TEST(creatorBall, ScrollAfterAShotStopsAtPoint2OrAtTheTopBorderLimit) {
                 for (size_t k = i; k < tops.size(); ++k) EXPECT_EQ(tops[k], tops[i]) << k;
                 EXPECT_NEAR(b.top()->position().y, tops[i], kEps);
                 EXPECT_GT(b.lowestBubble(), 0.2f + 0.5f);
-            }
-                break;
+            } break;
             case Case::Still:
                 EXPECT_NEAR(b.meshes()->position().y, meshesY, kEps);
                 break;
@@ -348,8 +356,34 @@ TEST(creatorBall, ScrollAfterAShotStopsAtPoint2OrAtTheTopBorderLimit) {
                 eng::Vec3 p = b.creator()->GetSquare(r, col)->position();
                 EXPECT_NEAR(p.x, above.x + layout::kOddRowShift, kEps) << col;
                 EXPECT_NEAR(p.y, above.y - layout::kPitchY, kEps) << col;
-                EXPECT_FALSE(b.creator()->GetSquare(r, col)->getComponent<eng::BoxCollider2D>()->enabled());
+                EXPECT_FALSE(
+                    b.creator()->GetSquare(r, col)->getComponent<eng::BoxCollider2D>()->enabled());
             }
+        }
+    }
+}
+
+// The added row takes the frame of the board where it has scrolled to, not the place the
+// board started at.
+TEST(creatorBall, AddedRowLinesUpWithTheScrolledBoard) {
+    BoardScene b("deep");
+    b.settle();
+    ASSERT_GT(b.meshes()->position().y, 5.0f);
+    for (int added = 1; added <= 2; ++added) {
+        b.creator()->AddMesh();
+        int r = b.creator()->lastRow;
+        ASSERT_EQ(r, 70 + added);
+        ASSERT_EQ(b.creator()->squares.size(), static_cast<size_t>((r + 1) * 11));
+        float shift = r % 2 ? layout::kOddRowShift : 0.0f;
+        float aboveShift = (r - 1) % 2 ? layout::kOddRowShift : 0.0f;
+        for (int col = 0; col < 11; ++col) {
+            eng::GameObject* cell = b.creator()->GetSquare(r, col);
+            eng::Vec3 above = b.creator()->GetSquare(r - 1, col)->position();
+            EXPECT_NEAR(cell->position().x, above.x - aboveShift + shift, kEps) << r << "," << col;
+            EXPECT_NEAR(cell->position().y, above.y - layout::kPitchY, kEps) << r << "," << col;
+            EXPECT_EQ(cell->parent(), b.meshes());
+            EXPECT_EQ(cell->getComponent<Grid>()->offset, shift);
+            EXPECT_FALSE(cell->getComponent<eng::BoxCollider2D>()->enabled());
         }
     }
 }
@@ -370,7 +404,8 @@ TEST(creatorBall, MissingLevelFileLeavesTheLevelUnstartedWithOneLineMessage) {
     EXPECT_TRUE(b.bubbles().empty());
     EXPECT_FALSE(cb->scrolling());
     size_t ballObjects = 0;
-    b.scene().forEachObject([&](eng::GameObject& o) { ballObjects += o.getComponent<ball>() ? 1 : 0; });
+    b.scene().forEachObject(
+        [&](eng::GameObject& o) { ballObjects += o.getComponent<ball>() ? 1 : 0; });
     EXPECT_EQ(ballObjects, 0u);
     EXPECT_NE(GamePlay::GameStatus(), GameState::Playing);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
 
-namespace riverpop::testing {
+namespace riverpop::harness {
 
 // A level file: the mode digit, the map rows (11 digits each, blank-separated), and fixed
 // keywords. Stars default far out of reach so they never interfere.
@@ -33,6 +34,41 @@ inline std::string LevelText(int mode, const std::vector<std::string>& rows, int
                     "\nLIMIT 0/" + std::to_string(moves) + "\nCOLOR LIMIT 3\nSTARS " + stars + "\n";
     for (const auto& r : rows) t += r + "\n";
     return t;
+}
+
+// A run of n - 1 red bubbles in reading order from (0, 0), and the free cell after it where
+// the n-th, the shot, goes. The animal at (0, 10) keeps an Animals level open (its goal is
+// never met) and is of no colour.
+struct RedRun {
+    std::vector<std::string> rows;
+    int shotRow = 0, shotCol = 0;
+    std::vector<std::pair<int, int>> reds;
+};
+
+inline RedRun RedRunOf(int n) {
+    RedRun run;
+    std::vector<std::vector<int>> grid;
+    int placed = 0;
+    for (int r = 0;; ++r) {
+        grid.emplace_back(11, 0);
+        if (r == 0) grid[0][10] = 8;
+        for (int c = 0; c < 11; ++c) {
+            if (r == 0 && c == 10) continue;
+            if (placed == n - 1) {
+                run.shotRow = r;
+                run.shotCol = c;
+                for (auto& row : grid) {
+                    std::string line;
+                    for (int v : row) line += (line.empty() ? "" : " ") + std::to_string(v);
+                    run.rows.push_back(line);
+                }
+                return run;
+            }
+            grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = 3;
+            run.reds.push_back({r, c});
+            ++placed;
+        }
+    }
 }
 
 class BoardHarness {
@@ -149,4 +185,4 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace riverpop::testing
+}  // namespace riverpop::harness

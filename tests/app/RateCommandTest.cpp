@@ -1,0 +1,98 @@
+// `riverpop rate`: the sums per level, and the command around them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/RateCommand.h"
+
+namespace riverpop {
+namespace {
+
+const std::string kInstantWin = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/instant-win";
+
+RateRun MakeRun(int level, const char* state, int score, int stars, int movesLeft, const char* error = "") {
+    RateRun r;
+    r.level = level;
+    r.mode = "Vertical";
+    r.state = state;
+    r.score = score;
+    r.stars = stars;
+    r.movesLeftAtWin = movesLeft;
+    r.error = error;
+    return r;
+}
+
+TEST(RateCommandTest, SumsUpTheRunsOfOneLevel) {
+    std::vector<RateRun> runs = {
+        MakeRun(3, "Win", 900, 1, 4),       MakeRun(3, "Win", 1500, 2, 8),     MakeRun(3, "GameOver", 300, 0, -1),
+        MakeRun(3, "Win", 2000, 3, 10),     MakeRun(3, "Win", 100, 0, 1),      MakeRun(3, "GameOver", 700, 1, -1),
+        MakeRun(4, "Win", 99999, 3, 40),    MakeRun(3, "", 0, 0, -1, "crashed"),
+    };
+    LevelRating r = RateLevel(3, runs);
+    EXPECT_EQ(r.mode, "Vertical");
+    EXPECT_EQ(r.runs, 6);  // the failed run is counted apart, the other level not at all
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.wins, 4);
+    EXPECT_DOUBLE_EQ(r.winRate(), 4.0 / 6);
+    EXPECT_EQ(r.medianScore, 800);  // of all six runs: 100 300 700 | 900 1500 2000
+    EXPECT_DOUBLE_EQ(r.medianMovesLeftOnWins, 6);
+    // Stars are shares of the wins; a lost level earns none, whatever its score reached.
+    EXPECT_DOUBLE_EQ(r.stars[0], 0.25);
+    EXPECT_DOUBLE_EQ(r.stars[1], 0.25);
+    EXPECT_DOUBLE_EQ(r.stars[2], 0.25);
+    EXPECT_DOUBLE_EQ(r.stars[3], 0.25);
+    EXPECT_NE(r.json().find("\"win_rate\": 0.667"), std::string::npos) << r.json();
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result Rate(std::vector<std::string> args) {
+    args.insert(args.end(), {"--assets", RIVERPOP_SOURCE_ASSETS, "--jobs", "2"});
+    std::ostringstream out, err;
+    int status = RunRateCommand("", args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(RateCommandTest, PrintsAJsonLinePerLevelAndATable) {
+    Result r = Rate({"--levels", kInstantWin, "--seeds", "3", "--runs", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::istringstream lines(r.out);
+    std::vector<std::string> json;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') json.push_back(line);
+    ASSERT_EQ(json.size(), 4u) << r.out;  // three runs, then the level
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(json[static_cast<size_t>(i)].find("\"seed\": " + std::to_string(1000 + i)), std::string::npos);
+        EXPECT_NE(json[static_cast<size_t>(i)].find("\"moves_left_at_win\": 12"), std::string::npos) << json[0];
+    }
+    EXPECT_NE(json[3].find("\"level\": 1, \"mode\": \"Vertical\", \"runs\": 3, \"wins\": 3, \"win_rate\": 1.000"),
+              std::string::npos)
+        << json[3];
+    EXPECT_NE(r.out.find("    1  Vertical     3  100.0"), std::string::npos) << r.out;
+}
+
+TEST(RateCommandTest, ALevelThatCannotBeReadIsReportedNotRated) {
+    Result r = Rate({"--levels", kInstantWin, "--seeds", "1", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("riverpop: rate: level 5, seed 1000: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"runs\": 0, \"wins\": 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"failed\": 1"), std::string::npos) << r.out;
+}
+
+TEST(RateCommandTest, BadCommandLinesAreUsageErrors) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--seeds", "0"}, {"--seeds"}, {"--jobs", "x"}, {"--frobnicate"}, {"0"}}) {
+        std::ostringstream out, err;
+        EXPECT_THROW(RunRateCommand("", args, out, err), UsageError) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace riverpop

@@ -1,0 +1,368 @@
+// The contract of `riverpop sim`: the JSON it prints, where scripted shots land, that a
+// seed replays byte for byte at any display rate, and the exit status of bad command
+// lines, both through App::Run and through the built binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+
+namespace riverpop {
+namespace {
+
+const std::string kBoards = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/board/";
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome RunApp(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    int status = App::Run("riverpop", args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The built binary, with its output and error stream caught in files.
+Outcome RunBinary(const std::vector<std::string>& args) {
+    char dir[] = "/tmp/riverpop-simcmd-XXXXXX";
+    if (!::mkdtemp(dir)) return {-1, "", "mkdtemp failed"};
+    std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
+    std::string cmd = std::string("'") + RIVERPOP_BINARY + "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " >'" + outPath + "' 2>'" + errPath + "'";
+    int raw = std::system(cmd.c_str());
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(outPath), slurp(errPath)};
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    ::rmdir(dir);
+    return o;
+}
+
+// Just enough JSON to read the simulator's result.
+struct Json {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    double number = 0;
+    bool boolean = false;
+    std::string text;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> fields;  // in the order printed
+
+    const Json* get(const std::string& key) const {
+        for (const auto& [k, v] : fields)
+            if (k == key) return &v;
+        return nullptr;
+    }
+};
+
+class JsonReader {
+  public:
+    explicit JsonReader(const std::string& s) : s_(s) {}
+    bool read(Json& out) {
+        if (!value(out)) return false;
+        space();
+        return i_ == s_.size();
+    }
+
+  private:
+    void space() {
+        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    }
+    bool eat(char c) {
+        space();
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    bool string(std::string& out) {
+        if (!eat('"')) return false;
+        while (i_ < s_.size() && s_[i_] != '"') {
+            if (s_[i_] == '\\' && i_ + 1 < s_.size()) ++i_;
+            out += s_[i_++];
+        }
+        return eat('"');
+    }
+    bool value(Json& v) {
+        space();
+        if (i_ >= s_.size()) return false;
+        char c = s_[i_];
+        if (c == '{') {
+            ++i_;
+            v.kind = Json::Object;
+            if (eat('}')) return true;
+            do {
+                std::string key;
+                Json item;
+                if (!string(key) || !eat(':') || !value(item)) return false;
+                v.fields.emplace_back(key, item);
+            } while (eat(','));
+            return eat('}');
+        }
+        if (c == '[') {
+            ++i_;
+            v.kind = Json::Array;
+            if (eat(']')) return true;
+            do {
+                Json item;
+                if (!value(item)) return false;
+                v.items.push_back(item);
+            } while (eat(','));
+            return eat(']');
+        }
+        if (c == '"') {
+            v.kind = Json::String;
+            return string(v.text);
+        }
+        for (const char* word : {"true", "false", "null"})
+            if (s_.compare(i_, std::char_traits<char>::length(word), word) == 0) {
+                i_ += std::char_traits<char>::length(word);
+                v.kind = word[0] == 'n' ? Json::Null : Json::Bool;
+                v.boolean = word[0] == 't';
+                return true;
+            }
+        char* end = nullptr;
+        v.number = std::strtod(s_.c_str() + i_, &end);
+        if (end == s_.c_str() + i_) return false;
+        v.kind = Json::Number;
+        i_ = static_cast<size_t>(end - s_.c_str());
+        return true;
+    }
+    const std::string& s_;
+    size_t i_ = 0;
+};
+
+Json Parse(const std::string& text) {
+    Json j;
+    EXPECT_TRUE(JsonReader(text).read(j)) << text.substr(0, 200);
+    return j;
+}
+
+std::vector<std::string> Sim(std::vector<std::string> extra, const char* folder = "hole") {
+    std::vector<std::string> args{"sim", "--level", "1", "--levels", kBoards + folder};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+bool IsColour(const std::string& tag) {
+    for (const char* c : {"blue", "green", "red", "violet", "yellow"})
+        if (tag == c) return true;
+    return false;
+}
+
+TEST(SimCommand, PrintsOneJsonObjectWithEveryKey) {
+    Outcome run = RunApp(Sim({"--seed", "5", "--shot", "@4,2"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(Lines(run.out).size(), 1u);
+    EXPECT_EQ(run.out.back(), '\n');
+    Json j = Parse(run.out);
+    ASSERT_EQ(j.kind, Json::Object);
+
+    const std::map<std::string, Json::Kind> keys = {
+        {"level", Json::Number},          {"mode", Json::String},          {"state", Json::String},
+        {"score", Json::Number},          {"moves_left", Json::Number},    {"stars", Json::Number},
+        {"target_counter", Json::Number}, {"total_targets", Json::Number}, {"shots", Json::Number},
+        {"frames", Json::Number},         {"launcher", Json::Array},       {"board", Json::Array},
+    };
+    for (const auto& [key, kind] : keys) {
+        const Json* v = j.get(key);
+        ASSERT_NE(v, nullptr) << key;
+        EXPECT_EQ(v->kind, kind) << key;
+    }
+    EXPECT_EQ(j.get("level")->number, 1);
+    EXPECT_EQ(j.get("mode")->text, "Vertical");
+    EXPECT_EQ(j.get("state")->text, "Playing");
+    EXPECT_EQ(j.get("shots")->number, 1);
+    EXPECT_EQ(j.get("moves_left")->number, 29);
+    EXPECT_EQ(j.get("score")->number, 0)
+        << "the fixture's colours never make a group of three here";
+    EXPECT_GT(j.get("frames")->number, 0);
+
+    const Json& launcher = *j.get("launcher");
+    ASSERT_EQ(launcher.items.size(), 2u);
+    for (const Json& tag : launcher.items)
+        EXPECT_TRUE(tag.kind == Json::String && IsColour(tag.text)) << tag.text;
+
+    // Every settled bubble, in row then column order: the 43 of the map and the shot.
+    const Json& board = *j.get("board");
+    ASSERT_EQ(board.items.size(), 44u);
+    int lastIndex = -1;
+    for (const Json& b : board.items) {
+        ASSERT_EQ(b.kind, Json::Object);
+        for (const char* key : {"row", "col", "x", "y"}) {
+            ASSERT_NE(b.get(key), nullptr) << key;
+            EXPECT_EQ(b.get(key)->kind, Json::Number) << key;
+        }
+        ASSERT_NE(b.get("tag"), nullptr);
+        EXPECT_TRUE(IsColour(b.get("tag")->text)) << b.get("tag")->text;
+        int index =
+            static_cast<int>(b.get("row")->number) * 11 + static_cast<int>(b.get("col")->number);
+        EXPECT_GT(index, lastIndex);
+        lastIndex = index;
+    }
+    // Row 0, column 0 is the top-left cell of the unscrolled board.
+    EXPECT_EQ(board.items[0].get("row")->number, 0);
+    EXPECT_EQ(board.items[0].get("col")->number, 0);
+    EXPECT_NEAR(board.items[0].get("x")->number, -3.25, 1e-3);
+    EXPECT_NEAR(board.items[0].get("y")->number, 4.3, 1e-3);
+}
+
+const Json* BubbleAt(const Json& result, int row, int col) {
+    for (const Json& b : result.get("board")->items)
+        if (b.get("row")->number == row && b.get("col")->number == col) return &b;
+    return nullptr;
+}
+
+TEST(SimCommand, ShotAtTheCentreOfAReachableFreeCellLandsInIt) {
+    for (auto [row, col] : {std::pair{4, 0}, {4, 3}, {4, 6}, {4, 10}}) {
+        std::string cell = "@" + std::to_string(row) + "," + std::to_string(col);
+        Outcome run = RunApp(Sim({"--shot", cell}));
+        ASSERT_EQ(run.status, 0) << cell << ": " << run.err;
+        Json j = Parse(run.out);
+        EXPECT_NE(BubbleAt(j, row, col), nullptr) << cell;
+        EXPECT_EQ(j.get("board")->items.size(), 44u) << cell;
+        // Nothing else in the row below the map.
+        for (int c = 0; c < 11; ++c) {
+            if (c == col) continue;
+            EXPECT_EQ(BubbleAt(j, row, c), nullptr) << cell << " and " << c;
+        }
+    }
+}
+
+// On the "drop" board a red shot next to the two reds pops them, and the blue hanging
+// under them falls. The script: one throw off the left wall, three at cells and points.
+const std::vector<std::string> kScript = {"--shot", "-3.5,-1.9", "--shot", "@3,3",
+                                          "--shot", "0.2,3",     "--shot", "@2,5"};
+
+std::string WithoutFrames(const std::string& json) {
+    size_t at = json.find("\"frames\": ");
+    if (at == std::string::npos) return json;
+    size_t end = json.find(',', at);
+    return json.substr(0, at) + json.substr(end + 2);
+}
+
+TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
+    std::vector<std::string> args = kScript;
+    args.insert(args.end(), {"--seed", "7"});
+    Outcome first = RunApp(Sim(args, "drop"));
+    Outcome again = RunApp(Sim(args, "drop"));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, again.out) << "byte for byte";
+    Json j = Parse(first.out);
+    EXPECT_EQ(j.get("shots")->number, 4);
+    EXPECT_EQ(j.get("moves_left")->number, 26);
+    // With seed 7 the script pops three and drops one: 24 + 4 - 3 - 1 left.
+    EXPECT_EQ(j.get("score")->number, 60);
+    EXPECT_EQ(j.get("board")->items.size(), 24u);
+
+    for (const char* fps : {"30", "60", "144"}) {
+        std::vector<std::string> at = args;
+        at.insert(at.end(), {"--fps", fps});
+        Outcome run = RunApp(Sim(at, "drop"));
+        ASSERT_EQ(run.status, 0) << fps << ": " << run.err;
+        EXPECT_EQ(WithoutFrames(run.out), WithoutFrames(first.out)) << fps << " frames per second";
+    }
+
+    // A round board turns when hit and eases into its new angle; the result must not
+    // depend on the frame the run ends in either.
+    std::string roundAt60;
+    for (const char* fps : {"60", "30", "144"}) {
+        std::vector<std::string> at = args;
+        at.insert(at.end(), {"--fps", fps});
+        Outcome run = RunApp(Sim(at, "rounded-small"));
+        ASSERT_EQ(run.status, 0) << fps << ": " << run.err;
+        if (roundAt60.empty()) {
+            roundAt60 = WithoutFrames(run.out);
+            EXPECT_EQ(Parse(run.out).get("mode")->text, "Rounded");
+        }
+        EXPECT_EQ(WithoutFrames(run.out), roundAt60)
+            << "round board at " << fps << " frames per second";
+    }
+
+    // The seed is what makes them equal: another seed plays other colours.
+    std::vector<std::string> other = kScript;
+    other.insert(other.end(), {"--seed", "8"});
+    EXPECT_NE(RunApp(Sim(other, "drop")).out, first.out);
+}
+
+const std::vector<std::vector<std::string>> kBadCommandLines = {
+    Sim({"--shot", "1"}),     Sim({"--shot", "a,b"}),
+    Sim({"--shot", "@99,0"}), Sim({"--shot", "@3"}),
+    Sim({"--shot"}),          {"sim", "--level", "abc"},
+    {"sim", "--level", "0"},  {"sim"},
+    Sim({"--fps", "0"}),      Sim({"--bogus"}),
+    Sim({}, "missing"),
+};
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const auto& a : args) s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+TEST(SimCommand, BadCommandLinesGetOneLineAndStatus2) {
+    for (const auto& args : kBadCommandLines) {
+        Outcome run = RunApp(args);
+        EXPECT_EQ(run.status, 2) << Joined(args);
+        EXPECT_EQ(run.out, "") << Joined(args);
+        std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << Joined(args) << ":\n" << run.err;
+        EXPECT_EQ(lines[0].rfind("riverpop: ", 0), 0u) << lines[0];
+    }
+    Outcome missing = RunApp(Sim({}, "missing"));
+    EXPECT_NE(missing.err.find("Levels/1"), std::string::npos) << missing.err;
+}
+
+TEST(SimCommand, BinaryExitsWith2AndOneLineOnBadCommandLines) {
+    for (const auto& args : kBadCommandLines) {
+        Outcome run = RunBinary(args);
+        EXPECT_EQ(run.status, 2) << Joined(args);
+        EXPECT_EQ(run.out, "") << Joined(args);
+        EXPECT_EQ(Lines(run.err).size(), 1u) << Joined(args) << ":\n" << run.err;
+    }
+}
+
+TEST(SimCommand, HelpAndVersionExit0) {
+    for (bool binary : {false, true}) {
+        Outcome help = binary ? RunBinary({"--help"}) : RunApp({"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("riverpop sim --level N"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("--shot @R,C"), std::string::npos);
+        Outcome version = binary ? RunBinary({"--version"}) : RunApp({"--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string("riverpop ") + RIVERPOP_VERSION + "\n");
+        EXPECT_EQ(help.err + version.err, "");
+    }
+    // And a good sim run through the binary exits 0 with its JSON on the output.
+    Outcome ok = RunBinary(Sim({"--shot", "@4,2"}));
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out.rfind("{\"level\": 1", 0), 0u) << ok.out.substr(0, 80);
+}
+
+}  // namespace
+}  // namespace riverpop

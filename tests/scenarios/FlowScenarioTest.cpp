@@ -1,0 +1,450 @@
+// Whole levels played to their end through the simulator's path: won by each mode's goal,
+// lost when the moves run out, continued with bought moves, and the profile they leave.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SimRunner.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "level/GamePlay.h"
+#include "level/LevelData.h"
+#include "level/mainscript.h"
+#include "progress/InitScript.h"
+
+namespace riverpop {
+namespace {
+
+// The levels of tests/fixtures/levels/flows:
+//   1  Vertical: a blue pair and a green five on the top row, four empty top cells; 5 moves.
+//      A blue shot under the pair wins with 60 (two stars: 50/60/200), a green one under
+//      the five with 210 (three stars); a shot under the other colour pops nothing.
+//   2  the same board with a single move.
+//   3  Rounded: a blue pair beside the chicken at the wheel's centre; 5 moves.
+//   4  Animals: a green top row of three with two animals hanging from it; 5 moves.
+//   5  Rounded: the blue pair of level 3 and no chicken at all.
+std::string FlowLevels() { return std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"; }
+
+class TempDir {
+  public:
+    TempDir() {
+        char templ[] = "/tmp/riverpop-flows-XXXXXX";
+        const char* made = ::mkdtemp(templ);
+        path_ = made ? made : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Writes keys into the profile of a data directory before a run.
+void Prepare(const std::string& dir, const std::function<void(eng::Store&)>& write) {
+    std::ostringstream log;
+    auto store = eng::Store::open(dir, log);
+    ASSERT_EQ(log.str(), "");
+    write(*store);
+}
+
+std::unique_ptr<eng::Store> Reopen(const std::string& dir, std::string* log) {
+    std::ostringstream out;
+    auto store = eng::Store::open(dir, out);
+    *log = out.str();
+    return store;
+}
+
+SimOptions Options(int level, const std::string& dataDir = "", uint64_t seed = 1) {
+    SimOptions o;
+    o.levelsDir = FlowLevels();
+    o.level = level;
+    o.dataDir = dataDir;
+    o.seed = seed;
+    return o;
+}
+
+bool Shown(SimRunner& sim, const char* popup) {
+    eng::GameObject* canvas = sim.scene().find("Canvas");
+    eng::GameObject* p = canvas ? canvas->findChild(popup) : nullptr;
+    return p && p->activeInHierarchy();
+}
+
+std::string Catapult(SimRunner& sim) {
+    std::vector<std::string> l = sim.launcher();
+    return l.empty() ? "" : l[0];
+}
+
+// Levels 1 and 2: under the pair of the catapult bubble's colour, or under the other one.
+eng::Vec3 WinningAim(SimRunner& sim) {
+    return Catapult(sim) == "blue" ? sim.cellCentre(1, 1) : sim.cellCentre(1, 8);
+}
+eng::Vec3 MissingAim(SimRunner& sim) {
+    return Catapult(sim) == "blue" ? sim.cellCentre(1, 7) : sim.cellCentre(1, 0);
+}
+
+// Waits for the launch gate, then throws.
+void Throw(SimRunner& sim, const std::function<eng::Vec3(SimRunner&)>& aim) {
+    ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 900))
+        << "the launch gate never opened";
+    sim.fire(aim(sim));
+}
+
+// The first seed whose catapult bubble has that colour at the start of level 1.
+uint64_t SeedWithFirstBubble(const std::string& tag) {
+    for (uint64_t seed = 1; seed <= 64; ++seed) {
+        SimRunner sim(Options(1, "", seed));
+        std::string error;
+        if (!sim.start(&error)) return 0;
+        if (sim.runUntil([&] { return sim.gateOpen(); }, 900) && Catapult(sim) == tag) return seed;
+    }
+    return 0;
+}
+
+// What the frames until the level's end showed.
+struct Watch {
+    bool sawGameOver = false, sawWin = false, sawChickenRescue = false, sawOutOfMoves = false;
+    int movesAtWin = -1;
+};
+
+bool PlayToTheEnd(SimRunner& sim, Watch& w, int64_t frames = 3000) {
+    return sim.runUntil(
+        [&] {
+            GameState st = GamePlay::GameStatus();
+            w.sawGameOver |= st == GameState::GameOver;
+            w.sawWin |= st == GameState::Win;
+            w.sawChickenRescue |= st == GameState::WaitForChicken;
+            w.sawOutOfMoves |= Shown(sim, "OutOfMoves");
+            if (st == GameState::Win && w.movesAtWin < 0)
+                w.movesAtWin = static_cast<int>(LevelData::LimitAmount());
+            return sim.levelOver();
+        },
+        frames);
+}
+
+TEST(FlowScenario, VerticalLevelIsWonByItsTopRow) {
+    TempDir dir;
+    SimRunner sim(Options(1, dir.path()));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 900));
+    // The four empty top cells counted while the level was set up.
+    EXPECT_EQ(mainscript::Instance->TargetCounter, 4);
+    Throw(sim, WinningAim);
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_FALSE(w.sawGameOver);
+    EXPECT_GE(mainscript::Instance->TargetCounter, 6);
+    EXPECT_EQ(sim.shotsFired(), 1);
+    EXPECT_TRUE(Shown(sim, "MenuComplete"));
+    int score = mainscript::Score();
+    int stars = mainscript::Instance->stars;
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(sim.scene().store().getInt("Score1", -1), score);
+    EXPECT_EQ(sim.scene().store().getInt("Level.001.StarsCount", -1), stars);
+}
+
+TEST(FlowScenario, LastMoveThatCompletesTheTopRowWins) {
+    SimRunner sim(Options(2));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, WinningAim);
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_EQ(LevelData::LimitAmount(), 0);
+    EXPECT_FALSE(w.sawGameOver);
+    EXPECT_FALSE(w.sawOutOfMoves);
+    EXPECT_FALSE(Shown(sim, "MenuGameOver"));
+}
+
+TEST(FlowScenario, RoundedLevelIsWonByFreeingTheChicken) {
+    SimRunner sim(Options(3));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ASSERT_NE(sim.scene().findFirstWithTag("chicken"), nullptr);
+    Throw(sim, [](SimRunner& s) { return s.cellCentre(9, 3); });
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_TRUE(w.sawChickenRescue);
+    EXPECT_FALSE(w.sawGameOver);
+    EXPECT_EQ(mainscript::Instance->TargetCounter, 1);
+    EXPECT_EQ(sim.scene().findFirstWithTag("chicken"), nullptr);  // flown off
+    EXPECT_TRUE(sim.board().empty());
+}
+
+TEST(FlowScenario, RoundedLevelWithoutAChickenIsWonOnceCleared) {
+    SimRunner sim(Options(5));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, [](SimRunner& s) { return s.cellCentre(9, 3); });
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w)) << "still " << GameStateName(GamePlay::GameStatus());
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_TRUE(sim.board().empty());
+}
+
+TEST(FlowScenario, AnimalsLevelIsWonByCollectingItsTargets) {
+    SimRunner sim(Options(4));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 900));
+    ASSERT_EQ(mainscript::Instance->TotalTargets, 2);
+    EXPECT_EQ(mainscript::Instance->TargetCounter, 0);
+    Throw(sim, [](SimRunner& s) { return s.cellCentre(1, 1); });
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_EQ(mainscript::Instance->TargetCounter, 2);
+    EXPECT_FALSE(w.sawGameOver);
+    EXPECT_TRUE(sim.board().empty());
+}
+
+TEST(FlowScenario, LevelIsLostWhenTheMovesRunOut) {
+    TempDir dir;
+    SimRunner sim(Options(2, dir.path()));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, MissingAim);
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    EXPECT_FALSE(w.sawWin);
+    EXPECT_TRUE(w.sawOutOfMoves);
+    // Only the offer's give-up leads here.
+    EXPECT_TRUE(Shown(sim, "MenuGameOver"));
+    EXPECT_FALSE(Shown(sim, "MenuPreGameOver"));
+    EXPECT_EQ(LevelData::LimitAmount(), 0);
+    EXPECT_LT(mainscript::Instance->TargetCounter, 6);
+    // Nothing of a result is kept, and no life comes back.
+    eng::Store& store = sim.scene().store();
+    EXPECT_FALSE(store.hasKey("Score2"));
+    EXPECT_FALSE(store.hasKey("Level.002.StarsCount"));
+    EXPECT_EQ(store.getInt("Lifes", -1), 5);
+}
+
+TEST(FlowScenario, NothingIsThrownOnceTheMovesAreSpent) {
+    SimRunner sim(Options(2));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, MissingAim);
+    // The last shot has landed and its clean-up runs; the catapult holds the next bubble.
+    ASSERT_TRUE(sim.runUntil([] { return mainscript::Instance->cleanupsRunning > 0; }, 900));
+    ASSERT_EQ(LevelData::LimitAmount(), 0);
+    ASSERT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    ASSERT_NE(Catapult(sim), "");
+    size_t settled = sim.board().size();
+    sim.fire(WinningAim(sim));
+    EXPECT_FALSE(mainscript::Instance->newBall2) << "a bubble was thrown";
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    EXPECT_FALSE(w.sawWin);
+    EXPECT_EQ(sim.board().size(), settled);
+    EXPECT_EQ(mainscript::Score(), 0);
+}
+
+TEST(FlowScenario, BoughtMovesContinueTheLevelToAWin) {
+    TempDir dir;
+    Prepare(dir.path(), [](eng::Store& s) {
+        s.setInt("Lauched", 1);
+        s.setInt("Gems", 10);
+        s.setInt("Lifes", 2);
+    });
+    SimOptions options = Options(2, dir.path());
+    options.continues = 1;
+    {
+        SimRunner sim(options);
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        Throw(sim, MissingAim);
+        Watch lost;
+        ASSERT_TRUE(sim.runUntil(
+            [&] {
+                lost.sawOutOfMoves |= Shown(sim, "OutOfMoves");
+                return GamePlay::GameStatus() == GameState::WaitAfterClose;
+            },
+            900))
+            << "the offer was not taken";
+        EXPECT_TRUE(lost.sawOutOfMoves);
+        EXPECT_EQ(InitScript::Gems, 4);
+        EXPECT_EQ(LevelData::LimitAmount(), 5);
+
+        Throw(sim, WinningAim);
+        Watch w;
+        ASSERT_TRUE(PlayToTheEnd(sim, w));
+        EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+        EXPECT_EQ(w.movesAtWin, 4);
+        EXPECT_EQ(LevelData::LimitAmount(), 0);
+        EXPECT_FALSE(w.sawGameOver);
+        EXPECT_TRUE(Shown(sim, "MenuComplete"));
+    }
+    std::string log;
+    auto store = Reopen(dir.path(), &log);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(store->getInt("Gems", -1), 4);
+    EXPECT_GT(store->getInt("Score2", 0), 0);
+    EXPECT_EQ(store->getInt("Lifes", -1), 3);
+}
+
+TEST(FlowScenario, ResumeAfterBuyingWaitsOneSecond) {
+    TempDir dir;
+    Prepare(dir.path(), [](eng::Store& s) {
+        s.setInt("Lauched", 1);
+        s.setInt("Gems", 6);
+    });
+    SimOptions options = Options(2, dir.path());
+    options.continues = 1;
+    SimRunner sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, MissingAim);
+    ASSERT_TRUE(
+        sim.runUntil([] { return GamePlay::GameStatus() == GameState::WaitAfterClose; }, 900));
+    float closedAt = sim.scene().time();
+    EXPECT_EQ(InitScript::Gems, 0);
+    ASSERT_TRUE(
+        sim.runUntil([] { return GamePlay::GameStatus() != GameState::WaitAfterClose; }, 900));
+    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    EXPECT_NEAR(sim.scene().time() - closedAt, 1.0f, 0.03f);
+    // The waiting bubbles the lose flow hid are back.
+    ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 120));
+}
+
+TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
+    uint64_t greenFirst = SeedWithFirstBubble("green");
+    uint64_t blueFirst = SeedWithFirstBubble("blue");
+    ASSERT_NE(greenFirst, 0u);
+    ASSERT_NE(blueFirst, 0u);
+    struct Run {
+        int score, stars;
+    };
+    auto play = [](const std::string& dir, uint64_t seed) {
+        SimRunner sim(Options(1, dir, seed));
+        std::string error;
+        EXPECT_TRUE(sim.start(&error)) << error;
+        Throw(sim, WinningAim);
+        Watch w;
+        EXPECT_TRUE(PlayToTheEnd(sim, w));
+        EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+        return Run{mainscript::Score(), mainscript::Instance ? mainscript::Instance->stars : -1};
+    };
+    struct Order {
+        uint64_t firstSeed, secondSeed;
+        int keptScore, keptStars;
+    };
+    // Green first then blue: the later, lower result leaves the best; the other way round
+    // the later result is the better one and replaces it.
+    for (Order o : {Order{greenFirst, blueFirst, 210, 3}, Order{blueFirst, greenFirst, 210, 3}}) {
+        TempDir dir;
+        Run first = play(dir.path(), o.firstSeed);
+        Run second = play(dir.path(), o.secondSeed);
+        EXPECT_NE(first.score, second.score);
+        std::string log;
+        auto store = Reopen(dir.path(), &log);
+        EXPECT_EQ(log, "");
+        EXPECT_EQ(store->getInt("Score1", -1), o.keptScore)
+            << first.score << " then " << second.score;
+        EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), o.keptStars)
+            << first.stars << " then " << second.stars;
+    }
+    // The two results really differ in stars as well.
+    TempDir dir;
+    Run low = play(dir.path(), blueFirst);
+    EXPECT_EQ(low.score, 60);
+    EXPECT_EQ(low.stars, 2);
+}
+
+// A child process plays level 1 to a win on a data directory and is killed at a moment of
+// the win flow; the profile it leaves must open cleanly with everything written before.
+TEST(FlowScenario, ProfileSurvivesTheProcessBeingKilledDuringAWin) {
+    struct KillPoint {
+        const char* name;
+        float secondsIntoWin;
+    };
+    const KillPoint points[] = {
+        {"as the win is decided", 0},
+        {"while the banner shows", 1.2f},
+        {"while the moves are spent", 2.6f},
+        {"while the last bubbles fall", 4.0f},
+    };
+    for (const KillPoint& k : points) {
+        TempDir dir;
+        Prepare(dir.path(), [](eng::Store& s) {
+            s.setInt("Lauched", 1);
+            s.setInt("Gems", 7);
+            s.setInt("Lifes", 2);
+            s.setInt("Music", 0);
+        });
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            SimRunner sim(Options(1, dir.path()));
+            std::string error;
+            char report = 'S';  // did not start
+            if (sim.start(&error) && sim.runUntil([&] { return sim.gateOpen(); }, 900)) {
+                sim.fire(WinningAim(sim));
+                report = 'N';  // never won
+                if (sim.runUntil([] { return GamePlay::GameStatus() == GameState::Win; }, 900)) {
+                    float wonAt = sim.scene().time();
+                    sim.runUntil([&] { return sim.scene().time() - wonAt >= k.secondsIntoWin; },
+                                 900);
+                    report = Shown(sim, "MenuComplete") ? 'E' : 'W';  // 'W': inside the flow
+                }
+            }
+            if (::write(fds[1], &report, 1) != 1) ::_exit(4);
+            ::raise(SIGKILL);
+            ::_exit(5);
+        }
+        ::close(fds[1]);
+        char report = 0;
+        ssize_t n;
+        do {
+            n = ::read(fds[0], &report, 1);
+        } while (n < 0 && errno == EINTR);
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << k.name << ", status " << status;
+        ASSERT_EQ(report, 'W') << k.name << " (S: no start, N: no win, E: the flow had ended)";
+
+        std::string log;
+        auto store = Reopen(dir.path(), &log);
+        EXPECT_EQ(log, "") << k.name;
+        EXPECT_TRUE(store->writable()) << k.name;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
+                << k.name;
+        EXPECT_EQ(store->getInt("Lauched", -1), 1) << k.name;
+        EXPECT_EQ(store->getInt("Gems", -1), 7) << k.name;
+        EXPECT_EQ(store->getInt("Music", -1), 0) << k.name;
+        EXPECT_EQ(store->getInt("OpenLevel", -1), 1) << k.name;
+        // Written as the win began: the life back and the result.
+        EXPECT_EQ(store->getInt("Lifes", -1), 3) << k.name;
+        int score = store->getInt("Score1", -1);
+        EXPECT_TRUE(score == 60 || score == 210) << k.name << ": " << score;
+        EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), score == 60 ? 2 : 3) << k.name;
+    }
+}
+
+}  // namespace
+}  // namespace riverpop
