@@ -166,7 +166,6 @@ void PeakMemoryWholeLevel(benchmark::State& state) {
         state.SetLabel("full board");
     } else {
         args.insert(args.end(), {"--level", std::to_string(state.range(0))});
-        state.SetLabel("level " + std::to_string(state.range(0)));
     }
     double peak = 0;
     for (auto _ : state) {

@@ -28,8 +28,9 @@ const char* App::HelpText() {
            "  riverpop levels check [DIR]\n"
            "  riverpop levels show N|FILE\n"
            "      check the level files / show what the game reads from one\n"
-           "  riverpop rate [--levels DIR] [--seeds K] [LEVEL...]\n"
-           "      let the built-in player rate levels\n"
+           "  riverpop rate [--levels DIR] [--seeds K] [--first-seed S] [--jobs N] [--runs] [LEVEL...]\n"
+           "      let the built-in player play each level K times (seeds S, S+1, ...; 1000 on) and\n"
+           "      print per level the win rate, median score, stars and moves left on wins\n"
            "  riverpop screenshot --level N --out FILE.png [--frames F] [--size WxH] [--scene menu|map|game]\n"
            "      render a scene to PNG without a window\n"
            "  riverpop --help | --version\n";

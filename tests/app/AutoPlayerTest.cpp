@@ -20,11 +20,14 @@ namespace riverpop {
 namespace {
 
 const std::string kSwapLevels = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/swap";
+// Shipped maps with room to play: the shipped move limits are tuned to this very player.
+const std::string kRoomyLevels = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/roomy";
 
-std::string Play(int level, uint64_t seed) {
+std::string Play(int level, uint64_t seed, const std::string& levels = {}) {
     SimOptions o;
     o.level = level;
     o.seed = seed;
+    o.levelsDir = levels;
     o.autoplay = true;
     SimRunner sim(o);
     sim.player = AutoPlayer::ChooseShot;
@@ -43,7 +46,7 @@ TEST(AutoPlayerTest, PlaysTheSameWayForASeed) {
 TEST(AutoPlayerTest, WinsTheFirstLevels) {
     for (int level : {1, 2, 3})
         for (uint64_t seed : {1u, 2u}) {
-            std::string json = Play(level, seed);
+            std::string json = Play(level, seed, kRoomyLevels);
             EXPECT_NE(json.find("\"state\": \"Win\""), std::string::npos) << "level " << level << " seed " << seed
                                                                          << ": " << json.substr(0, 200);
         }
@@ -120,6 +123,7 @@ TEST(AutoPlayerTest, WaitsForTheRoundBoardToSettle) {
     SimOptions o;
     o.level = 6;
     o.seed = 2;
+    o.levelsDir = kRoomyLevels;
     o.autoplay = true;
     SimRunner sim(o);
     int aims = 0, early = 0;

@@ -47,6 +47,7 @@ class ShotPredictorTest : public ::testing::TestWithParam<Throws> {};
 TEST_P(ShotPredictorTest, PredictsTheCellAThrowSettlesIn) {
     SimOptions o;
     o.level = GetParam().level;
+    o.levelsDir = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/roomy";
     o.seed = 7;
     o.maxFrames = 100000;
     SimRunner sim(o);

@@ -1,0 +1,90 @@
+#!/bin/sh
+# Builds a Release tree of its own (build-bench/, or $RIVERPOP_BENCH_BUILD), runs the
+# benchmark suite and prints one table of medians against the goals; then the built-in
+# player soaks every shipped level with 50 seeds and rates them.
+#
+#   bench/run.sh                 everything
+#   bench/run.sh --no-soak       the benchmarks only
+#   bench/run.sh REGEX           only the benchmarks whose names match (no soak)
+# JOBS=N limits the build's parallel jobs.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${RIVERPOP_BENCH_BUILD:-$root/build-bench}
+filter=.
+soak=yes
+for arg in "$@"; do
+    case $arg in
+        --no-soak) soak=no ;;
+        -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -*) echo "bench/run.sh: unknown option '$arg'" >&2; exit 2 ;;
+        *) filter=$arg; soak=no ;;
+    esac
+done
+
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIVERPOP_SANITIZE=OFF \
+      -DRIVERPOP_TESTS=OFF -DRIVERPOP_BENCH=ON > "$build/cmake.log" 2>&1 ||
+    { cat "$build/cmake.log" >&2; exit 1; }
+ninja -C "$build" ${JOBS:+-j "$JOBS"} riverpop riverpop_bench > "$build/ninja.log" 2>&1 ||
+    { tail -40 "$build/ninja.log" >&2; exit 1; }
+
+echo "running the benchmarks (a few minutes; the machine should be quiet)" >&2
+"$build/riverpop_bench" --benchmark_filter="$filter" --benchmark_out="$build/bench.json" \
+    --benchmark_out_format=json > "$build/bench.txt" 2>&1 ||
+    { tail -20 "$build/bench.txt" >&2; exit 1; }
+
+python3 - "$build/bench.json" <<'EOF'
+import json, re, sys
+
+rows = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("error_occurred"):
+        rows[b["run_name"]] = dict(b, error=b.get("error_message", "error"))
+        continue
+    # Repeated benchmarks report their median; single runs their one result.
+    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        continue
+    if b.get("run_type") == "iteration" and b.get("repetitions", 1) > 1:
+        continue
+    rows[b["run_name"]] = b
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+# name prefix -> (what is shown, unit, goal test, goal text)
+goals = [
+    ("FullBoardFrameIdle", lambda b: ms(b), "ms", lambda v: v <= 0.28, "<= 0.28 ms"),
+    ("EngineFrameLoaded", lambda b: ms(b), "ms", lambda v: v <= 0.25, "<= 0.25 ms"),
+    ("CleanupFullBoard", lambda b: ms(b), "ms", lambda v: v <= 1.0, "<= 1 ms"),
+    ("BuildGameSceneFullBoard", lambda b: ms(b), "ms", lambda v: v <= 15, "<= 15 ms"),
+    ("SimulatorSpeed", lambda b: b["x_real_time"], "x real time", lambda v: v >= 200, ">= 200x"),
+    ("PeakMemoryWholeLevel", lambda b: b["peak_rss_MB"], "MB", lambda v: v <= 80, "<= 80 MB"),
+]
+
+print("%-44s %12s  %-12s %-12s %s" % ("benchmark (median)", "value", "unit", "goal", ""))
+empty = next((ms(b) for n, b in rows.items() if n.startswith("EngineFrameEmpty")), None)
+for name, b in rows.items():
+    if "error" in b:
+        print("%-44s %12s  %s" % (name[:44], "-", b["error"]))
+        continue
+    shown, unit, verdict, goal = ms(b), "ms", "", ""
+    for prefix, value, u, ok, text in goals:
+        if name.startswith(prefix):
+            shown, unit, goal = value(b), u, text
+            verdict = "ok" if ok(shown) else "MISSED"
+    label = b.get("label", "")
+    name = re.sub(r"/(iterations|repeats|min_time):[0-9.]+|/manual_time|/real_time", "", name)
+    extra = ""
+    if name.startswith("EngineFrameLoaded") and empty:
+        extra = "  (%.0fx the empty frame)" % (ms(b) / empty)
+    print("%-44s %12.4g  %-12s %-12s %s%s" % ((name + (" (" + label + ")" if label else ""))[:44], shown, unit,
+                                               goal, verdict, extra))
+EOF
+
+if [ "$soak" = yes ]; then
+    echo "soak: the built-in player plays every shipped level with 50 seeds" >&2
+    "$build/riverpop" rate --seeds 50 > "$build/rate.txt"
+    sed -n '/^level/,$p' "$build/rate.txt"
+fi
