@@ -4,7 +4,6 @@
 // cast over that grid. Goal: the loaded frame at most 0.25 ms median.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,15 +36,15 @@ public:
             for (int b = 0; b < 32; ++b) ph.setLayerCollision(a, b, false);
         // As in the game, falling bubbles pass the board's bubbles by; they do touch the
         // cells' sensors on their way down, so triggers begin and stay every step.
-        if (!getenv("NOSENS")) ph.setLayerCollision(kFallingLayer, kCellLayer, true);
+        ph.setLayerCollision(kFallingLayer, kCellLayer, true);
         for (int r = 0; r < kCellRows; ++r)
             for (int c = 0; c < kCols; ++c) {
                 GameObject* cell = scene_.createObject("cell");
                 cell->setPosition({cellAt(r, c), 0});
                 cell->setLayer(kCellLayer);
-                if (!getenv("NOCELL")) { auto* sensor = cell->addComponent<BoxCollider2D>();
+                auto* sensor = cell->addComponent<BoxCollider2D>();
                 sensor->setSize({kPitchX * 0.5f, kPitchY * 0.5f});
-                sensor->setTrigger(true); }
+                sensor->setTrigger(true);
             }
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c) {
@@ -54,37 +53,43 @@ public:
                 bubble->setLayer(kBubbleLayer);
                 auto* sr = bubble->addComponent<SpriteRenderer>();
                 sr->size = {0.64f, 0.64f};
-                if (!getenv("NOBOX")) bubble->addComponent<BoxCollider2D>()->setSize({kSize, kSize});
+                bubble->addComponent<BoxCollider2D>()->setSize({kSize, kSize});
             }
         for (int i = 0; i < kFalling; ++i) dropCircle(i);
-        // A few frames so that contacts and sleeping settle into their steady state.
-        for (int i = 0; i < 30; ++i) frame();
+        // Long enough for every circle to be at its own point of a fall, as in play.
+        for (int i = 0; i < 120; ++i) frame();
     }
 
-    // Circles that fall off the bottom start again at the top, so the load never ends.
+    // As in the game, where a falling bubble is removed 16 units down, a circle that has
+    // fallen that far starts again from where it began, so the load never ends.
     void frame() {
         scene_.frame(kFrame);
         for (size_t i = 0; i < falling_.size(); ++i)
-            if (falling_[i]->position().y < -33) {
-                falling_[i]->setPosition({cellAt(0, static_cast<int>(i) % kCols).x, 6.0f, 0});
-                falling_[i]->getComponent<Rigidbody2D>()->setVelocity({0, -2});
+            if (falling_[i]->position().y < spawn_[i].y - kFallDepth) {
+                falling_[i]->setPosition({spawn_[i], 0});
+                falling_[i]->getComponent<Rigidbody2D>()->setVelocity({0, 0});
             }
     }
     Scene& scene() { return scene_; }
     size_t objects() const { return scene_.objectCount(); }
 
 private:
+    // Spread over the grid's columns and down its height, each at its own stage of a fall.
     void dropCircle(int i) {
         GameObject* o = scene_.createObject("falling");
         o->setLayer(kFallingLayer);
-        o->setPosition({cellAt(0, i % kCols).x + 0.1f, 6.0f - 0.7f * static_cast<float>(i / kCols), 0});
+        Vec2 at{cellAt(0, i % kCols).x + 0.1f, 4.0f - 1.9f * static_cast<float>(i % 10)};
+        o->setPosition({at, 0});
         o->addComponent<CircleCollider2D>()->setRadius(0.3f);
         o->addComponent<Rigidbody2D>();
         falling_.push_back(o);
+        spawn_.push_back(at);
     }
 
+    static constexpr float kFallDepth = 16.0f;
     Scene scene_;
     std::vector<GameObject*> falling_;
+    std::vector<Vec2> spawn_;
 };
 
 void EngineFrameLoaded(benchmark::State& state) {

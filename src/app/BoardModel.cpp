@@ -145,7 +145,7 @@ void BoardModel::settle(int cell, uint8_t colour, std::vector<uint8_t>& kinds, O
         out->popped = out->group;
         out->points = 5 * out->popped * (out->popped + 1);
         for (int g : group) {
-            if (target_[static_cast<size_t>(g)] && g != cell) ++out->targets;
+            if (target_[static_cast<size_t>(g)]) ++out->targets;
             kinds[static_cast<size_t>(g)] = kEmpty;
         }
         // What no longer hangs from the top (or the chicken) falls.

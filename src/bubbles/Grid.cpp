@@ -19,6 +19,8 @@ void Grid::awake() {
             : n == "boxSecond" ? Role::Second
             : n == "boxFirst"  ? Role::First
                                : Role::Board;
+    // A board cell's update has nothing to do (only the launcher cells feed bubbles).
+    if (role_ == Role::Board) pauseUpdates();
 }
 
 void Grid::SetBusy(eng::GameObject* value) {

@@ -90,6 +90,7 @@ bool Animation::play(std::string_view name) {
     current_ = i;
     head_ = 0;
     playing_ = true;
+    resumeUpdates();
     sample(clips_[i], 0);
     return true;
 }
@@ -111,7 +112,14 @@ void Animation::onEnable() {
     if (playAutomatically && !clips_.empty()) play();
 }
 
-void Animation::update() { advance(deltaTime()); }
+void Animation::update() {
+    // Nothing plays: no calls until play() starts a clip again.
+    if (!playing_ || current_ == kNone) {
+        pauseUpdates();
+        return;
+    }
+    advance(deltaTime());
+}
 
 void Animation::advance(float dt) {
     if (!playing_ || current_ == kNone) return;

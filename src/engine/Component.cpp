@@ -29,6 +29,12 @@ void Component::update() {
     object_->scene().callsChanged();
 }
 
+void Component::resumeUpdates() {
+    if (hasUpdate_) return;
+    hasUpdate_ = true;
+    object_->scene().callsChanged();
+}
+
 void Component::fixedUpdate() {
     hasFixedUpdate_ = false;
     object_->scene().callsChanged();

@@ -81,6 +81,13 @@ public:
     virtual void onApplicationPause(bool) {}
     virtual void onDestroy() {}
 
+protected:
+    // For a component whose update has nothing to do: the scene stops calling it until
+    // resumeUpdates() (a board's thousand-odd resting cells and bubbles are most of a
+    // frame otherwise).
+    void pauseUpdates() { hasUpdate_ = false; }
+    void resumeUpdates();
+
 private:
     friend class GameObject;
     friend class Scene;
