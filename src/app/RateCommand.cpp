@@ -56,56 +56,34 @@ double median(std::vector<int> v) {
 
 // The game keeps class-wide state, so each run gets a process of its own; that also
 // spreads the runs over every core.
-RateRun runInChild(const SimOptions& o) {
+// What a run prints, made in the child process of that run.
+std::string runHere(const SimOptions& o) {
+    SimRunner sim(o);
+    sim.player = AutoPlayer::ChooseShot;
+    std::string error;
+    if (!sim.start(&error)) return "{\"error\": \"" + escape(error) + "\"}";
+    sim.run();
+    return sim.resultJson();
+}
+
+void writeRun(const std::string& path, const std::string& json) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(json.data(), 1, json.size(), f);
+        std::fclose(f);
+    }
+}
+
+// The run's result as its child left it, read back in this process.
+RateRun readRun(const std::string& path, const SimOptions& o) {
     RateRun r;
     r.level = o.level;
     r.seed = o.seed;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        r.error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return r;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        r.error = std::string("cannot start a run: ") + std::strerror(errno);
-        return r;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        std::string json;
-        {
-            SimRunner sim(o);
-            sim.player = AutoPlayer::ChooseShot;
-            std::string error;
-            if (sim.start(&error)) {
-                sim.run();
-                json = sim.resultJson();
-            } else {
-                json = "{\"error\": \"" + escape(error) + "\"}";
-            }
-        }
-        size_t done = 0;
-        while (done < json.size()) {
-            ssize_t n = write(fds[1], json.data() + done, json.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
     std::string json;
-    char buf[8192];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) json.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) {
-        r.error = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-        return r;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[8192];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) json.append(buf, n);
+        std::fclose(f);
     }
     r.error = stringField(json, "error");
     if (!r.error.empty()) return r;
@@ -219,31 +197,52 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             r.seed = firstSeed + static_cast<uint64_t>(k);
             runs.push_back(r);
         }
+    // Runs are forked from this one thread only: a fork from a process with other threads
+    // may leave the child waiting for ever on a lock one of them held.
     size_t nextRun = 0;
-    std::mutex m;
-    std::vector<std::thread> pool;
-    for (int w = 0; w < jobs; ++w)
-        pool.emplace_back([&] {
-            while (true) {
-                size_t i;
-                {
-                    std::lock_guard<std::mutex> lock(m);
-                    if (nextRun >= runs.size()) return;
-                    i = nextRun++;
-                }
-                SimOptions o;
-                o.level = runs[i].level;
-                o.seed = runs[i].seed;
-                o.levelsDir = levelsDir;
-                o.assetsDir = assetsDir;
-                o.autoplay = true;
-                o.maxFrames = kFrameCap;
-                RateRun r = runInChild(o);
-                std::lock_guard<std::mutex> lock(m);
-                runs[i] = r;
-            }
-        });
-    for (auto& t : pool) t.join();
+    std::vector<std::pair<pid_t, size_t>> active;
+    std::vector<std::string> outFiles(runs.size());
+    char dirTemplate[] = "/tmp/riverpop-rate-XXXXXX";
+    const char* outDir = mkdtemp(dirTemplate);
+    std::vector<SimOptions> options(runs.size());
+    auto launch = [&](size_t i) {
+        SimOptions& o = options[i];
+        o.level = runs[i].level;
+        o.seed = runs[i].seed;
+        o.levelsDir = levelsDir;
+        o.assetsDir = assetsDir;
+        o.autoplay = true;
+        o.maxFrames = kFrameCap;
+        outFiles[i] = std::string(outDir ? outDir : "/tmp") + "/run" + std::to_string(i);
+        pid_t pid = fork();
+        if (pid == 0) {
+            writeRun(outFiles[i], runHere(o));
+            _exit(0);
+        }
+        if (pid < 0) {
+            runs[i].error = std::string("cannot start a run: ") + std::strerror(errno);
+            return;
+        }
+        active.push_back({pid, i});
+    };
+    while (nextRun < runs.size() || !active.empty()) {
+        while (nextRun < runs.size() && static_cast<int>(active.size()) < jobs) launch(nextRun++);
+        if (active.empty()) continue;
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        if (done < 0) break;
+        for (size_t k = 0; k < active.size(); ++k) {
+            if (active[k].first != done) continue;
+            size_t i = active[k].second;
+            active.erase(active.begin() + static_cast<long>(k));
+            RateRun r = readRun(outFiles[i], options[i]);
+            if (WIFSIGNALED(status)) r.error = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+            runs[i] = r;
+            std::remove(outFiles[i].c_str());
+            break;
+        }
+    }
+    if (outDir) rmdir(outDir);
 
     int status = 0;
     std::vector<LevelRating> ratings;
