@@ -1,5 +1,7 @@
 #include <ftw.h>
 #include <gtest/gtest.h>
+
+#include "TempDir.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,23 +18,8 @@
 namespace riverpop {
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/riverpop-profilecmd-XXXXXX";
-        if (const char* made = ::mkdtemp(pattern)) path_ = made;
-    }
-    ~TempDir() {
-        if (!path_.empty()) ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : testutil::TempDir {
+    TempDir() : testutil::TempDir("riverpop-profilecmd") {}
 };
 
 bool Exists(const std::string& path) {

@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+
+#include "TempDir.h"
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -28,26 +30,10 @@
 namespace eng {
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
 // A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/riverpop-store-XXXXXX";
-        if (const char* made = ::mkdtemp(pattern)) path_ = made;
-    }
-    ~TempDir() {
-        if (!path_.empty()) ::nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+struct TempDir : testutil::TempDir {
+    TempDir() : testutil::TempDir("riverpop-store") {}
     std::string store() const { return file(Store::kFileName); }
-
-private:
-    std::string path_;
 };
 
 std::string readFile(const std::string& path) {

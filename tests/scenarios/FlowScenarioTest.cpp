@@ -1,6 +1,8 @@
 // Whole levels played to their end through the simulator's path: won by each mode's goal,
 // lost when the moves run out, continued with bought moves, and the profile they leave.
 #include <gtest/gtest.h>
+
+#include "TempDir.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,21 +38,8 @@ namespace {
 //   5  Rounded: the blue pair of level 3 and no chicken at all.
 std::string FlowLevels() { return std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"; }
 
-class TempDir {
-  public:
-    TempDir() {
-        char templ[] = "/tmp/riverpop-flows-XXXXXX";
-        const char* made = ::mkdtemp(templ);
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
+struct TempDir : testutil::TempDir {
+    TempDir() : testutil::TempDir("riverpop-flows") {}
 };
 
 // Writes keys into the profile of a data directory before a run.
