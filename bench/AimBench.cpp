@@ -33,7 +33,7 @@ constexpr int kRows = 71, kCols = 11;
 constexpr float kPitchX = 0.62f, kPitchY = 0.536f, kBubble = 0.468f;
 
 class AimBoard {
-public:
+  public:
     AimBoard() {
         mainscript::ResetStatics();
         DrawLine::ResetStatics();
@@ -80,7 +80,8 @@ public:
         // A sweep from far left to far right: some aims bounce, most end on the board.
         for (int i = 0; i < 32; ++i) {
             float a = (-70.0f + 140.0f * static_cast<float>(i) / 31.0f) * kDegToRad;
-            sweep_.push_back(camera_->worldToScreen({kStart + Vec2{std::sin(a), std::cos(a)} * 3.0f, 0}));
+            sweep_.push_back(
+                camera_->worldToScreen({kStart + Vec2{std::sin(a), std::cos(a)} * 3.0f, 0}));
         }
         scene_.input().pointerPress(sweep_[0]);
         scene_.frame(kDt);
@@ -94,7 +95,7 @@ public:
         return sweep_[next_];
     }
 
-private:
+  private:
     GameObject* box(const char* name, Vec2 at, Vec2 size, int layer, bool trigger) {
         GameObject* o = scene_.createObject(name);
         o->setPosition({at, 0});

@@ -18,7 +18,8 @@ std::shared_ptr<const eng::AudioClip> benchClip(int rate, float hz) {
     c->sampleRate = rate;
     c->samples.resize(static_cast<size_t>(rate));
     for (size_t i = 0; i < c->samples.size(); ++i)
-        c->samples[i] = 0.5f * std::sin(6.2831853f * hz * static_cast<float>(i) / static_cast<float>(rate));
+        c->samples[i] =
+            0.5f * std::sin(6.2831853f * hz * static_cast<float>(i) / static_cast<float>(rate));
     return c;
 }
 

@@ -7,7 +7,6 @@
 // search_ms (the group search), walk_ms = neighbours_ms + searches_ms + drops_ms + the
 // snapshot, starts (searches, one frame each in play), steps (recursive steps), group, fell.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -48,7 +47,7 @@ std::string FullLevel(int colours, uint32_t seed) {
 }
 
 class FullBoard {
-public:
+  public:
     FullBoard(int colours, uint32_t seed) {
         char templ[] = "/tmp/riverpop-bench-XXXXXX";
         if (!mkdtemp(templ)) return;
@@ -86,14 +85,15 @@ public:
             }
         eng::GameObject* cell = cb.GetSquare(70, col);
         auto colour = BallColorFromName(tagAt(col));
-        eng::GameObject* shot = cb.createBall(cell->position(), colour ? *colour : BallColor::red, false, 70);
+        eng::GameObject* shot =
+            cb.createBall(cell->position(), colour ? *colour : BallColor::red, false, 70);
         Grid* g = cell->getComponent<Grid>();
         g->SetBusy(shot);
         shot->getComponent<bouncer>()->offset = g->offset;
         return shot;
     }
 
-private:
+  private:
     std::string dir_;
     std::unique_ptr<SimRunner> sim_;
     bool ok_ = false;
@@ -115,7 +115,9 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
     int steps0 = ms.arraycounter;
     for (eng::ObjectId id : s.snapshot()) {
         eng::GameObject* o = s.get(id);
-        if (!o || o->destroyRequested() || o->layer() != Layers::Ball || ms.controlArray.contains(o)) continue;
+        if (!o || o->destroyRequested() || o->layer() != Layers::Ball ||
+            ms.controlArray.contains(o))
+            continue;
         auto* b = o->getComponent<ball>();
         if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) continue;
         ++w.starts;
@@ -136,8 +138,8 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
 
 void CleanupFullBoard(benchmark::State& state) {
     const int colours = static_cast<int>(state.range(0));
-    double searchMs = 0, walkMs = 0, group = 0, dropped = 0, neighboursMs = 0, searchesMs = 0, dropsMs = 0,
-           starts = 0, steps = 0;
+    double searchMs = 0, walkMs = 0, group = 0, dropped = 0, neighboursMs = 0, searchesMs = 0,
+           dropsMs = 0, starts = 0, steps = 0;
     int runs = 0;
     for (auto _ : state) {
         FullBoard board(colours, 12345u + static_cast<uint32_t>(colours));

@@ -24,11 +24,12 @@ constexpr float kPitchX = 0.6192f, kPitchY = 0.5364f, kSize = 0.468f;
 constexpr int kBubbleLayer = 9, kCellLayer = 10, kFallingLayer = 13;
 
 Vec2 cellAt(int r, int c) {
-    return {-3.25f + (r % 2 ? kPitchX * 0.5f : 0) + kPitchX * static_cast<float>(c), 4.3f - kPitchY * static_cast<float>(r)};
+    return {-3.25f + (r % 2 ? kPitchX * 0.5f : 0) + kPitchX * static_cast<float>(c),
+            4.3f - kPitchY * static_cast<float>(r)};
 }
 
 class LoadedScene {
-public:
+  public:
     explicit LoadedScene(bool loaded) {
         if (!loaded) return;
         Physics2D& ph = scene_.physics();
@@ -73,7 +74,7 @@ public:
     Scene& scene() { return scene_; }
     size_t objects() const { return scene_.objectCount(); }
 
-private:
+  private:
     // Spread over the grid's columns and down its height, each at its own stage of a fall.
     void dropCircle(int i) {
         GameObject* o = scene_.createObject("falling");
@@ -97,13 +98,19 @@ void EngineFrameLoaded(benchmark::State& state) {
     for (auto _ : state) s.frame();
     state.counters["objects"] = static_cast<double>(s.objects());
 }
-BENCHMARK(EngineFrameLoaded)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(EngineFrameLoaded)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void EngineFrameEmpty(benchmark::State& state) {
     LoadedScene s(false);
     for (auto _ : state) s.frame();
 }
-BENCHMARK(EngineFrameEmpty)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(EngineFrameEmpty)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // One query of the landing search's size in the middle of the grid, bubbles only.
 void EngineOverlapCircle(benchmark::State& state) {
@@ -118,7 +125,10 @@ void EngineOverlapCircle(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(found);
 }
-BENCHMARK(EngineOverlapCircle)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(EngineOverlapCircle)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // One cast from below the board up through all of it, every hit reported.
 void EngineLineCast(benchmark::State& state) {
@@ -133,6 +143,9 @@ void EngineLineCast(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(EngineLineCast)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(EngineLineCast)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

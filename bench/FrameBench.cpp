@@ -28,7 +28,8 @@ using riverpop::mainscript;
 using riverpop::SimOptions;
 using riverpop::SimRunner;
 
-const std::string kFullBoard = std::string(RIVERPOP_SOURCE_ASSETS) + "/../tests/fixtures/levels/board/full";
+const std::string kFullBoard =
+    std::string(RIVERPOP_SOURCE_ASSETS) + "/../tests/fixtures/levels/board/full";
 
 std::unique_ptr<SimRunner> FullBoard(benchmark::State& state) {
     SimOptions o;
@@ -36,7 +37,8 @@ std::unique_ptr<SimRunner> FullBoard(benchmark::State& state) {
     auto sim = std::make_unique<SimRunner>(o);
     std::string error;
     if (!sim->start(&error) || !sim->runUntil([&] { return sim->gateOpen(); }, 3000)) {
-        state.SkipWithError(error.empty() ? "the full board never opened the launch gate" : error.c_str());
+        state.SkipWithError(error.empty() ? "the full board never opened the launch gate"
+                                          : error.c_str());
         return nullptr;
     }
     return sim;
@@ -55,7 +57,10 @@ void FullBoardFrameIdle(benchmark::State& state) {
     Describe(state);
     for (auto _ : state) sim->frame();
 }
-BENCHMARK(FullBoardFrameIdle)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(FullBoardFrameIdle)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 bool ShotInFlight() {
     mainscript* ms = mainscript::Instance.get();
@@ -92,7 +97,10 @@ void FullBoardFrameShotInFlight(benchmark::State& state) {
     }
     state.counters["shots"] = shots;
 }
-BENCHMARK(FullBoardFrameShotInFlight)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(FullBoardFrameShotInFlight)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // A whole level, start to end, as `riverpop sim --autoplay` plays it.
 void SimulatorSpeed(benchmark::State& state) {
@@ -128,7 +136,8 @@ BENCHMARK(SimulatorSpeed)
 
 // Peak resident set of a child process that plays one level to its end.
 double PeakResidentMegabytes(const std::vector<std::string>& args, std::string* error) {
-    std::string binary = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "riverpop").string();
+    std::string binary =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "riverpop").string();
     if (access(binary.c_str(), X_OK) != 0) {
         *error = "no riverpop binary beside the benchmarks: " + binary;
         return 0;

@@ -2,9 +2,8 @@
 // the raster and text caches warm: 770 bubble sprites in the board's layout (most rows
 // above the view, as in a deep level), 770 sprites all on screen, and the empty frame
 // (clear, background, bars) to compare against.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
@@ -12,11 +11,11 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UiElement.h"
-#include "engine/Resources.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ const char* const kBalls[] = {"ball_red", "ball_blue", "ball_green", "ball_yello
 enum class Layout { Empty, Board, AllVisible };
 
 class RenderFixture {
-public:
+  public:
     explicit RenderFixture(Layout layout) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
@@ -48,7 +47,8 @@ public:
             GameObject* o = scene_.createObject("ball");
             if (layout == Layout::Board) {
                 // 11 columns across the view, rows upwards from the lowest at 1.2.
-                o->setPosition({-3.6f + 0.33f + col * 0.655f + (row % 2) * 0.327f, 1.2f + row * 0.57f, 0});
+                o->setPosition(
+                    {-3.6f + 0.33f + col * 0.655f + (row % 2) * 0.327f, 1.2f + row * 0.57f, 0});
             } else {
                 o->setPosition({-3.4f + (i % 22) * 0.32f, 5.8f - (i / 22) * 0.33f, 0});
                 o->setLocalScale({0.5f, 0.5f, 1});
@@ -78,7 +78,7 @@ public:
     }
     const SdlRenderer::Stats& stats() const { return drawer_->stats(); }
 
-private:
+  private:
     Scene scene_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -19,7 +19,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return
 // A store in a fresh directory under /tmp holding a profile of typical size: stars and
 // best score for 300 levels and the handful of profile keys.
 class BenchStore {
-public:
+  public:
     BenchStore() {
         char pattern[] = "/tmp/riverpop-storebench-XXXXXX";
         if (const char* made = ::mkdtemp(pattern)) dir_ = made;
@@ -41,7 +41,7 @@ public:
     // Empty when the store writes to its file.
     std::string problem() const { return store_->writable() ? "" : log_.str(); }
 
-private:
+  private:
     std::string dir_;
     std::ostringstream log_;
     std::unique_ptr<eng::Store> store_;

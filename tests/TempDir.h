@@ -9,7 +9,7 @@
 namespace testutil {
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const char* prefix = "riverpop-test") {
         std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
         if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
@@ -23,7 +23,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

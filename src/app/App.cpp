@@ -17,7 +17,8 @@ const char* App::HelpText() {
     return "Riverpop, a bubble-shooter.\n"
            "\n"
            "usage:\n"
-           "  riverpop [--level N] [--data-dir DIR] [--assets DIR] [--seed S] [--size WxH] [--fullscreen]\n"
+           "  riverpop [--level N] [--data-dir DIR] [--assets DIR] [--seed S] [--size WxH] "
+           "[--fullscreen]\n"
            "      play in a window (the title screen, or level N directly)\n"
            "  riverpop sim --level N [--seed S] [--data-dir DIR] [--levels DIR] [--assets DIR]\n"
            "               [--shot X,Y]... [--shot @R,C]... [--autoplay] [--continue] [--fps F]\n"
@@ -28,10 +29,13 @@ const char* App::HelpText() {
            "  riverpop levels check [DIR]\n"
            "  riverpop levels show N|FILE\n"
            "      check the level files / show what the game reads from one\n"
-           "  riverpop rate [--levels DIR] [--seeds K] [--first-seed S] [--jobs N] [--runs] [LEVEL...]\n"
-           "      let the built-in player play each level K times (seeds S, S+1, ...; 1000 on) and\n"
+           "  riverpop rate [--levels DIR] [--seeds K] [--first-seed S] [--jobs N] [--runs] "
+           "[LEVEL...]\n"
+           "      let the built-in player play each level K times (seeds S, S+1, ...; 1000 on) "
+           "and\n"
            "      print per level the win rate, median score, stars and moves left on wins\n"
-           "  riverpop screenshot --level N --out FILE.png [--frames F] [--size WxH] [--scene menu|map|game]\n"
+           "  riverpop screenshot --level N --out FILE.png [--frames F] [--size WxH] [--scene "
+           "menu|map|game]\n"
            "      render a scene to PNG without a window\n"
            "  riverpop --help | --version\n";
 }
@@ -58,7 +62,8 @@ int App::Run(const std::string& argv0, const std::vector<std::string>& args, std
             }
             if (first == "rate") return RunRateCommand(argv0, rest, out, err);
             if (first == "screenshot") return RunScreenshotCommand(argv0, rest, out, err);
-            if (first.rfind("--", 0) != 0) throw UsageError{"unknown command '" + first + "' (try --help)"};
+            if (first.rfind("--", 0) != 0)
+                throw UsageError{"unknown command '" + first + "' (try --help)"};
         }
         return RunPlayCommand(argv0, args, out, err);
     } catch (const UsageError& e) {

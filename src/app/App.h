@@ -7,10 +7,10 @@
 namespace riverpop {
 
 class App {
-public:
+  public:
     // args without the program name. Returns the exit status.
-    static int Run(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err);
+    static int Run(const std::string& argv0, const std::vector<std::string>& args,
+                   std::ostream& out, std::ostream& err);
     static const char* HelpText();
 };
 

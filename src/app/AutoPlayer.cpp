@@ -87,7 +87,8 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
     // A round board eases into its new angle after every hit; aim once it has (nearly)
     // come to rest, as a player would.
     if (LockLevelRounded* wheel = LockLevelRounded::Instance.get()) {
-        float left = std::fabs(std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f));
+        float left = std::fabs(
+            std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f));
         if (left > kSettledWheel) {
             sim.holdThrow();
             return std::nullopt;
@@ -122,7 +123,8 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
     // Every other aim first; the ones between only where their neighbours differ.
     for (int k = 0; k < count; k += 2) predict(k);
     for (int k = 1; k < count; k += 2) {
-        if (k + 1 < count && landing[static_cast<size_t>(k - 1)] == landing[static_cast<size_t>(k + 1)])
+        if (k + 1 < count &&
+            landing[static_cast<size_t>(k - 1)] == landing[static_cast<size_t>(k + 1)])
             landing[static_cast<size_t>(k)] = landing[static_cast<size_t>(k - 1)];
         else
             predict(k);
@@ -132,12 +134,16 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
     std::vector<Option> options;
     for (int k = 0; k < count;) {
         int end = k;
-        while (end + 1 < count && landing[static_cast<size_t>(end + 1)] == landing[static_cast<size_t>(k)]) ++end;
+        while (end + 1 < count &&
+               landing[static_cast<size_t>(end + 1)] == landing[static_cast<size_t>(k)])
+            ++end;
         auto [cell, tied] = landing[static_cast<size_t>(k)];
-        bool usable = cell >= 0 && cell < board.cellCount() && board.at(cell) == BoardModel::kEmpty &&
-                      (tied < 0 || (tied < board.cellCount() && board.at(tied) == BoardModel::kEmpty));
+        bool usable =
+            cell >= 0 && cell < board.cellCount() && board.at(cell) == BoardModel::kEmpty &&
+            (tied < 0 || (tied < board.cellCount() && board.at(tied) == BoardModel::kEmpty));
         if (usable) {
-            Option o{cell, tied, kMinAngle + kAngleStep * static_cast<float>(k + end) * 0.5f, end - k + 1};
+            Option o{cell, tied, kMinAngle + kAngleStep * static_cast<float>(k + end) * 0.5f,
+                     end - k + 1};
             auto same = std::find_if(options.begin(), options.end(), [&](const Option& x) {
                 return x.cell == cell && x.tiedCell == tied;
             });
@@ -151,9 +157,11 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
 
     Goal goal;
     goal.mode = LevelData::mode;
-    goal.needed = goal.mode == ModeGame::Vertical ? 6 - ms->TargetCounter : ms->TotalTargets - ms->TargetCounter;
+    goal.needed = goal.mode == ModeGame::Vertical ? 6 - ms->TargetCounter
+                                                  : ms->TotalTargets - ms->TargetCounter;
     if (goal.mode != ModeGame::Rounded) goal.depth = board.goalDepth();
-    for (int i = 0; i < board.cellCount(); ++i) goal.chickens += board.at(i) == BoardModel::kChicken;
+    for (int i = 0; i < board.cellCount(); ++i)
+        goal.chickens += board.at(i) == BoardModel::kChicken;
 
     double best = -1e18;
     const Option* chosen = nullptr;

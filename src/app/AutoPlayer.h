@@ -14,7 +14,7 @@ class SimRunner;
 class BoardModel;
 
 class AutoPlayer {
-public:
+  public:
     // The world point to throw at next, or none when there is nothing to throw. May press
     // the swap button first; the simulator then throws once the glide has ended.
     static std::optional<eng::Vec3> ChooseShot(SimRunner& sim);

@@ -30,7 +30,8 @@ BoardModel::BoardModel(int rows, bool rounded) : rounded_(rounded) {
     target_.assign(n, 0);
     anchor_.assign(n, 0);
     if (!rounded)
-        for (int c = 0; c < kColumns && c < static_cast<int>(n); ++c) anchor_[static_cast<size_t>(c)] = 1;
+        for (int c = 0; c < kColumns && c < static_cast<int>(n); ++c)
+            anchor_[static_cast<size_t>(c)] = 1;
 }
 
 BoardModel BoardModel::Current() {
@@ -80,7 +81,8 @@ void BoardModel::readLevel(mainscript* ms, creatorBall* cb) {
     } else if (eng::GameObject* top = ms->TopBorder.get()) {
         float limit = GamePlay::bei * 0.5f;
         for (size_t i = 0; i < n; ++i)
-            if (eng::GameObject* c = cb->squares[i].get()) anchor_[i] = top->position().y - c->position().y <= limit;
+            if (eng::GameObject* c = cb->squares[i].get())
+                anchor_[i] = top->position().y - c->position().y <= limit;
     }
 }
 
@@ -124,8 +126,10 @@ void BoardModel::settle(int cell, uint8_t colour, std::vector<uint8_t>& kinds, O
     int nb[6];
     for (int k = 0, m = neighbours(cell, nb); k < m; ++k) {
         uint8_t o = kinds[static_cast<size_t>(nb[k])];
-        if (o == colour) ++out->sameNeighbours;
-        else if (o != kEmpty) ++out->otherNeighbours;
+        if (o == colour)
+            ++out->sameNeighbours;
+        else if (o != kEmpty)
+            ++out->otherNeighbours;
     }
     // The group: same colour, neighbour to neighbour.
     std::vector<int> group{cell};
@@ -229,7 +233,8 @@ int BoardModel::goalDepth() const {
     }
     int total = 0;
     for (size_t i = 0; i < n; ++i)
-        if (kind_[i] != kEmpty && (target_[i] || kind_[i] == kAnimal)) total += std::min(dist[i], 60) - 1;
+        if (kind_[i] != kEmpty && (target_[i] || kind_[i] == kAnimal))
+            total += std::min(dist[i], 60) - 1;
     return total;
 }
 

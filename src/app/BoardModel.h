@@ -13,7 +13,7 @@ class mainscript;
 class creatorBall;
 
 class BoardModel {
-public:
+  public:
     // Cell contents: 0 empty, 1 to 5 the colours (the BallColor digits), then these.
     static constexpr uint8_t kEmpty = 0, kChicken = 7, kAnimal = 8, kOther = 9;
     static constexpr int kColumns = 11;
@@ -41,7 +41,7 @@ public:
         int targets = 0;  // goal bubbles among those popped or dropped
         int animals = 0;  // animals among those dropped
         int remaining = 0;
-        int points = 0;   // the pop's score
+        int points = 0;  // the pop's score
         int sameNeighbours = 0, otherNeighbours = 0;
     };
     // What a bubble of `colour` settling in the empty `cell` would do.
@@ -53,7 +53,7 @@ public:
     // bubbles to clear between it and an open cell; summed.
     int goalDepth() const;
 
-private:
+  private:
     void readLevel(mainscript* ms, creatorBall* cb);
     void settle(int cell, uint8_t colour, std::vector<uint8_t>& kinds, Outcome* out) const;
 

@@ -9,7 +9,8 @@ namespace riverpop {
 std::string CommandLine::value(const std::string& option) {
     if (done()) throw UsageError{option + " needs a value"};
     std::string v = next();
-    if (v.size() > 2 && v[0] == '-' && v[1] == '-') throw UsageError{option + " needs a value, not " + v};
+    if (v.size() > 2 && v[0] == '-' && v[1] == '-')
+        throw UsageError{option + " needs a value, not " + v};
     return v;
 }
 
@@ -21,8 +22,8 @@ int CommandLine::parseInt(const std::string& option, const std::string& text, in
     if (errno != 0 || !end || *end != '\0')
         throw UsageError{option + ": '" + text + "' is not a whole number"};
     if (v < min || v > max)
-        throw UsageError{option + ": " + text + " is out of range (" + std::to_string(min) + " to " +
-                         std::to_string(max) + ")"};
+        throw UsageError{option + ": " + text + " is out of range (" + std::to_string(min) +
+                         " to " + std::to_string(max) + ")"};
     return static_cast<int>(v);
 }
 
@@ -31,11 +32,13 @@ uint64_t CommandLine::parseSeed(const std::string& option, const std::string& te
     errno = 0;
     char* end = nullptr;
     unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || !end || *end != '\0') throw UsageError{option + ": '" + text + "' is not a seed"};
+    if (errno != 0 || !end || *end != '\0')
+        throw UsageError{option + ": '" + text + "' is not a seed"};
     return static_cast<uint64_t>(v);
 }
 
-float CommandLine::parseFloat(const std::string& option, const std::string& text, float min, float max) {
+float CommandLine::parseFloat(const std::string& option, const std::string& text, float min,
+                              float max) {
     errno = 0;
     char* end = nullptr;
     float v = std::strtof(text.c_str(), &end);

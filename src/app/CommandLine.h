@@ -13,7 +13,7 @@ struct UsageError {
 };
 
 class CommandLine {
-public:
+  public:
     explicit CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
     bool done() const { return pos_ >= args_.size(); }
     const std::string& peek() const { return args_[pos_]; }
@@ -23,11 +23,12 @@ public:
 
     static int parseInt(const std::string& option, const std::string& text, int min, int max);
     static uint64_t parseSeed(const std::string& option, const std::string& text);
-    static float parseFloat(const std::string& option, const std::string& text, float min, float max);
+    static float parseFloat(const std::string& option, const std::string& text, float min,
+                            float max);
     // "WxH" with both sides from 16 to 16384.
     static void parseSize(const std::string& option, const std::string& text, int& w, int& h);
 
-private:
+  private:
     std::vector<std::string> args_;
     size_t pos_ = 0;
 };

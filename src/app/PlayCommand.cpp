@@ -26,13 +26,20 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     CommandLine cl(args);
     while (!cl.done()) {
         std::string a = cl.next();
-        if (a == "--level") level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
-        else if (a == "--data-dir") dataDir = cl.value(a);
-        else if (a == "--assets") assets = cl.value(a);
-        else if (a == "--seed") seed = CommandLine::parseSeed(a, cl.value(a));
-        else if (a == "--size") CommandLine::parseSize(a, cl.value(a), win.width, win.height);
-        else if (a == "--fullscreen") win.fullscreen = true;
-        else throw UsageError{"unknown option '" + a + "' (try --help)"};
+        if (a == "--level")
+            level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
+        else if (a == "--data-dir")
+            dataDir = cl.value(a);
+        else if (a == "--assets")
+            assets = cl.value(a);
+        else if (a == "--seed")
+            seed = CommandLine::parseSeed(a, cl.value(a));
+        else if (a == "--size")
+            CommandLine::parseSize(a, cl.value(a), win.width, win.height);
+        else if (a == "--fullscreen")
+            win.fullscreen = true;
+        else
+            throw UsageError{"unknown option '" + a + "' (try --help)"};
     }
     auto store = eng::Store::open(dataDir.empty() ? eng::Store::defaultDataDir() : dataDir, err);
     eng::Resources resources(eng::Resources::locateAssets(argv0, assets));

@@ -5,7 +5,7 @@
 
 namespace riverpop {
 
-int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err);
+int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& args,
+                   std::ostream& out, std::ostream& err);
 
 }  // namespace riverpop

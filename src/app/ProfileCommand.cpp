@@ -27,10 +27,10 @@ size_t Utf8Length(std::string_view s, size_t i) {
     if (n == 0 || i + n > s.size()) return 0;
     for (size_t k = 1; k < n; ++k)
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    if (n == 2 && c < 0xC2) return 0;                           // overlong
-    if (n == 3 && c == 0xE0 && byte(i + 1) < 0xA0) return 0;    // overlong
-    if (n == 3 && c == 0xED && byte(i + 1) >= 0xA0) return 0;   // surrogate
-    if (n == 4 && c == 0xF0 && byte(i + 1) < 0x90) return 0;    // overlong
+    if (n == 2 && c < 0xC2) return 0;                          // overlong
+    if (n == 3 && c == 0xE0 && byte(i + 1) < 0xA0) return 0;   // overlong
+    if (n == 3 && c == 0xED && byte(i + 1) >= 0xA0) return 0;  // surrogate
+    if (n == 4 && c == 0xF0 && byte(i + 1) < 0x90) return 0;   // overlong
     if (n == 4 && (c > 0xF4 || (c == 0xF4 && byte(i + 1) >= 0x90))) return 0;
     return n;
 }
@@ -42,14 +42,36 @@ void WriteJsonString(std::ostream& out, std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '"': out << "\\\""; ++i; continue;
-            case '\\': out << "\\\\"; ++i; continue;
-            case '\b': out << "\\b"; ++i; continue;
-            case '\f': out << "\\f"; ++i; continue;
-            case '\n': out << "\\n"; ++i; continue;
-            case '\r': out << "\\r"; ++i; continue;
-            case '\t': out << "\\t"; ++i; continue;
-            default: break;
+            case '"':
+                out << "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out << "\\\\";
+                ++i;
+                continue;
+            case '\b':
+                out << "\\b";
+                ++i;
+                continue;
+            case '\f':
+                out << "\\f";
+                ++i;
+                continue;
+            case '\n':
+                out << "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out << "\\r";
+                ++i;
+                continue;
+            case '\t':
+                out << "\\t";
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F) {
             char buf[8];

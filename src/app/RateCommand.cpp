@@ -108,10 +108,11 @@ RateRun readRun(const std::string& path, const SimOptions& o) {
 std::string runJson(const RateRun& r) {
     char line[320];
     std::snprintf(line, sizeof line,
-                  "{\"level\": %d, \"mode\": \"%s\", \"seed\": %llu, \"state\": \"%s\", \"score\": %d, \"stars\": %d, "
+                  "{\"level\": %d, \"mode\": \"%s\", \"seed\": %llu, \"state\": \"%s\", \"score\": "
+                  "%d, \"stars\": %d, "
                   "\"shots\": %d, \"moves_left_at_win\": %d}",
-                  r.level, r.mode.c_str(), static_cast<unsigned long long>(r.seed), r.state.c_str(), r.score, r.stars,
-                  r.shots, r.movesLeftAtWin);
+                  r.level, r.mode.c_str(), static_cast<unsigned long long>(r.seed), r.state.c_str(),
+                  r.score, r.stars, r.shots, r.movesLeftAtWin);
     return line;
 }
 
@@ -145,17 +146,18 @@ LevelRating RateLevel(int level, const std::vector<RateRun>& runs) {
 
 std::string LevelRating::json() const {
     char line[400];
-    std::snprintf(line, sizeof line,
-                  "{\"level\": %d, \"mode\": \"%s\", \"runs\": %d, \"wins\": %d, \"win_rate\": %.3f, "
-                  "\"median_score\": %d, \"no_star\": %.3f, \"one_star\": %.3f, \"two_stars\": %.3f, "
-                  "\"three_stars\": %.3f, \"median_moves_left_on_wins\": %.1f, \"failed\": %d}",
-                  level, mode.c_str(), runs, wins, winRate(), medianScore, stars[0], stars[1], stars[2], stars[3],
-                  medianMovesLeftOnWins, failed);
+    std::snprintf(
+        line, sizeof line,
+        "{\"level\": %d, \"mode\": \"%s\", \"runs\": %d, \"wins\": %d, \"win_rate\": %.3f, "
+        "\"median_score\": %d, \"no_star\": %.3f, \"one_star\": %.3f, \"two_stars\": %.3f, "
+        "\"three_stars\": %.3f, \"median_moves_left_on_wins\": %.1f, \"failed\": %d}",
+        level, mode.c_str(), runs, wins, winRate(), medianScore, stars[0], stars[1], stars[2],
+        stars[3], medianMovesLeftOnWins, failed);
     return line;
 }
 
-int RunRateCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err) {
+int RunRateCommand(const std::string& argv0, const std::vector<std::string>& args,
+                   std::ostream& out, std::ostream& err) {
     std::string levelsDir, assets;
     int seeds = 10;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -165,14 +167,22 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     CommandLine cl(args);
     while (!cl.done()) {
         std::string a = cl.next();
-        if (a == "--levels") levelsDir = cl.value(a);
-        else if (a == "--seeds") seeds = CommandLine::parseInt(a, cl.value(a), 1, 100000);
-        else if (a == "--first-seed") firstSeed = CommandLine::parseSeed(a, cl.value(a));
-        else if (a == "--jobs") jobs = CommandLine::parseInt(a, cl.value(a), 1, 1024);
-        else if (a == "--runs") eachRun = true;
-        else if (a == "--assets") assets = cl.value(a);
-        else if (!a.empty() && a[0] != '-') levels.push_back(CommandLine::parseInt("LEVEL", a, 1, 1000000));
-        else throw UsageError{"rate: unknown option '" + a + "'"};
+        if (a == "--levels")
+            levelsDir = cl.value(a);
+        else if (a == "--seeds")
+            seeds = CommandLine::parseInt(a, cl.value(a), 1, 100000);
+        else if (a == "--first-seed")
+            firstSeed = CommandLine::parseSeed(a, cl.value(a));
+        else if (a == "--jobs")
+            jobs = CommandLine::parseInt(a, cl.value(a), 1, 1024);
+        else if (a == "--runs")
+            eachRun = true;
+        else if (a == "--assets")
+            assets = cl.value(a);
+        else if (!a.empty() && a[0] != '-')
+            levels.push_back(CommandLine::parseInt("LEVEL", a, 1, 1000000));
+        else
+            throw UsageError{"rate: unknown option '" + a + "'"};
     }
     if (levels.empty())
         for (int i = 1; i <= 32; ++i) levels.push_back(i);
@@ -236,7 +246,8 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             size_t i = active[k].second;
             active.erase(active.begin() + static_cast<long>(k));
             RateRun r = readRun(outFiles[i], options[i]);
-            if (WIFSIGNALED(status)) r.error = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+            if (WIFSIGNALED(status))
+                r.error = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
             runs[i] = r;
             std::remove(outFiles[i].c_str());
             break;
@@ -250,7 +261,8 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
         LevelRating r = RateLevel(l, runs);
         for (const RateRun& run : runs)
             if (run.level == l && !run.error.empty()) {
-                err << "riverpop: rate: level " << l << ", seed " << run.seed << ": " << run.error << "\n";
+                err << "riverpop: rate: level " << l << ", seed " << run.seed << ": " << run.error
+                    << "\n";
                 status = 1;
                 break;
             }
@@ -264,9 +276,10 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
            "                               score   ---- % of the wins ----  on wins\n";
     for (auto& r : ratings) {
         char line[160];
-        std::snprintf(line, sizeof line, "%5d  %-8s  %4d  %5.1f  %7d  %4.0f  %4.0f  %4.0f  %4.0f  %8.1f\n", r.level,
-                      r.mode.c_str(), r.runs, 100.0 * r.winRate(), r.medianScore, 100 * r.stars[0], 100 * r.stars[1], 100 * r.stars[2],
-                      100 * r.stars[3], r.medianMovesLeftOnWins);
+        std::snprintf(
+            line, sizeof line, "%5d  %-8s  %4d  %5.1f  %7d  %4.0f  %4.0f  %4.0f  %4.0f  %8.1f\n",
+            r.level, r.mode.c_str(), r.runs, 100.0 * r.winRate(), r.medianScore, 100 * r.stars[0],
+            100 * r.stars[1], 100 * r.stars[2], 100 * r.stars[3], r.medianMovesLeftOnWins);
         out << line;
     }
     return status;

@@ -34,7 +34,7 @@ struct LevelRating {
 
 LevelRating RateLevel(int level, const std::vector<RateRun>& runs);
 
-int RunRateCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err);
+int RunRateCommand(const std::string& argv0, const std::vector<std::string>& args,
+                   std::ostream& out, std::ostream& err);
 
 }  // namespace riverpop

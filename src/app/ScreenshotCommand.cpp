@@ -11,28 +11,38 @@
 
 namespace riverpop {
 
-int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
-                         std::ostream& err) {
+int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args,
+                         std::ostream& out, std::ostream& err) {
     SimOptions o;
     std::string outPath, sceneName = "game", assets;
     int frames = 150, w = 1080, h = 1920;
     CommandLine cl(args);
     while (!cl.done()) {
         std::string a = cl.next();
-        if (a == "--level") o.level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
-        else if (a == "--out") outPath = cl.value(a);
-        else if (a == "--frames") frames = CommandLine::parseInt(a, cl.value(a), 0, 100000);
-        else if (a == "--size") CommandLine::parseSize(a, cl.value(a), w, h);
+        if (a == "--level")
+            o.level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
+        else if (a == "--out")
+            outPath = cl.value(a);
+        else if (a == "--frames")
+            frames = CommandLine::parseInt(a, cl.value(a), 0, 100000);
+        else if (a == "--size")
+            CommandLine::parseSize(a, cl.value(a), w, h);
         else if (a == "--scene") {
             sceneName = cl.value(a);
             if (sceneName != "menu" && sceneName != "map" && sceneName != "game")
                 throw UsageError{"--scene: expected menu, map or game, got '" + sceneName + "'"};
-        } else if (a == "--seed") o.seed = CommandLine::parseSeed(a, cl.value(a));
-        else if (a == "--data-dir") o.dataDir = cl.value(a);
-        else if (a == "--levels") o.levelsDir = cl.value(a);
-        else if (a == "--assets") assets = cl.value(a);
-        else if (a == "--shot") o.shots.push_back(ParseShot(cl.value(a)));
-        else throw UsageError{"screenshot: unknown option '" + a + "'"};
+        } else if (a == "--seed")
+            o.seed = CommandLine::parseSeed(a, cl.value(a));
+        else if (a == "--data-dir")
+            o.dataDir = cl.value(a);
+        else if (a == "--levels")
+            o.levelsDir = cl.value(a);
+        else if (a == "--assets")
+            assets = cl.value(a);
+        else if (a == "--shot")
+            o.shots.push_back(ParseShot(cl.value(a)));
+        else
+            throw UsageError{"screenshot: unknown option '" + a + "'"};
     }
     if (outPath.empty()) throw UsageError{"screenshot: --out FILE.png is required"};
     o.assetsDir = eng::Resources::locateAssets(argv0, assets);

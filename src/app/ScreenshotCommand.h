@@ -5,7 +5,7 @@
 
 namespace riverpop {
 
-int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
-                         std::ostream& err);
+int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args,
+                         std::ostream& out, std::ostream& err);
 
 }  // namespace riverpop

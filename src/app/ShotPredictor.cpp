@@ -83,7 +83,8 @@ ShotPredictor::ShotPredictor(eng::Scene& scene) : scene_(scene) {
         c.cosA = std::cos(a);
         c.sinA = std::sin(a);
         eng::Vec2 off{box->offset().x * s.x, box->offset().y * s.y};
-        c.centre = o->position().xy() + eng::Vec2{off.x * c.cosA - off.y * c.sinA, off.x * c.sinA + off.y * c.cosA};
+        c.centre = o->position().xy() +
+                   eng::Vec2{off.x * c.cosA - off.y * c.sinA, off.x * c.sinA + off.y * c.cosA};
         c.half = {std::fabs(box->size().x * s.x) * 0.5f, std::fabs(box->size().y * s.y) * 0.5f};
         // The landing search treats a cell as taken while anything is linked to it.
         c.busy = g->Busy() != nullptr;
@@ -107,7 +108,8 @@ ShotPredictor::ShotPredictor(eng::Scene& scene) : scene_(scene) {
 
 bool ShotPredictor::touchesBubble(eng::Vec2 centre) const {
     // The query adds the polygon skin itself, so the radius is the resting distance less it.
-    return scene_.physics().overlapCircle(centre, radius_ - kRestDepth, Layers::bit(Layers::Ball)) != nullptr;
+    return scene_.physics().overlapCircle(centre, radius_ - kRestDepth,
+                                          Layers::bit(Layers::Ball)) != nullptr;
 }
 
 float ShotPredictor::firstContact(eng::Vec2 from, eng::Vec2 dir, float length) const {
@@ -122,7 +124,8 @@ float ShotPredictor::firstContact(eng::Vec2 from, eng::Vec2 dir, float length) c
         float best = kInf;
         for (float q : {-side, 0.0f, side}) {
             eng::Vec2 a = from + perp * q + dir * start;
-            auto hits = scene_.physics().linecastAll(a, a + dir * (length - start + radius_), Layers::bit(Layers::Ball));
+            auto hits = scene_.physics().linecastAll(a, a + dir * (length - start + radius_),
+                                                     Layers::bit(Layers::Ball));
             if (!hits.empty()) best = std::min(best, start + hits.front().distance);
         }
         if (best == kInf) return kInf;
@@ -164,7 +167,9 @@ ShotPath ShotPredictor::predict(eng::Vec2 direction) const {
     eng::Vec2 pos = origin_;
     float travelled = 0;
     for (int bounce = 0; bounce <= kMaxBounces; ++bounce) {
-        float tWall = dir.x > 1e-6f ? (rightX_ - pos.x) / dir.x : dir.x < -1e-6f ? (leftX_ - pos.x) / dir.x : kInf;
+        float tWall = dir.x > 1e-6f    ? (rightX_ - pos.x) / dir.x
+                      : dir.x < -1e-6f ? (leftX_ - pos.x) / dir.x
+                                       : kInf;
         float tTop = dir.y > 1e-6f ? (topY_ - pos.y) / dir.y : kInf;
         float tLost = dir.y < -1e-6f ? (lostBelow_ - pos.y) / dir.y : kInf;
         if (!rounded_ && dir.y > 1e-6f) tLost = std::min(tLost, (lostAbove_ - pos.y) / dir.y);
@@ -217,10 +222,16 @@ int ShotPredictor::landingCell(eng::Vec2 stop, int* tied) const {
         int best = -1, other = -1;
         float bestY = -kInf;
         float reach = r + 1.0f;
-        int x0 = std::max(0, static_cast<int>(std::floor((stop.x - reach - bucketMin_.x) / bucketSize_)));
-        int x1 = std::min(bucketsX_ - 1, static_cast<int>(std::floor((stop.x + reach - bucketMin_.x) / bucketSize_)));
-        int y0 = std::max(0, static_cast<int>(std::floor((stop.y - reach - bucketMin_.y) / bucketSize_)));
-        int y1 = std::min(bucketsY_ - 1, static_cast<int>(std::floor((stop.y + reach - bucketMin_.y) / bucketSize_)));
+        int x0 = std::max(
+            0, static_cast<int>(std::floor((stop.x - reach - bucketMin_.x) / bucketSize_)));
+        int x1 =
+            std::min(bucketsX_ - 1,
+                     static_cast<int>(std::floor((stop.x + reach - bucketMin_.x) / bucketSize_)));
+        int y0 = std::max(
+            0, static_cast<int>(std::floor((stop.y - reach - bucketMin_.y) / bucketSize_)));
+        int y1 =
+            std::min(bucketsY_ - 1,
+                     static_cast<int>(std::floor((stop.y + reach - bucketMin_.y) / bucketSize_)));
         for (int by = y0; by <= y1; ++by)
             for (int bx = x0; bx <= x1; ++bx)
                 for (int i : buckets_[static_cast<size_t>(by * bucketsX_ + bx)]) {

@@ -14,10 +14,10 @@ class Scene;
 namespace riverpop {
 
 struct ShotPath {
-    bool lost = true;  // never stops on the board: flies off, or bounces too long
-    eng::Vec2 stop;    // centre of the bubble where it stops
-    eng::Vec2 heading; // its direction of flight there
-    int cell = -1;     // index into creatorBall::squares of the cell it settles in
+    bool lost = true;   // never stops on the board: flies off, or bounces too long
+    eng::Vec2 stop;     // centre of the bubble where it stops
+    eng::Vec2 heading;  // its direction of flight there
+    int cell = -1;      // index into creatorBall::squares of the cell it settles in
     // Another cell at the same height that the landing search met as well: which of the
     // two it takes depends on the order of the physics world's query, which a player
     // cannot see.
@@ -26,7 +26,7 @@ struct ShotPath {
 };
 
 class ShotPredictor {
-public:
+  public:
     // Takes the catapult bubble, the walls, the top and the cells as they are now.
     explicit ShotPredictor(eng::Scene& scene);
 
@@ -41,7 +41,7 @@ public:
 
     static constexpr int kMaxBounces = 5;
 
-private:
+  private:
     struct Cell {
         eng::Vec2 centre;
         eng::Vec2 half;  // half extents of its collider, in its own frame

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "app/CommandLine.h"
 #include "app/AutoPlayer.h"
+#include "app/CommandLine.h"
 #include "engine/Resources.h"
 
 namespace riverpop {
@@ -16,7 +16,8 @@ SimShot ParseShot(const std::string& text) {
         body = body.substr(1);
     }
     size_t comma = body.find(',');
-    if (comma == std::string::npos) throw UsageError{"--shot: expected X,Y or @R,C, got '" + text + "'"};
+    if (comma == std::string::npos)
+        throw UsageError{"--shot: expected X,Y or @R,C, got '" + text + "'"};
     std::string a = body.substr(0, comma), b = body.substr(comma + 1);
     if (shot.atCell) {
         shot.row = CommandLine::parseInt("--shot", a, 0, 70);

@@ -20,11 +20,11 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "extras/SoundBase.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
-#include "extras/SoundBase.h"
 #include "progress/InitScript.h"
 #include "scenes/GameScene.h"
 
@@ -67,12 +67,13 @@ bool SimRunner::start(std::string* error) {
     std::ostringstream log;
     store_ = eng::Store::open(dir, log);
     if (!log.str().empty()) std::cerr << log.str();
-    resources_ = std::make_unique<eng::Resources>(options_.assetsDir.empty() ? eng::Resources::defaultAssetsDir()
-                                                                             : options_.assetsDir);
+    resources_ = std::make_unique<eng::Resources>(
+        options_.assetsDir.empty() ? eng::Resources::defaultAssetsDir() : options_.assetsDir);
     if (!options_.levelsDir.empty()) resources_->setFolder("Levels", options_.levelsDir);
     for (auto& [name, clip] : SoundCache()) resources_->registerClip(name, clip);
     audio_ = std::make_unique<eng::RecordingAudioOut>();
-    scene_ = std::make_unique<eng::Scene>(eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
+    scene_ = std::make_unique<eng::Scene>(
+        eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
     scene_->random().setSeed(options_.seed);
     scene_->setFrameEndHook([this](eng::Scene&) { afterGameFrame(); });
     GameScene::RegisterAll(*scene_);
@@ -206,11 +207,13 @@ bool SimRunner::gateOpen() const {
     if (ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0) return false;
     if (ms->Balls)
         for (auto* b : ms->Balls->children())
-            if (auto* bc = b->getComponent<ball>(); bc && bc->animStarted && b->tag() != "chicken") return false;
+            if (auto* bc = b->getComponent<ball>(); bc && bc->animStarted && b->tag() != "chicken")
+                return false;
     Grid* cat = ms->boxCatapult ? ms->boxCatapult->getComponent<Grid>() : nullptr;
     if (!cat || !cat->Busy()) return false;
     auto* b = cat->Busy()->getComponent<ball>();
-    return b && b->newBall && !b->launched && !b->setTarget && cat->Busy()->activeInHierarchy() && !Grid::waitForAnim;
+    return b && b->newBall && !b->launched && !b->setTarget && cat->Busy()->activeInHierarchy() &&
+           !Grid::waitForAnim;
 }
 
 bool SimRunner::idle() const {
@@ -219,7 +222,8 @@ bool SimRunner::idle() const {
     if (pressPending_) return false;
     eng::Scene& s = *scene_;
     if (levelOver()) return true;
-    if (ms->newBall || ms->newBall2 || ms->checkBall || ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0)
+    if (ms->newBall || ms->newBall2 || ms->checkBall || ms->cleanupsRunning > 0 ||
+        ms->chickenRescuesRunning > 0)
         return false;
     if (creatorBall::Instance && creatorBall::Instance->scrolling()) return false;
     // A round board still easing into its turn is not idle either: where it rests would
@@ -269,7 +273,8 @@ void SimRunner::run() {
     script_ = &script;
     auto finished = [&] {
         bool scripted = options_.autoplay ? script.autoplayDone : script.next >= script.aims.size();
-        if (options_.autoplay && (levelOver() || GamePlay::GameStatus() == GameState::GameOver)) scripted = true;
+        if (options_.autoplay && (levelOver() || GamePlay::GameStatus() == GameState::GameOver))
+            scripted = true;
         return scripted && idle();
     };
     while (frames_ < options_.maxFrames && !finished()) frame();
@@ -350,9 +355,11 @@ std::string SimRunner::resultJson() const {
     mainscript* ms = mainscript::Instance.get();
     std::ostringstream o;
     o << "{\"level\": " << options_.level << ", \"mode\": \"" << ModeGameName(LevelData::mode)
-      << "\", \"state\": \"" << GameStateName(GamePlay::GameStatus()) << "\", \"score\": " << mainscript::score
+      << "\", \"state\": \"" << GameStateName(GamePlay::GameStatus())
+      << "\", \"score\": " << mainscript::score
       << ", \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
-      << ", \"stars\": " << (ms ? ms->stars : 0) << ", \"target_counter\": " << (ms ? ms->TargetCounter : 0)
+      << ", \"stars\": " << (ms ? ms->stars : 0)
+      << ", \"target_counter\": " << (ms ? ms->TargetCounter : 0)
       << ", \"total_targets\": " << (ms ? ms->TotalTargets : 0) << ", \"shots\": " << shots_
       << ", \"frames\": " << frames_ << ", \"seed\": " << options_.seed
       << ", \"moves_left_at_win\": " << movesAtWin_ << ", \"launcher\": [";
@@ -361,8 +368,9 @@ std::string SimRunner::resultJson() const {
     o << "], \"board\": [";
     auto b = board();
     for (size_t i = 0; i < b.size(); ++i)
-        o << (i ? ", " : "") << "{\"row\": " << b[i].row << ", \"col\": " << b[i].col << ", \"tag\": \""
-          << escape(b[i].tag) << "\", \"x\": " << num(b[i].x) << ", \"y\": " << num(b[i].y) << "}";
+        o << (i ? ", " : "") << "{\"row\": " << b[i].row << ", \"col\": " << b[i].col
+          << ", \"tag\": \"" << escape(b[i].tag) << "\", \"x\": " << num(b[i].x)
+          << ", \"y\": " << num(b[i].y) << "}";
     o << "]}";
     return o.str();
 }

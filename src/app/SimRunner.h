@@ -45,7 +45,7 @@ struct SimBubble {
 };
 
 class SimRunner {
-public:
+  public:
     explicit SimRunner(SimOptions options);
     ~SimRunner();
 
@@ -81,7 +81,7 @@ public:
     // Chooses the aim of the next shot when autoplay is on.
     std::function<std::optional<eng::Vec3>(SimRunner&)> player;
 
-private:
+  private:
     struct Script {
         std::vector<SimShot> aims;
         size_t next = 0;

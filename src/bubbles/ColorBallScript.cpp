@@ -23,7 +23,8 @@ void ColorBallScript::SetColor(BallColor color) {
 
 void ColorBallScript::SetColorIndex(int color) {
     if (color < 0 || static_cast<size_t>(color) >= sprites.size()) return;
-    if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>()) sr->sprite = sprites[static_cast<size_t>(color)];
+    if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>())
+        sr->sprite = sprites[static_cast<size_t>(color)];
 }
 
 void ColorBallScript::ChangeRandomColor() {

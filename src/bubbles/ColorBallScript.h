@@ -10,7 +10,7 @@
 namespace riverpop {
 
 class ColorBallScript : public eng::Component {
-public:
+  public:
     std::vector<std::shared_ptr<eng::Sprite>> sprites;  // named "ball_" + colour name
     BallColor mainColor = BallColor::none;
 

@@ -51,19 +51,22 @@ void Grid::update() {
         if (role_ == Role::Catapult && !waitForAnim) {
             Grid* second = boxSecond ? boxSecond->getComponent<Grid>() : nullptr;
             if (!second)
-                if (eng::GameObject* o = scene().find("boxSecond")) second = o->getComponent<Grid>();
+                if (eng::GameObject* o = scene().find("boxSecond"))
+                    second = o->getComponent<Grid>();
             // A bubble the win flow has already thrown out while it was still gliding over
             // from "boxSecond" is not taken back: taking it again every frame restarted
             // its glide, froze it there and stalled the win flow for good.
             eng::GameObject* b = second ? second->Busy() : nullptr;
             auto* inFlight = b ? b->getComponent<ball>() : nullptr;
             if (b && !(inFlight && inFlight->setTarget)) {
-                if (auto* bo = b->getComponent<bouncer>()) bo->bounceToCatapult(gameObject().position());
+                if (auto* bo = b->getComponent<bouncer>())
+                    bo->bounceToCatapult(gameObject().position());
                 busy = b;
             }
         } else if (role_ == Role::Second && !waitForAnim) {
             GameState st = GamePlay::GameStatus();
-            bool feeding = st == GameState::Playing || st == GameState::Win || st == GameState::WaitForChicken;
+            bool feeding =
+                st == GameState::Playing || st == GameState::Win || st == GameState::WaitForChicken;
             if (feeding && LevelData::LimitAmount() > 0 && mainscript::Instance)
                 busy = mainscript::Instance->createFirstBall(gameObject().position());
         }

@@ -6,7 +6,7 @@
 namespace riverpop {
 
 class Grid : public eng::Component {
-public:
+  public:
     eng::ObjRef busy;
     float offset = 0;
     eng::ObjRef boxFirst, boxSecond;
@@ -20,7 +20,7 @@ public:
     void update() override;
     void onTriggerStay(eng::Collider2D& other) override;
 
-private:
+  private:
     enum class Role { Board, Catapult, Second, First };
     Role role_ = Role::Board;
 };

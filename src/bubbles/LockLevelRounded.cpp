@@ -16,7 +16,8 @@ void LockLevelRounded::start() {
 
 void LockLevelRounded::Rotate(eng::Vec3, eng::Vec3 ballPos) {
     mainscript* ms = mainscript::Instance.get();
-    eng::Vec3 catapult = ms && ms->boxCatapult ? ms->boxCatapult->position() : eng::Vec3{0, -4.3f, 0};
+    eng::Vec3 catapult =
+        ms && ms->boxCatapult ? ms->boxCatapult->position() : eng::Vec3{0, -4.3f, 0};
     eng::Vec3 board = gameObject().position();
     eng::Vec2 a = (catapult - ballPos).xy();
     eng::Vec2 b = (ballPos - board).xy();

@@ -5,7 +5,7 @@
 namespace riverpop {
 
 class LockLevelRounded : public eng::Component {
-public:
+  public:
     static eng::Ref<LockLevelRounded> Instance;
     eng::Vec3 staticPos;
     float angle = 0;

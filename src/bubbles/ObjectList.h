@@ -10,17 +10,19 @@
 namespace riverpop {
 
 class ObjectList {
-public:
+  public:
     bool contains(const eng::GameObject* o) const {
         if (!o) return false;
         eng::ObjectId id = o->id();
-        return id.index < present_.size() && present_[id.index] == id.generation && o->scene().alive(id);
+        return id.index < present_.size() && present_[id.index] == id.generation &&
+               o->scene().alive(id);
     }
     // Appends when not yet present; returns whether it was added.
     bool add(eng::GameObject* o) {
         if (!o) return false;
         eng::ObjectId id = o->id();
-        if (id.index >= present_.size()) present_.resize(std::max<size_t>(id.index + 1, present_.size() * 2), 0);
+        if (id.index >= present_.size())
+            present_.resize(std::max<size_t>(id.index + 1, present_.size() * 2), 0);
         if (present_[id.index] == id.generation) return false;
         present_[id.index] = id.generation;
         items_.push_back(o);
@@ -39,7 +41,7 @@ public:
         for (auto& r : other.items_) add(r.get());
     }
 
-private:
+  private:
     std::vector<eng::ObjRef> items_;
     // Membership by the object's slot: the generation of the member held there, 0 if none.
     std::vector<uint32_t> present_;

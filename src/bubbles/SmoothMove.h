@@ -6,7 +6,7 @@
 namespace riverpop {
 
 class SmoothMove : public eng::Component {
-public:
+  public:
     eng::Vec3 targetPos{2.6f, 5.7f, 0};
     bool counted = false;
     void start() override;

@@ -38,8 +38,12 @@ ball* ballOf(eng::GameObject* o) { return o ? o->getComponent<ball>() : nullptr;
 
 eng::Rigidbody2D* ball::body() const { return gameObject().getComponent<eng::Rigidbody2D>(); }
 eng::BoxCollider2D* ball::box() const { return gameObject().getComponent<eng::BoxCollider2D>(); }
-eng::CircleCollider2D* ball::circle() const { return gameObject().getComponent<eng::CircleCollider2D>(); }
-eng::SpriteRenderer* ball::spriteRenderer() const { return gameObject().getComponent<eng::SpriteRenderer>(); }
+eng::CircleCollider2D* ball::circle() const {
+    return gameObject().getComponent<eng::CircleCollider2D>();
+}
+eng::SpriteRenderer* ball::spriteRenderer() const {
+    return gameObject().getComponent<eng::SpriteRenderer>();
+}
 
 void ball::SetDestroyed(bool value) {
     destroyed = value;
@@ -58,7 +62,8 @@ void ball::awake() {
 void ball::start() {
     eng::Scene& s = scene();
     if (eng::GameObject* canvas = s.find("otterCanvas"))
-        if (eng::GameObject* otter = canvas->findChild("otter")) otterAnim = otter->getComponent<OtterAnim>();
+        if (eng::GameObject* otter = canvas->findChild("otter"))
+            otterAnim = otter->getComponent<OtterAnim>();
     meshPos = {-1000, -1000, -10};
     dropTarget = gameObject().position();
     Meshes = s.find("-Ball");
@@ -118,7 +123,8 @@ void ball::Launch(eng::Vec3 pointerWorld) {
     mainscript* ms = mainscript::Instance.get();
     launched = true;
     if (otterAnim) otterAnim->PlayThrow();
-    if (SoundBase::Instance && !SoundBase::Instance->swish.empty()) play(SoundBase::Instance->swish[0]);
+    if (SoundBase::Instance && !SoundBase::Instance->swish.empty())
+        play(SoundBase::Instance->swish[0]);
     if (!fireBall) {
         if (auto* c = circle()) c->setEnabled(true);
         // In flight the round collider alone meets walls and bubbles; the box comes back
@@ -256,7 +262,8 @@ eng::Routine ball::pullToMesh(eng::ObjRef) {
     while (findMesh) {
         auto searchPass = [&](float radius) {
             eng::Vec3 p = gameObject().position();
-            for (auto* col : s.physics().overlapCircleAll(p.xy(), radius, Layers::bit(Layers::Mesh))) {
+            for (auto* col :
+                 s.physics().overlapCircleAll(p.xy(), radius, Layers::bit(Layers::Mesh))) {
                 eng::GameObject& cellObj = col->gameObject();
                 Grid* g = cellObj.getComponent<Grid>();
                 if (!g) {
@@ -352,7 +359,8 @@ void ball::checkNearestColor() {
 void ball::checkNextNearestColor(ObjectList& b, int counter) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+    for (auto* col :
+         scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
         if (eng::distance(xp, Y->position()) <= 1.0f && !b.contains(Y)) {
@@ -365,8 +373,8 @@ void ball::checkNextNearestColor(ObjectList& b, int counter) {
 
 void ball::connectNearBalls() {
     nearBalls.clear();
-    for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei * 0.5f,
-                                                         Layers::bit(Layers::Ball)))
+    for (auto* col : scene().physics().overlapCircleAll(
+             gameObject().position().xy(), GamePlay::bei * 0.5f, Layers::bit(Layers::Ball)))
         if (nearBalls.size() <= 7) nearBalls.push_back(&col->gameObject());
     countNEarBalls = static_cast<int>(nearBalls.size());
 }
@@ -379,7 +387,8 @@ bool ball::checkNearestBall(ObjectList& b) {
     if (LevelData::mode == ModeGame::Rounded)
         touches = X.tag() == "chicken";
     else
-        touches = ms->TopBorder && ms->TopBorder->position().y - X.position().y <= GamePlay::bei * 0.5f;
+        touches =
+            ms->TopBorder && ms->TopBorder->position().y - X.position().y <= GamePlay::bei * 0.5f;
     if (touches) {
         ms->controlArray.addFrom(b);
         b.clear();
@@ -447,7 +456,9 @@ eng::Routine ball::DestroyCor(std::shared_ptr<ObjectList> b, float speedSeconds)
     if (ms) ms->PopupScore(scoreCounter, ownerPos);
 }
 
-void ball::destroy(std::shared_ptr<ObjectList> b, float speedSeconds) { popRoutine(std::move(b), speedSeconds); }
+void ball::destroy(std::shared_ptr<ObjectList> b, float speedSeconds) {
+    popRoutine(std::move(b), speedSeconds);
+}
 
 void ball::popRoutine(std::shared_ptr<ObjectList> b, float speedSeconds) {
     if (mainscript* ms = mainscript::Instance.get())
@@ -526,8 +537,10 @@ void ball::StartFall() {
         if (Grid* g = cell->getComponent<Grid>()) g->SetBusy(nullptr);
     // A popped bubble never falls as well, and a fall starts once (one goal marker each).
     if (X.destroyRequested() || destroyed || falling) return;
-    if (LevelData::mode == ModeGame::Vertical && isTarget) s.instantiate("Prefabs/TargetStar", X.position());
-    if (LevelData::mode == ModeGame::Animals && isTarget && !fallStarted_) startRoutine(FlyToTarget());
+    if (LevelData::mode == ModeGame::Vertical && isTarget)
+        s.instantiate("Prefabs/TargetStar", X.position());
+    if (LevelData::mode == ModeGame::Animals && isTarget && !fallStarted_)
+        startRoutine(FlyToTarget());
     fallStarted_ = true;
     setTarget = false;
     X.setParent(nullptr, true);
@@ -592,7 +605,7 @@ void ball::PushBallAFterWin() {
 void ball::PlayHitAnim(eng::Vec3 p, std::unordered_map<eng::ObjectId, int>& table) {
     eng::GameObject& X = gameObject();
     auto hits = scene().physics().overlapCircleAll(X.position().xy(), GamePlay::bei * 0.5f,
-                                                    Layers::bit(Layers::Ball));
+                                                   Layers::bit(Layers::Ball));
     std::vector<eng::ObjRef> found;
     found.reserve(hits.size());
     for (auto* c : hits) found.push_back(&c->gameObject());
@@ -605,13 +618,15 @@ void ball::PlayHitAnim(eng::Vec3 p, std::unordered_map<eng::ObjectId, int>& tabl
         PlayHitAnimCorStart(found.front()->position(), 0, table);
 }
 
-void ball::PlayHitAnimCorStart(eng::Vec3 p, float force, std::unordered_map<eng::ObjectId, int>& table) {
+void ball::PlayHitAnimCorStart(eng::Vec3 p, float force,
+                               std::unordered_map<eng::ObjectId, int>& table) {
     if (animStarted) return;
     startRoutine(PlayHitAnimCor(p, force, &table));
     PlayHitAnim(p, table);
 }
 
-eng::Routine ball::PlayHitAnimCor(eng::Vec3 p, float force, std::unordered_map<eng::ObjectId, int>* table) {
+eng::Routine ball::PlayHitAnimCor(eng::Vec3 p, float force,
+                                  std::unordered_map<eng::ObjectId, int>* table) {
     eng::Scene& s = scene();
     eng::GameObject& X = gameObject();
     animStarted = true;
@@ -670,7 +685,8 @@ void ball::SetBoost(BoostType boostType) {
     X.setTag("Ball");
     int idx = static_cast<int>(boostType) - 1;
     auto* sr = spriteRenderer();
-    if (sr && idx >= 0 && static_cast<size_t>(idx) < boosts.size()) sr->sprite = boosts[static_cast<size_t>(idx)];
+    if (sr && idx >= 0 && static_cast<size_t>(idx) < boosts.size())
+        sr->sprite = boosts[static_cast<size_t>(idx)];
     if (boostType == BoostType::FireBallBoost) {
         if (sr) sr->sortingOrder = 10;
         if (auto* c = circle()) c->setEnabled(false);
@@ -683,10 +699,11 @@ void ball::DestroyAround() {
     auto list = std::make_shared<ObjectList>();
     list->add(&gameObject());
     for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei,
-                                                         Layers::bit(Layers::Ball))) {
+                                                        Layers::bit(Layers::Ball))) {
         eng::GameObject* o = &col->gameObject();
         const std::string& t = o->tag();
-        if (list->contains(o) || t == "chicken" || contains(t, "animal") || contains(t, "empty")) continue;
+        if (list->contains(o) || t == "chicken" || contains(t, "animal") || contains(t, "empty"))
+            continue;
         list->add(o);
     }
     if (mainscript* ms = mainscript::Instance.get()) ms->SetComboCount(ms->ComboCount() + 1);
@@ -695,7 +712,8 @@ void ball::DestroyAround() {
 
 void ball::DestroyLine() {
     eng::Vec3 p = gameObject().position();
-    auto hits = scene().physics().linecastAll({p.x - 10, p.y}, {p.x + 10, p.y}, Layers::bit(Layers::Ball));
+    auto hits =
+        scene().physics().linecastAll({p.x - 10, p.y}, {p.x + 10, p.y}, Layers::bit(Layers::Ball));
     std::vector<eng::ObjRef> list;
     ObjectList seen;
     for (auto& h : hits)
@@ -708,8 +726,8 @@ void ball::DestroyLine() {
 }
 
 void ball::FindLight(eng::GameObject* activatedByBall) {
-    auto hits = scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei * 0.5f,
-                                                    Layers::bit(Layers::Ball));
+    auto hits = scene().physics().overlapCircleAll(gameObject().position().xy(),
+                                                   GamePlay::bei * 0.5f, Layers::bit(Layers::Ball));
     std::vector<eng::ObjRef> found;
     for (size_t i = 0; i < hits.size() && i < 10; ++i) found.push_back(&hits[i]->gameObject());
     for (auto& ref : found) {
@@ -727,7 +745,8 @@ void ball::FindLight(eng::GameObject* activatedByBall) {
 
 void ball::CheckNearCloud() {
     eng::Vec3 p = gameObject().position();
-    for (auto* col : scene().physics().overlapCircleAll(p.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+    for (auto* col :
+         scene().physics().overlapCircleAll(p.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
         eng::GameObject& C = col->gameObject();
         if (C.tag() == "cloud" && eng::distance(p, C.position()) <= GamePlay::bei)
             if (auto* cs = C.getComponent<ColorBallScript>()) cs->ChangeRandomColor();

@@ -23,7 +23,7 @@ namespace riverpop {
 class OtterAnim;
 
 class ball : public eng::Component {
-public:
+  public:
     std::vector<std::shared_ptr<eng::Sprite>> boosts;  // [0] colour bomb, [1] fire ball
     bool isTarget = false;
     eng::Vec2 speed{250, 250};
@@ -74,7 +74,9 @@ public:
     void checkNextNearestColor(ObjectList& b, int counter);
     void connectNearBalls();
     bool checkNearestBall(ObjectList& b);
-    static bool findInArray(const ObjectList& b, const eng::GameObject* obj) { return b.contains(obj); }
+    static bool findInArray(const ObjectList& b, const eng::GameObject* obj) {
+        return b.contains(obj);
+    }
     static ObjectList& addFrom(const ObjectList& b, ObjectList& b2) {
         b2.addFrom(b);
         return b2;
@@ -127,7 +129,7 @@ public:
     // a round board) is a miss as well.
     static constexpr float kLongestFlight = 8.0f;
 
-private:
+  private:
     void contact(eng::GameObject* other);
     void popRoutine(std::shared_ptr<ObjectList> b, float speed);
     void speedControl();

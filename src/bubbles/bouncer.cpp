@@ -59,13 +59,15 @@ void bouncer::dropDown() {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
     eng::Vec3 q{xp.x - offset, xp.y, xp.z};
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei * 0.5f, Layers::bit(Layers::Mesh))) {
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei * 0.5f,
+                                                        Layers::bit(Layers::Mesh))) {
         eng::GameObject& C = col->gameObject();
         eng::Vec3 cp = C.position();
         if (eng::distance(cp, q) > 0.9f || !(cp.y + 0.1f < xp.y)) continue;
         Grid* g = C.getComponent<Grid>();
         float cOffset = g ? g->offset : 0.0f;
-        eng::Vec3 target = cOffset > 0 ? eng::Vec3{xp.x + cOffset, cp.y, xp.z} : eng::Vec3{cp.x, cp.y, xp.z};
+        eng::Vec3 target =
+            cOffset > 0 ? eng::Vec3{xp.x + cOffset, cp.y, xp.z} : eng::Vec3{cp.x, cp.y, xp.z};
         bounceTo(target);
         return;
     }
@@ -74,7 +76,8 @@ void bouncer::dropDown() {
 void bouncer::checkNextNearestColor(ObjectList& b, int counter) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+    for (auto* col :
+         scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
         if (eng::distance(xp, Y->position()) <= GamePlay::bei && !b.contains(Y)) {

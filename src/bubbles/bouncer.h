@@ -7,7 +7,7 @@
 namespace riverpop {
 
 class bouncer : public eng::Component {
-public:
+  public:
     eng::Vec3 tempPosition;
     eng::Vec3 targetPrepare;
     bool isPaused = false;

@@ -38,7 +38,7 @@ struct AnimationClip {
 };
 
 class Animation : public Component {
-public:
+  public:
     // Plays the default clip whenever the component is enabled.
     bool playAutomatically = false;
     float speed = 1;  // play-head seconds per scene second; 0 or less holds the clip
@@ -70,7 +70,7 @@ public:
     void onEnable() override;
     void update() override;
 
-private:
+  private:
     static constexpr size_t kNone = SIZE_MAX;
     void sample(const AnimationClip& clip, float t);
     // Fires the events of the current clip with times in [from, to), or [from, to] when

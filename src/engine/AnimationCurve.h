@@ -24,7 +24,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keys);
     explicit AnimationCurve(std::vector<Keyframe> keys);
@@ -49,7 +49,7 @@ public:
     float startTime() const { return keys_.empty() ? 0 : keys_.front().time; }
     float endTime() const { return keys_.empty() ? 0 : keys_.back().time; }
 
-private:
+  private:
     void insert(const Keyframe& key);
     void updateTangents(size_t index);
     void updateAllTangents();

@@ -59,7 +59,7 @@ struct ArmatureEvent {
 using ArmatureListener = std::function<void(const std::string& type, const ArmatureEvent&)>;
 
 class Armature : public Component {
-public:
+  public:
     float timeScale = 1;
     // Seconds over which the pose blends from the old animation into the one replacing it.
     float fadeTime = 0.1f;
@@ -90,7 +90,7 @@ public:
     void advance(float dt);
     void update() override;
 
-private:
+  private:
     static constexpr size_t kNone = SIZE_MAX;
     struct Pose {
         float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;

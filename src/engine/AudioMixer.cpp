@@ -130,7 +130,8 @@ void AudioMixer::startVoice(Command& c) {
         // Every fade slot busy too: the oldest fading voice ends at once.
         Voice* oldest = nullptr;
         for (auto& v : voices_)
-            if (v.active && !v.retiring && v.stopping && (!oldest || v.serial < oldest->serial)) oldest = &v;
+            if (v.active && !v.retiring && v.stopping && (!oldest || v.serial < oldest->serial))
+                oldest = &v;
         if (oldest) retire(*oldest);
         if (oldest && !oldest->active) slot = oldest;
     }
@@ -176,7 +177,8 @@ void AudioMixer::takeCommands() {
             }
             case Kind::Stop:
                 for (auto& v : voices_)
-                    if (v.active && !v.retiring && v.channel.get() == c.channel.get()) v.stopping = true;
+                    if (v.active && !v.retiring && v.channel.get() == c.channel.get())
+                        v.stopping = true;
                 break;
             case Kind::StopAll:
                 for (auto& v : voices_)
@@ -218,7 +220,8 @@ void AudioMixer::mixVoice(Voice& v, float* bus, int n) {
         uint32_t idx = static_cast<uint32_t>(v.pos);
         int i = 0;
         while (i < n) {
-            int count = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(n - i), v.length - idx));
+            int count =
+                static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(n - i), v.length - idx));
             const float* src = v.data + idx;
             float* dst = bus + i;
             for (int k = 0; k < count; ++k) {

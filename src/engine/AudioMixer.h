@@ -19,7 +19,7 @@
 namespace eng {
 
 class AudioMixer {
-public:
+  public:
     // Voices sounding at once; past it the oldest one-shot fades out to make room.
     static constexpr int kMaxVoices = 48;
     static constexpr uint32_t kQueueSize = 256;
@@ -52,7 +52,7 @@ public:
     // Gain the limiter applied to the last frame mixed (1 when idle).
     float limiterGain() const { return lastGain_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     enum class Kind : uint8_t { Play, Stop, StopAll };
     struct Command {
         Kind kind = Kind::Play;
@@ -90,7 +90,8 @@ private:
     void takeCommands();
     void startVoice(Command& c);
     void retire(Voice& v);
-    bool retireOwned(std::shared_ptr<const AudioClip>& clip, std::shared_ptr<AudioChannel>& channel);
+    bool retireOwned(std::shared_ptr<const AudioClip>& clip,
+                     std::shared_ptr<AudioChannel>& channel);
     void retryRetiring();
     void mixVoice(Voice& v, float* bus, int n);
     float limit(float x);
@@ -118,7 +119,7 @@ private:
     uint32_t minFront_ = 0, minCount_ = 0;
     std::array<float, kLookahead> boxRing_{};
     double boxSum_ = kLookahead;
-    int belowOne_ = 0;  // values below 1 in the box; at 0 the sum snaps back to exactly 1
+    int belowOne_ = 0;    // values below 1 in the box; at 0 the sum snaps back to exactly 1
     double release_ = 1;  // double: in float the approach to 1 stalls just short of it
     double releaseCoef_;
     uint64_t frame_ = 0;

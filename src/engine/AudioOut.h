@@ -26,7 +26,7 @@ struct AudioPlay {
 };
 
 class AudioOut {
-public:
+  public:
     virtual ~AudioOut() = default;
     virtual void play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
                       float volumeScale, bool loop) = 0;
@@ -35,7 +35,7 @@ public:
 };
 
 class RecordingAudioOut : public AudioOut {
-public:
+  public:
     void play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
               float volumeScale, bool loop) override {
         plays.push_back({clip ? clip->name : std::string(), channel ? channel->name : std::string(),

@@ -63,9 +63,7 @@ bool AudioSource::isPlaying() const {
     return playingLoop_ || scene().timeD() < playEnd_;
 }
 
-void AudioSource::onDisable() {
-    stop();
-}
+void AudioSource::onDisable() { stop(); }
 
 void AudioSource::onDestroy() {
     AudioOut& out = scene().audio();

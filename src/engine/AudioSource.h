@@ -12,7 +12,7 @@
 namespace eng {
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
 
     float volume() const { return volume_; }
@@ -39,7 +39,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     void refreshChannels();
     bool canPlay() const;
 

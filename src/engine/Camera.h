@@ -6,7 +6,7 @@
 namespace eng {
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 6.4f;  // half of the view's height in world units
     float fieldOfView = 60.0f;      // kept for screen fitting; an orthographic view ignores it
     Color background = Color::fromHex(0x8fd3e8);

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Canvas : public Component {
-public:
+  public:
     static constexpr float kReferenceWidth = 1080.0f;
     static constexpr float kReferenceHeight = 1920.0f;
     bool worldSpace = false;

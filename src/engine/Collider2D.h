@@ -12,7 +12,7 @@ namespace eng {
 class Rigidbody2D;
 
 class Collider2D : public Component {
-public:
+  public:
     enum class Shape { Box, Circle };
     virtual Shape shape() const = 0;
 
@@ -31,10 +31,10 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-protected:
+  protected:
     void shapeChanged();
 
-private:
+  private:
     friend class Physics2D;
     bool trigger_ = false;
     Vec2 offset_;
@@ -45,22 +45,22 @@ private:
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Shape shape() const override { return Shape::Box; }
     Vec2 size() const { return size_; }
     void setSize(Vec2 s);
 
-private:
+  private:
     Vec2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     Shape shape() const override { return Shape::Circle; }
     float radius() const { return radius_; }
     void setRadius(float r);
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 

@@ -31,7 +31,7 @@ struct Collision {
 using RoutineId = uint64_t;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -81,14 +81,14 @@ public:
     virtual void onApplicationPause(bool) {}
     virtual void onDestroy() {}
 
-protected:
+  protected:
     // For a component whose update has nothing to do: the scene stops calling it until
     // resumeUpdates() (a board's thousand-odd resting cells and bubbles are most of a
     // frame otherwise).
     void pauseUpdates() { hasUpdate_ = false; }
     void resumeUpdates();
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* object_ = nullptr;

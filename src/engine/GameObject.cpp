@@ -44,7 +44,8 @@ void GameObject::propagateActive(bool wasActive) {
     for (auto& c : components_) {
         if (c->removed_) continue;
         if (now) {
-            if (!c->awoken_) scene_->componentAttached(*c);
+            if (!c->awoken_)
+                scene_->componentAttached(*c);
             else if (c->enabled_ && !c->enabledCalled_) {
                 c->enabledCalled_ = true;
                 c->onEnable();

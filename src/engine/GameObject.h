@@ -17,7 +17,7 @@ namespace eng {
 class Scene;
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, ObjectId id, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -106,7 +106,7 @@ public:
     // Calls the named operation on every component that has one.
     bool sendMessage(std::string_view name);
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Physics2D;
@@ -131,7 +131,7 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     mutable bool worldDirty_ = true;
-    bool physicsTracked_ = false;  // has a static body that follows it
+    bool physicsTracked_ = false;       // has a static body that follows it
     mutable uint64_t activeEpoch_ = 0;  // the scene's activity epoch of activeCached_
     mutable bool activeCached_ = false;
     mutable Vec3 worldPos_;

@@ -42,11 +42,17 @@ void Input::touch(Touch t) {
         *it = t;
     if (!primary) return;
     switch (t.phase) {
-        case TouchPhase::Began: pointerPress(t.position); break;
+        case TouchPhase::Began:
+            pointerPress(t.position);
+            break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: pointerMove(t.position); break;
+        case TouchPhase::Stationary:
+            pointerMove(t.position);
+            break;
         case TouchPhase::Ended:
-        case TouchPhase::Canceled: pointerRelease(t.position); break;
+        case TouchPhase::Canceled:
+            pointerRelease(t.position);
+            break;
     }
 }
 

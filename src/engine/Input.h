@@ -18,11 +18,27 @@ struct Touch {
 };
 
 enum class Key : uint16_t {
-    Unknown, Escape, Back, Left, Right, Up, Down, Space, Tab, Enter, F11, W, L, D, M, S, P
+    Unknown,
+    Escape,
+    Back,
+    Left,
+    Right,
+    Up,
+    Down,
+    Space,
+    Tab,
+    Enter,
+    F11,
+    W,
+    L,
+    D,
+    M,
+    S,
+    P
 };
 
 class Input {
-public:
+  public:
     // Called by the scene after a frame: per-frame flags go, held state stays.
     void endFrame();
 
@@ -47,7 +63,7 @@ public:
     bool consumedByUi() const { return consumedByUi_; }
     void setConsumedByUi(bool c) { consumedByUi_ = c; }
 
-private:
+  private:
     Vec2 pointer_;
     bool held_ = false, pressed_ = false, released_ = false, consumedByUi_ = false;
     std::vector<Touch> touches_;

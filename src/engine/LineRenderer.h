@@ -7,7 +7,7 @@
 namespace eng {
 
 class LineRenderer : public Renderable {
-public:
+  public:
     RenderKind kind() const override { return RenderKind::Line; }
     std::vector<Vec3> points;
     float width = 0.05f;

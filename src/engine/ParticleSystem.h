@@ -12,7 +12,7 @@
 namespace eng {
 
 class ParticleSystem : public Renderable {
-public:
+  public:
     struct Particle {
         Vec2 position;  // world units
         Vec2 velocity;
@@ -53,7 +53,7 @@ public:
     void onEnable() override;
     void update() override;
 
-private:
+  private:
     void reserveFor(size_t count);
     Random& rng();
 

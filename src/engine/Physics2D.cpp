@@ -56,8 +56,8 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     ContactEvent makeEvent(b2Contact* c) {
         Collider2D* a = colliderOf(c->GetFixtureA());
         Collider2D* b = colliderOf(c->GetFixtureB());
-        ContactEvent e{a, b, a->gameObject().id(), b->gameObject().id(), a->serial(), b->serial(),
-                       {}, {}, {}};
+        ContactEvent e{
+            a, b, a->gameObject().id(), b->gameObject().id(), a->serial(), b->serial(), {}, {}, {}};
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
         if (c->GetManifold()->pointCount > 0) e.point = {wm.points[0].x, wm.points[0].y};
@@ -287,18 +287,26 @@ void Physics2D::deliverContacts() {
     };
     auto deliver = [&](GameObject& self, Collider2D& own, Collider2D& other, bool trigger,
                        bool enter, const ContactEvent& e, bool selfIsA) {
-        Collision col{&other, &own, &other.gameObject(), e.point, selfIsA ? e.normal : -e.normal,
+        Collision col{&other,
+                      &own,
+                      &other.gameObject(),
+                      e.point,
+                      selfIsA ? e.normal : -e.normal,
                       selfIsA ? e.relVel : -e.relVel};
         // Index loop: a callback may add components.
         for (size_t i = 0; i < self.components().size(); ++i) {
             Component* comp = self.components()[i].get();
             if (comp->removed()) continue;
             if (trigger) {
-                if (enter) comp->onTriggerEnter(other);
-                else comp->onTriggerStay(other);
+                if (enter)
+                    comp->onTriggerEnter(other);
+                else
+                    comp->onTriggerStay(other);
             } else {
-                if (enter) comp->onCollisionEnter(col);
-                else comp->onCollisionStay(col);
+                if (enter)
+                    comp->onCollisionEnter(col);
+                else
+                    comp->onCollisionStay(col);
             }
         }
     };
@@ -336,7 +344,8 @@ void Physics2D::deliverContacts() {
         Collider2D* a = colliderOf(c->GetFixtureA());
         Collider2D* b = colliderOf(c->GetFixtureB());
         bool trigger = a->isTrigger() || b->isTrigger();
-        if (wantsStay(a->gameObject(), trigger) || wantsStay(b->gameObject(), trigger)) stays.push_back(m.makeEvent(c));
+        if (wantsStay(a->gameObject(), trigger) || wantsStay(b->gameObject(), trigger))
+            stays.push_back(m.makeEvent(c));
     }
     for (auto& e : stays) dispatch(e, false);
 }
@@ -345,7 +354,8 @@ void Physics2D::objectMoved(ObjectId id) { impl_->moved.push_back(id); }
 
 void Physics2D::layerChanged(GameObject& obj) {
     for (auto& comp : obj.components())
-        if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->fixture_) c->fixture_->Refilter();
+        if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->fixture_)
+            c->fixture_->Refilter();
 }
 
 void Physics2D::objectDestroyed(GameObject& obj) {
@@ -383,8 +393,9 @@ void Physics2D::addBody(Rigidbody2D& rb) {
     m.collectColliders(o, &rb, cols);
     for (Collider2D* c : cols) m.destroyFixture(*c);
     b2BodyDef def;
-    def.type = rb.type_ == BodyType::Dynamic ? b2_dynamicBody
-               : rb.type_ == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+    def.type = rb.type_ == BodyType::Dynamic     ? b2_dynamicBody
+               : rb.type_ == BodyType::Kinematic ? b2_kinematicBody
+                                                 : b2_staticBody;
     Vec3 p = o.position();
     def.position.Set(p.x, p.y);
     def.angle = o.rotation() * kDegToRad;
@@ -413,7 +424,8 @@ void Physics2D::removeBody(Rigidbody2D& rb) {
     b2Vec2 v = rb.body_->GetLinearVelocity();
     rb.pendingVelocity_ = {v.x, v.y};
     std::vector<Collider2D*> cols;
-    for (b2Fixture* f = rb.body_->GetFixtureList(); f; f = f->GetNext()) cols.push_back(colliderOf(f));
+    for (b2Fixture* f = rb.body_->GetFixtureList(); f; f = f->GetNext())
+        cols.push_back(colliderOf(f));
     for (Collider2D* c : cols) m.destroyFixture(*c);
     m.world.DestroyBody(rb.body_);
     rb.body_ = nullptr;
@@ -430,7 +442,8 @@ namespace {
 // A circle against a convex polygon, with the answer of b2TestOverlap (both skins counted,
 // the same tolerance) but without its general distance routine: the board's neighbour
 // queries make thousands of these per shot.
-bool circleOverlapsPolygon(b2Vec2 centre, float radius, const b2PolygonShape& poly, const b2Transform& xf) {
+bool circleOverlapsPolygon(b2Vec2 centre, float radius, const b2PolygonShape& poly,
+                           const b2Transform& xf) {
     b2Vec2 c = b2MulT(xf, centre);
     float reach = radius + poly.m_radius + 10.0f * b2_epsilon;
     float best = FLT_MAX;
@@ -450,7 +463,7 @@ bool circleOverlapsPolygon(b2Vec2 centre, float radius, const b2PolygonShape& po
 }
 
 class OverlapQuery : public b2QueryCallback {
-public:
+  public:
     OverlapQuery(Vec2 c, float r, uint32_t mask) : mask_(mask) {
         circle_.m_radius = r;
         circle_.m_p.Set(0, 0);
@@ -462,7 +475,8 @@ public:
         const b2Shape* shape = f->GetShape();
         const b2Transform& xf = f->GetBody()->GetTransform();
         bool overlaps = shape->GetType() == b2Shape::e_polygon
-                            ? circleOverlapsPolygon(xf_.p, circle_.m_radius, *static_cast<const b2PolygonShape*>(shape), xf)
+                            ? circleOverlapsPolygon(xf_.p, circle_.m_radius,
+                                                    *static_cast<const b2PolygonShape*>(shape), xf)
                             : b2TestOverlap(&circle_, 0, shape, 0, xf_, xf);
         if (overlaps) {
             hits.push_back(c);
@@ -473,14 +487,14 @@ public:
     std::vector<Collider2D*> hits;
     bool firstOnly = false;
 
-private:
+  private:
     uint32_t mask_;
     b2CircleShape circle_;
     b2Transform xf_;
 };
 
 class CastQuery : public b2RayCastCallback {
-public:
+  public:
     explicit CastQuery(uint32_t mask) : mask_(mask) {}
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
         Collider2D* c = colliderOf(f);
@@ -490,7 +504,7 @@ public:
     }
     std::vector<RaycastHit2D> hits;
 
-private:
+  private:
     uint32_t mask_;
 };
 
@@ -525,8 +539,9 @@ std::vector<RaycastHit2D> Physics2D::linecastAll(Vec2 from, Vec2 to, uint32_t ma
     impl_->world.RayCast(&q, b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
     float len = distance(from, to);
     // One hit per collider (a fixture reports once), nearest first.
-    std::stable_sort(q.hits.begin(), q.hits.end(),
-                     [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+    std::stable_sort(
+        q.hits.begin(), q.hits.end(),
+        [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
     for (auto& h : q.hits) h.distance = h.fraction * len;
     return std::move(q.hits);
 }

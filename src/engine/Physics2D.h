@@ -32,7 +32,7 @@ struct RaycastHit2D {
 };
 
 class Physics2D {
-public:
+  public:
     explicit Physics2D(Scene& scene);
     ~Physics2D();
 
@@ -43,7 +43,8 @@ public:
     bool layersCollide(int a, int b) const;
 
     // Colliders overlapping the circle, in the world's query order.
-    std::vector<Collider2D*> overlapCircleAll(Vec2 centre, float radius, uint32_t layerMask = kAllLayers);
+    std::vector<Collider2D*> overlapCircleAll(Vec2 centre, float radius,
+                                              uint32_t layerMask = kAllLayers);
     Collider2D* overlapCircle(Vec2 centre, float radius, uint32_t layerMask = kAllLayers);
     // Every collider the segment crosses, nearest first. Casts starting inside a collider
     // do not report it.
@@ -64,7 +65,7 @@ public:
     b2World& world();
     size_t bodyCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -8,7 +8,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { setSeed(seed); }
     void setSeed(uint64_t seed);
     uint64_t seed() const { return seed_; }
@@ -24,7 +24,7 @@ public:
     // order must not depend on unrelated draws (such as the display's frame rate).
     Random stream(std::string_view name) const;
 
-private:
+  private:
     uint64_t seed_ = 1;
     uint64_t s_[4]{};
 };

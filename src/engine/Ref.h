@@ -11,7 +11,7 @@ namespace eng {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { assign(p); }
@@ -40,7 +40,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
-private:
+  private:
     void assign(T* p) {
         ptr_ = p;
         if (!p) {

@@ -10,13 +10,13 @@ namespace eng {
 enum class RenderKind { Sprite, Line, Text, Particles };
 
 class Renderable : public Component {
-public:
+  public:
     virtual RenderKind kind() const = 0;
     int sortingLayer = 1;  // index into the scene's sorting layers ("Default")
     int sortingOrder = 0;
     void setSortingLayer(std::string_view name);
 
-private:
+  private:
     friend class Scene;
     size_t registryIndex_ = SIZE_MAX;
 };

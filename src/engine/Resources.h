@@ -13,7 +13,7 @@ class Sprite;
 struct AudioClip;
 
 class Resources {
-public:
+  public:
     explicit Resources(std::string assetsDir = defaultAssetsDir());
     // The source tree's assets, or those next to the executable / installed.
     static std::string defaultAssetsDir();
@@ -35,7 +35,7 @@ public:
     void registerClip(std::string name, std::shared_ptr<const AudioClip> clip);
     std::shared_ptr<const AudioClip> clip(std::string_view name) const;
 
-private:
+  private:
     std::string assetsDir_;
     std::unordered_map<std::string, std::string> folders_;
     std::unordered_map<std::string, std::shared_ptr<Sprite>> sprites_;

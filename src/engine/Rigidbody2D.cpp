@@ -16,8 +16,9 @@ void Rigidbody2D::onDestroy() { scene().physics().removeBody(*this); }
 void Rigidbody2D::setBodyType(BodyType t) {
     type_ = t;
     if (!body_) return;
-    body_->SetType(t == BodyType::Dynamic ? b2_dynamicBody
-                   : t == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody);
+    body_->SetType(t == BodyType::Dynamic     ? b2_dynamicBody
+                   : t == BodyType::Kinematic ? b2_kinematicBody
+                                              : b2_staticBody);
     if (t == BodyType::Dynamic) setMass(mass_);
 }
 

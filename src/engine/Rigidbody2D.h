@@ -14,7 +14,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 enum class ForceMode { Force, Impulse };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     BodyType bodyType() const { return type_; }
     void setBodyType(BodyType t);
     bool isKinematic() const { return type_ == BodyType::Kinematic; }
@@ -45,7 +45,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class Physics2D;
     BodyType type_ = BodyType::Dynamic;
     float gravityScale_ = 1, mass_ = 1;

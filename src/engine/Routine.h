@@ -12,7 +12,7 @@ namespace eng {
 enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame, FixedStep };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float seconds = 0;
@@ -48,7 +48,7 @@ public:
     // Hands the frame over to a scheduler; this object then owns nothing.
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

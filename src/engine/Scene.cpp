@@ -92,7 +92,8 @@ void Scene::registerComponent(Component& c) {
 void Scene::unregister(Component& c) {
     if (auto* r = dynamic_cast<Renderable*>(&c)) removeRenderable(r);
     if (auto* u = dynamic_cast<UiElement*>(&c)) removeUiElement(u);
-    if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), cam), cameras_.end());
+    if (auto* cam = dynamic_cast<Camera*>(&c))
+        cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), cam), cameras_.end());
 }
 
 // Awake of components made inside a template builder waits until the whole template is
@@ -194,9 +195,9 @@ void Scene::destroyNow(GameObject* obj) {
     --liveCount_;
     ++orderHoles_;
     if (orderHoles_ > 64 && orderHoles_ * 2 > order_.size()) {
-        order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                    [&](ObjectId o) { return !alive(o); }),
-                     order_.end());
+        order_.erase(
+            std::remove_if(order_.begin(), order_.end(), [&](ObjectId o) { return !alive(o); }),
+            order_.end());
         orderHoles_ = 0;
     }
     owned.reset();
@@ -411,8 +412,12 @@ void Scene::schedule(RoutineId id, ObjectId owner, Routine::Handle h) {
             w.wake = timeD() + p.seconds;
             waitFrame_.push_back(w);
             break;
-        case WaitKind::EndOfFrame: waitEnd_.push_back(w); break;
-        case WaitKind::FixedStep: waitFixed_.push_back(w); break;
+        case WaitKind::EndOfFrame:
+            waitEnd_.push_back(w);
+            break;
+        case WaitKind::FixedStep:
+            waitFixed_.push_back(w);
+            break;
         case WaitKind::NextFrame:
         case WaitKind::None:
         default:
@@ -473,7 +478,9 @@ void Scene::stopRoutines(const GameObject& owner) {
             if (w.owner == owner.id()) stoppedRoutines_.insert(w.id);
 }
 
-size_t Scene::routineCount() const { return waitFrame_.size() + waitEnd_.size() + waitFixed_.size(); }
+size_t Scene::routineCount() const {
+    return waitFrame_.size() + waitEnd_.size() + waitFixed_.size();
+}
 
 // ---- timed calls -----------------------------------------------------------------------
 
@@ -523,8 +530,15 @@ void Scene::runInvokes() {
 
 uint64_t Scene::addTween(GameObject& obj, Vec3 to, float duration, Ease ease,
                          std::string onComplete, bool local) {
-    Tween t{++tweenCounter_, obj.id(), local ? obj.localPosition() : obj.position(), to, timeD(),
-            duration, ease, local, std::move(onComplete)};
+    Tween t{++tweenCounter_,
+            obj.id(),
+            local ? obj.localPosition() : obj.position(),
+            to,
+            timeD(),
+            duration,
+            ease,
+            local,
+            std::move(onComplete)};
     tweens_.push_back(std::move(t));
     return tweenCounter_;
 }
@@ -646,9 +660,7 @@ void Scene::broadcastApplicationPause(bool paused) {
 
 // ---- rendering registry ----------------------------------------------------------------
 
-Camera* Scene::mainCamera() const {
-    return Camera::main(*this);
-}
+Camera* Scene::mainCamera() const { return Camera::main(*this); }
 
 int Scene::sortingLayer(std::string_view name) const {
     for (size_t i = 0; i < sortingLayers_.size(); ++i)
@@ -677,6 +689,8 @@ void Scene::removeUiElement(UiElement* e) {
 
 bool Scene::pointerOverUi() const { return pointerOverUi(input_.pointerPosition()); }
 
-bool Scene::pointerOverUi(Vec2 screenPos) const { return UiElement::hitTest(*this, screenPos) != nullptr; }
+bool Scene::pointerOverUi(Vec2 screenPos) const {
+    return UiElement::hitTest(*this, screenPos) != nullptr;
+}
 
 }  // namespace eng

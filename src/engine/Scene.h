@@ -39,7 +39,7 @@ struct SceneServices {
 };
 
 class Scene {
-public:
+  public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxFixedStepsPerFrame = 8;
 
@@ -172,7 +172,7 @@ public:
         uint64_t serial = 0;
     } uiPress;
 
-private:
+  private:
     struct Slot {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;
@@ -269,8 +269,8 @@ private:
     std::vector<Renderable*> renderables_;
     std::vector<UiElement*> uiElements_;
     std::vector<Camera*> cameras_;
-    std::vector<std::string> sortingLayers_{"Background", "Default", "Board", "Ball",
-                                            "Effects", "UI layer", "Overlay"};
+    std::vector<std::string> sortingLayers_{"Background", "Default",  "Board",  "Ball",
+                                            "Effects",    "UI layer", "Overlay"};
     Vec2 screen_{1080, 1920};
     std::function<void(Scene&)> renderHook_;
     std::function<void(Scene&)> frameEndHook_;

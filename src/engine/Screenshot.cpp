@@ -66,7 +66,8 @@ bool renderScenePixels(const Scene& scene, int w, int h, std::vector<uint32_t>& 
     return true;
 }
 
-bool renderSceneToPng(const Scene& scene, int w, int h, const std::string& path, std::string* error) {
+bool renderSceneToPng(const Scene& scene, int w, int h, const std::string& path,
+                      std::string* error) {
     SurfacePtr s = render(scene, w, h, error);
     if (!s) return false;
     if (IMG_SavePNG(s.get(), path.c_str()) != 0) {

@@ -14,6 +14,7 @@ class Scene;
 bool renderScenePixels(const Scene& scene, int w, int h, std::vector<uint32_t>& pixels,
                        std::string* error);
 // The same picture written as a PNG file.
-bool renderSceneToPng(const Scene& scene, int w, int h, const std::string& path, std::string* error);
+bool renderSceneToPng(const Scene& scene, int w, int h, const std::string& path,
+                      std::string* error);
 
 }  // namespace eng

@@ -24,11 +24,11 @@ SdlAudioOut::SdlAudioOut(const char* device) {
     SDL_AudioSpec have;
     SDL_zero(have);
     // SDL converts format and channel count for us; the mixer follows the device's rate.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(device, 0, &want, &have,
-                                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                                   SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+        device, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) {
-        std::fprintf(stderr, "riverpop: no sound (cannot open the audio device: %s)\n", SDL_GetError());
+        std::fprintf(stderr, "riverpop: no sound (cannot open the audio device: %s)\n",
+                     SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
         return;

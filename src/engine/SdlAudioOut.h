@@ -10,7 +10,7 @@
 namespace eng {
 
 class SdlAudioOut : public AudioOut {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kBufferFrames = 512;
 
@@ -28,7 +28,7 @@ public:
               float volumeScale, bool loop) override;
     void stop(const std::shared_ptr<AudioChannel>& channel) override;
 
-private:
+  private:
     static void feed(void* self, uint8_t* stream, int bytes);
 
     std::unique_ptr<AudioMixer> mixer_;

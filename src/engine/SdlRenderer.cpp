@@ -91,17 +91,21 @@ uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
     return h;
 }
-uint64_t mix(uint64_t h, uint64_t v) { return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))); }
+uint64_t mix(uint64_t h, uint64_t v) {
+    return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)));
+}
 
 int ttfAlign(TextAlign a) {
     switch (a) {
-        case TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
-        case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        case TextAlign::Center: break;
+        case TextAlign::Left:
+            return TTF_WRAPPED_ALIGN_LEFT;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        case TextAlign::Center:
+            break;
     }
     return TTF_WRAPPED_ALIGN_CENTER;
 }
-
 
 }  // namespace
 
@@ -161,7 +165,8 @@ void SdlRenderer::draw(const Scene& scene, int w, int h) {
     box_ = Letterbox::fit(scene.screenSize(), {static_cast<float>(w), static_cast<float>(h)});
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, (kBarColor >> 16) & 255, (kBarColor >> 8) & 255, kBarColor & 255, 255);
+    SDL_SetRenderDrawColor(r_, (kBarColor >> 16) & 255, (kBarColor >> 8) & 255, kBarColor & 255,
+                           255);
     SDL_RenderClear(r_);
 
     int x0 = static_cast<int>(std::lround(box_.x)), y0 = static_cast<int>(std::lround(box_.y));
@@ -203,7 +208,8 @@ void SdlRenderer::drawWorld(const Scene& scene, const Camera& cam) {
 
     items_.clear();
     for (const Renderable* r : scene.renderables())
-        if (r->isActiveAndEnabled()) items_.push_back({r->sortingLayer, r->sortingOrder, r->serial(), r});
+        if (r->isActiveAndEnabled())
+            items_.push_back({r->sortingLayer, r->sortingOrder, r->serial(), r});
     // Serials are unique, so the order is total and an unstable sort is deterministic.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -212,10 +218,18 @@ void SdlRenderer::drawWorld(const Scene& scene, const Camera& cam) {
     });
     for (const Item& it : items_) {
         switch (it.r->kind()) {
-            case RenderKind::Sprite: drawSprite(static_cast<const SpriteRenderer&>(*it.r)); break;
-            case RenderKind::Line: drawLine(static_cast<const LineRenderer&>(*it.r)); break;
-            case RenderKind::Text: drawWorldText(static_cast<const TextRenderer&>(*it.r)); break;
-            case RenderKind::Particles: drawParticles(static_cast<const ParticleSystem&>(*it.r)); break;
+            case RenderKind::Sprite:
+                drawSprite(static_cast<const SpriteRenderer&>(*it.r));
+                break;
+            case RenderKind::Line:
+                drawLine(static_cast<const LineRenderer&>(*it.r));
+                break;
+            case RenderKind::Text:
+                drawWorldText(static_cast<const TextRenderer&>(*it.r));
+                break;
+            case RenderKind::Particles:
+                drawParticles(static_cast<const ParticleSystem&>(*it.r));
+                break;
         }
     }
 }
@@ -229,7 +243,8 @@ Vec2 SdlRenderer::worldToTarget(Vec3 p) const {
 
 bool SdlRenderer::onScreen(float cx, float cy, float w, float h) const {
     float r = 0.5f * std::sqrt(w * w + h * h);
-    return cx + r >= box_.x && cx - r <= box_.x + box_.w && cy + r >= box_.y && cy - r <= box_.y + box_.h;
+    return cx + r >= box_.x && cx - r <= box_.x + box_.w && cy + r >= box_.y &&
+           cy - r <= box_.y + box_.h;
 }
 
 void SdlRenderer::drawSprite(const SpriteRenderer& sr) {
@@ -239,8 +254,8 @@ void SdlRenderer::drawSprite(const SpriteRenderer& sr) {
     Vec2 size = sr.drawSize();
     Vec2 c = worldToTarget(o.position());
     bool fx = sr.flipX != (sc.x < 0), fy = sr.flipY != (sc.y < 0);
-    drawSpriteAt(sr.sprite, c.x, c.y, size.x * std::fabs(sc.x) * ppu_, size.y * std::fabs(sc.y) * ppu_,
-                 -o.rotation(), fx, fy, sr.color, false);
+    drawSpriteAt(sr.sprite, c.x, c.y, size.x * std::fabs(sc.x) * ppu_,
+                 size.y * std::fabs(sc.y) * ppu_, -o.rotation(), fx, fy, sr.color, false);
 }
 
 void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float w,
@@ -261,7 +276,8 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
     SDL_SetTextureColorMod(tex, to8(tint.r), to8(tint.g), to8(tint.b));
     SDL_SetTextureAlphaMod(tex, alpha);
     // Solid pictures (the background) skip blending: a large saving in software.
-    SDL_SetTextureBlendMode(tex, entry->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(
+        tex, entry->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{cx - dw * 0.5f, cy - dh * 0.5f, dw, dh};
     if (angle == 0) {
         dst.x = std::round(dst.x);
@@ -369,7 +385,8 @@ void SdlRenderer::drawWorldText(const TextRenderer& tr) {
     const GameObject& o = tr.gameObject();
     Vec2 a = worldToTarget(o.position());
     float px = tr.height * std::fabs(o.lossyScale().y) * ppu_;
-    drawText(tr.text, {px, tr.color, tr.outline, tr.align, tr.bold}, a.x, a.y, -o.rotation(), tr.color.a);
+    drawText(tr.text, {px, tr.color, tr.outline, tr.align, tr.bold}, a.x, a.y, -o.rotation(),
+             tr.color.a);
 }
 
 void SdlRenderer::drawParticles(const ParticleSystem& ps) {
@@ -384,7 +401,8 @@ void SdlRenderer::drawParticles(const ParticleSystem& ps) {
         float s = p.size * ppu_;
         if (ps.sprite) {
             // Sizes change every frame: always a rung of the ladder, never an exact raster.
-            drawSpriteAt(ps.sprite, c.x, c.y, s, s * aspect, -p.rotation, false, false, p.color, true);
+            drawSpriteAt(ps.sprite, c.x, c.y, s, s * aspect, -p.rotation, false, false, p.color,
+                         true);
         } else if (disc && s >= 0.5f && p.color.a > 0.002f && onScreen(c.x, c.y, s, s)) {
             SDL_SetTextureColorMod(disc, to8(p.color.r), to8(p.color.g), to8(p.color.b));
             SDL_SetTextureAlphaMod(disc, to8(p.color.a));
@@ -443,8 +461,11 @@ void SdlRenderer::drawUi(const UiElement& e) {
         }
         case UiKind::Text: {
             auto& t = static_cast<const UiText&>(e);
-            float px = t.fontSize * e.screenScale() * std::fabs(e.gameObject().lossyScale().y) * box_.scale;
-            float ax = t.align == TextAlign::Left ? tl.x : t.align == TextAlign::Right ? tl.x + w : cx;
+            float px = t.fontSize * e.screenScale() * std::fabs(e.gameObject().lossyScale().y) *
+                       box_.scale;
+            float ax = t.align == TextAlign::Left    ? tl.x
+                       : t.align == TextAlign::Right ? tl.x + w
+                                                     : cx;
             drawText(t.text, {px, col, t.outline, t.align, t.bold}, ax, cy, angle, col.a);
             break;
         }
@@ -499,7 +520,9 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
     if (!te || !te->texture) return;
     float k = want / px;
     float tw = te->w * k, th = te->h * k;
-    float left = look.align == TextAlign::Left ? ax : look.align == TextAlign::Right ? ax - tw : ax - tw * 0.5f;
+    float left = look.align == TextAlign::Left    ? ax
+                 : look.align == TextAlign::Right ? ax - tw
+                                                  : ax - tw * 0.5f;
     SDL_FRect dst{left, ay - th * 0.5f, tw, th};
     if (angle == 0 && k == 1) {
         dst.x = std::round(dst.x);
@@ -569,7 +592,8 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
 }
 
 void SdlRenderer::trimSprites() {
-    while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries) && spriteLru_.size() > 1) {
+    while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries) &&
+           spriteLru_.size() > 1) {
         SpriteEntry& e = spriteLru_.back();
         spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h});
         spriteBytes_ -= e.bytes;
@@ -614,7 +638,8 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     SDL_Surface* s = fits ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, 0) : nullptr;
     if (s && outline) {
         int o = std::max(1, static_cast<int>(std::lround(px * 0.07f)));
-        SDL_Color oc{to8(look.outline.r), to8(look.outline.g), to8(look.outline.b), to8(look.outline.a)};
+        SDL_Color oc{to8(look.outline.r), to8(look.outline.g), to8(look.outline.b),
+                     to8(look.outline.a)};
         TTF_SetFontOutline(f, o);
         SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), oc, 0);
         TTF_SetFontOutline(f, 0);
@@ -644,7 +669,8 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
 }
 
 void SdlRenderer::trimTexts() {
-    while ((textLru_.size() > kTextCapEntries || textBytes_ > kTextCapBytes) && textLru_.size() > 1) {
+    while ((textLru_.size() > kTextCapEntries || textBytes_ > kTextCapBytes) &&
+           textLru_.size() > 1) {
         TextEntry& e = textLru_.back();
         textIndex_.erase(e.hash);
         textBytes_ -= e.bytes;

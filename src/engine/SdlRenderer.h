@@ -32,7 +32,7 @@ class UiElement;
 enum class TextAlign;
 
 class SdlRenderer {
-public:
+  public:
     struct Stats {
         uint64_t frames = 0;
         uint64_t spritesRasterized = 0;  // SVG rasterisations since creation
@@ -69,7 +69,7 @@ public:
     // with; fully transparent texels borrow an opaque neighbour's colour.
     static void toStraightAlpha(const uint32_t* src, uint32_t* dst, int w, int h);
 
-private:
+  private:
     struct SpriteKey {
         const Sprite* sprite;
         int w, h;
@@ -130,7 +130,8 @@ private:
     Vec2 worldToTarget(Vec3 p) const;
 
     // Caches.
-    const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h, bool ladderOnly);
+    const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
+                                     bool ladderOnly);
     const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h);
     void trimSprites();
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);

@@ -91,12 +91,13 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                               h, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, 180, 320);
 
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // OpenGL emulated on the processor (Mesa's llvmpipe, e.g. on a headless X server) costs
     // several times what SDL's own software renderer does for our 2D picture.
     if (sdlRenderer_ && openGlIsEmulated(sdlRenderer_)) {
@@ -105,21 +106,22 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         // The window's pixels then go to the X server directly, not through that GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_DestroyWindow(window_);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                   h, flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) return fail("cannot open a window");
         SDL_SetWindowMinimumSize(window_, 180, 320);
     }
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return fail("cannot draw into the window");
     SDL_RendererInfo info;
-    vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    vsync_ =
+        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     selfPaced_ = !vsync_;
 
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window_);
-    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate >= 30 &&
-        mode.refresh_rate <= 360)
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
+        mode.refresh_rate >= 30 && mode.refresh_rate <= 360)
         period_ = 1.0 / mode.refresh_rate;
 
     drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
@@ -174,24 +176,41 @@ void SdlWindow::toggleFullscreen() {
 
 Key SdlWindow::mapKey(SDL_Keycode key) {
     switch (key) {
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_AC_BACK: return Key::Back;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_TAB: return Key::Tab;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Back;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_TAB:
+            return Key::Tab;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_F11: return Key::F11;
-        case SDLK_w: return Key::W;
-        case SDLK_l: return Key::L;
-        case SDLK_d: return Key::D;
-        case SDLK_m: return Key::M;
-        case SDLK_s: return Key::S;
-        case SDLK_p: return Key::P;
-        default: return Key::Unknown;
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_F11:
+            return Key::F11;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_l:
+            return Key::L;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_m:
+            return Key::M;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_p:
+            return Key::P;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -204,13 +223,16 @@ void SdlWindow::setPaused(bool paused) {
 void SdlWindow::handle(const SDL_Event& e) {
     Input& in = scene_.input();
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.windowID != SDL_GetWindowID(window_)) break;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
-            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN) {
                 // A hidden window may have looked like missing vsync; look again.
                 selfPaced_ = !vsync_;
                 fastFrames_ = 0;
@@ -221,17 +243,23 @@ void SdlWindow::handle(const SDL_Event& e) {
             // The textures' contents are gone; rasterise again.
             if (drawer_) drawer_->clearCaches();
             break;
-        case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false);
+            break;
         case SDL_MOUSEMOTION:
             // Touches also arrive as synthetic mouse events; the finger events carry them.
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            in.pointerMove(windowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+            in.pointerMove(
+                windowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            Vec2 p = windowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            Vec2 p =
+                windowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 in.pointerPress(p);
             else
@@ -246,7 +274,7 @@ void SdlWindow::handle(const SDL_Event& e) {
             SDL_GetWindowSize(window_, &ww, &wh);
             Touch t;
             t.id = static_cast<int64_t>(e.tfinger.fingerId);
-            t.phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+            t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                       : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                : TouchPhase::Moved;
             // Finger positions are normalised to the window.
@@ -272,7 +300,8 @@ void SdlWindow::handle(const SDL_Event& e) {
             if (k != Key::Unknown) in.keyUp(k);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

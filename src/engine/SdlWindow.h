@@ -24,7 +24,7 @@ struct WindowOptions {
 };
 
 class SdlWindow {
-public:
+  public:
     // The scene must outlive the window.
     explicit SdlWindow(Scene& scene);
     SdlWindow(const SdlWindow&) = delete;
@@ -57,7 +57,7 @@ public:
     static void defaultSize(int usableW, int usableH, int& w, int& h);
     static Key mapKey(SDL_Keycode key);
 
-private:
+  private:
     void handle(const SDL_Event& e);
     void setPaused(bool paused);
     void setIcon(const WindowOptions& options);

@@ -26,11 +26,12 @@ using HandlePtr = std::unique_ptr<RsvgHandle, HandleDeleter>;
 
 // A fresh handle per use keeps rasterisation thread-safe without a lock.
 HandlePtr parse(const std::string& svg, const std::string& path, std::string* error) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(),
-                                                               static_cast<gssize>(svg.size()), nullptr);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
     GFile* base = g_file_new_for_path(path.c_str());
     GError* err = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
+    RsvgHandle* h =
+        rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
     g_object_unref(base);
     g_object_unref(stream);
     if (!h && error) {
@@ -76,12 +77,14 @@ void fillPlaceholder(int w, int h, std::vector<uint32_t>& out) {
     int cell = std::max(1, std::min(w, h) / 8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            out[static_cast<size_t>(y) * w + x] = ((x / cell + y / cell) & 1) ? 0xff5a0a5au : 0xffff00ffu;
+            out[static_cast<size_t>(y) * w + x] =
+                ((x / cell + y / cell) & 1) ? 0xff5a0a5au : 0xffff00ffu;
 }
 
 }  // namespace
 
-Sprite::Sprite(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {
+Sprite::Sprite(std::string name, std::string path)
+    : name_(std::move(name)), path_(std::move(path)) {
     pixelSize_ = {kPlaceholderSide, kPlaceholderSide};
     std::string why;
     if (!readFile(path_, svg_)) {

@@ -12,7 +12,7 @@
 namespace eng {
 
 class Sprite {
-public:
+  public:
     static constexpr float kPixelsPerUnit = 150.0f;
 
     Sprite(std::string name, std::string path);
@@ -27,7 +27,7 @@ public:
     // Rasterises at w x h pixels into premultiplied ARGB32 (cairo layout), row stride w*4.
     bool rasterize(int w, int h, std::vector<uint32_t>& out) const;
 
-private:
+  private:
     std::string name_, path_;
     Vec2 pixelSize_{64, 64};
     bool loaded_ = false;

@@ -7,14 +7,16 @@
 namespace eng {
 
 class SpriteRenderer : public Renderable {
-public:
+  public:
     RenderKind kind() const override { return RenderKind::Sprite; }
     std::shared_ptr<Sprite> sprite;
     Color color = Color::white();
     bool flipX = false, flipY = false;
     // World size to draw at; zero means the sprite's own size. Scaled by the object.
     Vec2 size;
-    Vec2 drawSize() const { return (size.x > 0 || size.y > 0) ? size : (sprite ? sprite->worldSize() : Vec2{}); }
+    Vec2 drawSize() const {
+        return (size.x > 0 || size.y > 0) ? size : (sprite ? sprite->worldSize() : Vec2{});
+    }
 };
 
 }  // namespace eng

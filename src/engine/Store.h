@@ -14,7 +14,7 @@
 namespace eng {
 
 class Store {
-public:
+  public:
     enum class Type { Int, Float, String };
     struct Entry {
         std::string key;
@@ -60,7 +60,7 @@ public:
     bool writable() const;
     const std::string& path() const;
 
-private:
+  private:
     struct Impl;
     explicit Store(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -9,7 +9,7 @@ namespace eng {
 enum class TextAlign { Left, Center, Right };
 
 class TextRenderer : public Renderable {
-public:
+  public:
     RenderKind kind() const override { return RenderKind::Text; }
     std::string text;
     float height = 0.4f;

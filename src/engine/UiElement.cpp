@@ -70,7 +70,8 @@ void UiElement::drawList(const Scene& scene, std::vector<UiElement*>& out,
     });
     // Stable insertion sort: few canvases, and no allocation in a steady frame.
     for (size_t i = 1; i < roots.size(); ++i)
-        for (size_t j = i; j > 0 && roots[j].first < roots[j - 1].first; --j) std::swap(roots[j], roots[j - 1]);
+        for (size_t j = i; j > 0 && roots[j].first < roots[j - 1].first; --j)
+            std::swap(roots[j], roots[j - 1]);
     for (auto& r : roots) collect(*r.second, out);
 }
 
@@ -94,7 +95,8 @@ UiElement* pressedElement(Scene& s) {
     GameObject* o = s.get(s.uiPress.object);
     if (!o) return nullptr;
     for (auto& c : o->components())
-        if (c->serial() == s.uiPress.serial && !c->removed()) return dynamic_cast<UiElement*>(c.get());
+        if (c->serial() == s.uiPress.serial && !c->removed())
+            return dynamic_cast<UiElement*>(c.get());
     return nullptr;
 }
 }  // namespace

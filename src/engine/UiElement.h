@@ -24,7 +24,7 @@ struct ScreenRect {
 enum class UiKind { Image, Text, Button, Slider };
 
 class UiElement : public Component {
-public:
+  public:
     virtual UiKind uiKind() const = 0;
     Vec2 size{100, 100};
     Color color = Color::white();
@@ -52,7 +52,7 @@ public:
 };
 
 class UiImage : public UiElement {
-public:
+  public:
     UiKind uiKind() const override { return UiKind::Image; }
     std::shared_ptr<Sprite> sprite;
     bool preserveAspect = true;
@@ -63,7 +63,7 @@ public:
 };
 
 class UiText : public UiElement {
-public:
+  public:
     UiKind uiKind() const override { return UiKind::Text; }
     std::string text;
     float fontSize = 48;  // canvas units
@@ -73,7 +73,7 @@ public:
 };
 
 class UiButton : public UiElement {
-public:
+  public:
     UiButton() { raycastTarget = true; }
     UiKind uiKind() const override { return UiKind::Button; }
     std::shared_ptr<Sprite> sprite;
@@ -90,12 +90,12 @@ public:
         if (inside) click();
     }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class UiSlider : public UiElement {
-public:
+  public:
     UiSlider() { raycastTarget = true; }
     UiKind uiKind() const override { return UiKind::Slider; }
     float value = 1.0f;
@@ -105,20 +105,20 @@ public:
     void pointerUp(bool) override { dragging_ = false; }
     void pointerDrag(Vec2 screenPos) override;
 
-private:
+  private:
     bool dragging_ = false;
 };
 
 // Makes its object grow in when enabled, then calls back.
 class UiAppear : public Component {
-public:
+  public:
     float duration = 0.35f;
     std::function<void()> onAppeared;
     bool finished() const { return finished_; }
     void onEnable() override;
     void update() override;
 
-private:
+  private:
     float start_ = 0;
     bool finished_ = false;
     bool running_ = false;

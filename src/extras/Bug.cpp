@@ -29,7 +29,8 @@ void Bug::start() {
 void Bug::ChangeColor(int c) {
     color = c;
     if (static_cast<size_t>(c) < sprites.size())
-        if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>()) sr->sprite = sprites[static_cast<size_t>(c)];
+        if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>())
+            sr->sprite = sprites[static_cast<size_t>(c)];
 }
 
 void Bug::MoveOut() {

@@ -11,7 +11,7 @@
 namespace riverpop {
 
 class Bug : public eng::Component {
-public:
+  public:
     int color = 0;
     std::vector<std::shared_ptr<eng::Sprite>> sprites;  // one per colour
     eng::ObjRef place;

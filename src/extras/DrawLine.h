@@ -14,7 +14,7 @@ class LineRenderer;
 namespace riverpop {
 
 class DrawLine : public eng::Component {
-public:
+  public:
     static constexpr int kFirstRun = 15;
     static constexpr int kSecondRun = 3;
     // Length of the cast and so of the first segment.
@@ -43,7 +43,7 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     // Examines the cast's hits; false when it crossed nothing.
     bool castPath(eng::Vec2 p);
     void updateColor();

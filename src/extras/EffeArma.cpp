@@ -7,12 +7,18 @@ namespace riverpop {
 
 eng::Color EffeArma::ColorOf(BallColor color) {
     switch (color) {
-        case BallColor::blue: return eng::Color::fromHex(0x3f7fe0);
-        case BallColor::green: return eng::Color::fromHex(0x45cf8c);
-        case BallColor::red: return eng::Color::fromHex(0xef4523);
-        case BallColor::violet: return eng::Color::fromHex(0x8a48c8);
-        case BallColor::yellow: return eng::Color::fromHex(0xffe03d);
-        default: return eng::Color::fromHex(0xfff3d6);
+        case BallColor::blue:
+            return eng::Color::fromHex(0x3f7fe0);
+        case BallColor::green:
+            return eng::Color::fromHex(0x45cf8c);
+        case BallColor::red:
+            return eng::Color::fromHex(0xef4523);
+        case BallColor::violet:
+            return eng::Color::fromHex(0x8a48c8);
+        case BallColor::yellow:
+            return eng::Color::fromHex(0xffe03d);
+        default:
+            return eng::Color::fromHex(0xfff3d6);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace riverpop {
 
 class EffeArma : public eng::Component {
-public:
+  public:
     void PlayHitAir();
     void PlayHitGround();
     void SetColorFrom(BallColor color);
@@ -18,7 +18,7 @@ public:
 
     static eng::Color ColorOf(BallColor color);
 
-private:
+  private:
     bool playing_ = false;
     float started_ = 0;
     eng::Color color_ = eng::Color::white();

@@ -15,18 +15,21 @@ void KeyboardAim::update() {
     eng::Input& in = input();
     eng::Camera* cam = eng::Camera::main(scene());
     if (!cam) return;
-    if (in.keyPressed(eng::Key::Tab) && GamePlay::GameStatus() == GameState::Playing && mainscript::Instance)
+    if (in.keyPressed(eng::Key::Tab) && GamePlay::GameStatus() == GameState::Playing &&
+        mainscript::Instance)
         mainscript::Instance->ChangeBoost();
     bool left = in.key(eng::Key::Left), right = in.key(eng::Key::Right);
     bool throwKey = in.keyPressed(eng::Key::Space);
     if (!left && !right && !throwKey && !aiming_) return;
     // A pointer that moved on its own takes over again.
-    if (aiming_ && (in.pointerPosition() - lastPointer_).sqrLength() > 4.0f && !in.pointerHeld()) aiming_ = false;
+    if (aiming_ && (in.pointerPosition() - lastPointer_).sqrLength() > 4.0f && !in.pointerHeld())
+        aiming_ = false;
     if (left) angle += turnSpeed * deltaTime();
     if (right) angle -= turnSpeed * deltaTime();
     angle = std::clamp(angle, 12.0f, 168.0f);
     eng::Vec3 origin{0, -4.3f, 0};
-    if (mainscript::Instance && mainscript::Instance->boxCatapult) origin = mainscript::Instance->boxCatapult->position();
+    if (mainscript::Instance && mainscript::Instance->boxCatapult)
+        origin = mainscript::Instance->boxCatapult->position();
     float r = angle * eng::kDegToRad;
     eng::Vec3 aimPoint = origin + eng::Vec3{std::cos(r), std::sin(r), 0} * 6.0f;
     eng::Vec2 screen = cam->worldToScreen(aimPoint);

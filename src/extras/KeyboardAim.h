@@ -6,12 +6,12 @@
 namespace riverpop {
 
 class KeyboardAim : public eng::Component {
-public:
-    float angle = 90;         // degrees from the +x axis
-    float turnSpeed = 70;     // degrees per second
+  public:
+    float angle = 90;      // degrees from the +x axis
+    float turnSpeed = 70;  // degrees per second
     void update() override;
 
-private:
+  private:
     bool aiming_ = false;
     eng::Vec2 lastPointer_;
 };

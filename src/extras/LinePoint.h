@@ -6,7 +6,7 @@
 namespace riverpop {
 
 class LinePoint : public eng::Component {
-public:
+  public:
     float speed = 5;  // units per second
     eng::Vec2 startPoint;
     eng::Vec2 nextPoint;

@@ -33,15 +33,17 @@ struct Note {
 
 // On C major pentatonic, phrased A A' B A''.
 constexpr Note kMelody[] = {
-    {0, 1, 76},    {1, 1, 79},    {2, 0.5f, 81},  {2.5f, 0.5f, 79}, {3, 1, 76},  {4, 2, 74},
-    {6, 1, 72},    {8, 1, 72},    {9, 1, 76},     {10, 2, 81},      {12, 1.5f, 79}, {13.5f, 0.5f, 76},
-    {14, 2, 74},   {16, 1, 72},   {17, 1, 74},    {18, 1, 76},      {19, 1, 79},  {20, 2, 81},
-    {22, 0.5f, 79}, {22.5f, 0.5f, 81}, {23, 1, 84}, {24, 2, 86},     {26, 0.5f, 84}, {26.5f, 0.5f, 81},
-    {27, 1, 79},   {28, 1, 81},   {29, 1, 79},    {30, 2, 74},      {32, 0.5f, 76}, {32.5f, 0.5f, 79},
-    {33, 1, 84},   {34, 1, 81},   {35, 1, 79},    {36, 2, 76},      {38, 1, 79},  {39, 1, 76},
-    {40, 1, 74},   {41, 1, 76},   {42, 2, 79},    {44, 3, 76},      {47, 1, 74},  {48, 1, 72},
-    {49, 1, 69},   {50, 1, 72},   {51, 1, 74},    {52, 2, 76},      {54, 1, 79},  {55, 1, 81},
-    {56, 1.5f, 79}, {57.5f, 0.5f, 81}, {58, 1, 79}, {59, 1, 74},     {60, 2, 74},  {62, 1, 79},
+    {0, 1, 76},     {1, 1, 79},        {2, 0.5f, 81},  {2.5f, 0.5f, 79},  {3, 1, 76},
+    {4, 2, 74},     {6, 1, 72},        {8, 1, 72},     {9, 1, 76},        {10, 2, 81},
+    {12, 1.5f, 79}, {13.5f, 0.5f, 76}, {14, 2, 74},    {16, 1, 72},       {17, 1, 74},
+    {18, 1, 76},    {19, 1, 79},       {20, 2, 81},    {22, 0.5f, 79},    {22.5f, 0.5f, 81},
+    {23, 1, 84},    {24, 2, 86},       {26, 0.5f, 84}, {26.5f, 0.5f, 81}, {27, 1, 79},
+    {28, 1, 81},    {29, 1, 79},       {30, 2, 74},    {32, 0.5f, 76},    {32.5f, 0.5f, 79},
+    {33, 1, 84},    {34, 1, 81},       {35, 1, 79},    {36, 2, 76},       {38, 1, 79},
+    {39, 1, 76},    {40, 1, 74},       {41, 1, 76},    {42, 2, 79},       {44, 3, 76},
+    {47, 1, 74},    {48, 1, 72},       {49, 1, 69},    {50, 1, 72},       {51, 1, 74},
+    {52, 2, 76},    {54, 1, 79},       {55, 1, 81},    {56, 1.5f, 79},    {57.5f, 0.5f, 81},
+    {58, 1, 79},    {59, 1, 74},       {60, 2, 74},    {62, 1, 79},
 };
 
 // One cycle of the pad's tone: a sine with soft second and third harmonics.
@@ -52,7 +54,8 @@ struct PadTable {
         constexpr int n = 1 << kBits;
         for (int i = 0; i <= n; ++i) {
             const double x = 2.0 * kPi * i / n;
-            v[i] = static_cast<float>(std::sin(x) + 0.22 * std::sin(2 * x) + 0.06 * std::sin(3 * x));
+            v[i] =
+                static_cast<float>(std::sin(x) + 0.22 * std::sin(2 * x) + 0.06 * std::sin(3 * x));
         }
     }
     float at(uint32_t phase) const {
@@ -65,8 +68,8 @@ struct PadTable {
 
 // Two slightly detuned oscillators per chord note, swelling in and fading out slowly so
 // that neighbouring chords cross-fade.
-void padChord(std::vector<float>& out, const Chord& chord, size_t start, size_t hold, size_t release,
-              float amp, int rate) {
+void padChord(std::vector<float>& out, const Chord& chord, size_t start, size_t hold,
+              size_t release, float amp, int rate) {
     static const PadTable table;
     constexpr int kOsc = 8;
     uint32_t phase[kOsc], step[kOsc];
@@ -133,14 +136,15 @@ std::vector<float> MusicSynth::Render() {
         float beat, length;
         bool fifth;
     };
-    const Hit bassLine[] = {{0, 1.8f, false}, {2, 1.3f, true}, {3.5f, 0.4f, false}, {4, 1.8f, false},
-                            {6, 1.8f, true}};
+    const Hit bassLine[] = {
+        {0, 1.8f, false}, {2, 1.3f, true}, {3.5f, 0.4f, false}, {4, 1.8f, false}, {6, 1.8f, true}};
     for (int k = 0; k < 8; ++k)
         for (const Hit& h : bassLine) {
             const int midi = h.fifth ? kChords[k].fifth : kChords[k].root;
             const double t = (k * 8 + h.beat) * kBeat;
             const float amp = h.length < 1 ? 0.2f : 0.32f;
-            pluck(mix, t, mtof(midi), amp, 0.6f, static_cast<float>(h.length * kBeat), 0.5f, kSlowRate);
+            pluck(mix, t, mtof(midi), amp, 0.6f, static_cast<float>(h.length * kBeat), 0.5f,
+                  kSlowRate);
         }
 
     Rng velocity(2024);
@@ -164,7 +168,8 @@ std::vector<float> MusicSynth::Render() {
         const size_t end = pass == 0 ? loop : std::min(loop, 10 * delay);
         for (size_t i = 0; i < delay; ++i)
             echo[i] = melody[i + loop - delay] + kFeedback * echo[i + loop - delay];
-        for (size_t i = delay; i < end; ++i) echo[i] = melody[i - delay] + kFeedback * echo[i - delay];
+        for (size_t i = delay; i < end; ++i)
+            echo[i] = melody[i - delay] + kFeedback * echo[i - delay];
     }
     for (size_t i = 0; i < loop; ++i) mix[i] += melody[i] + 0.3f * echo[i];
 

@@ -7,7 +7,7 @@
 namespace riverpop {
 
 class MusicSynth {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kBpm = 84;
     static constexpr int kBeats = 64;

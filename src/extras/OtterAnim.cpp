@@ -10,9 +10,10 @@ void OtterAnim::start() {
     if (dragon && !listening_) {
         listening_ = true;
         eng::ObjRef self = &gameObject();
-        dragon->addListener("complete", [this, self](const std::string& type, const eng::ArmatureEvent&) {
-            if (self) OnAnimationEventHandler(type);
-        });
+        dragon->addListener("complete",
+                            [this, self](const std::string& type, const eng::ArmatureEvent&) {
+                                if (self) OnAnimationEventHandler(type);
+                            });
     }
     PlayIdle();
 }

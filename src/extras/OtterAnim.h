@@ -12,7 +12,7 @@ class Armature;
 namespace riverpop {
 
 class OtterAnim : public eng::Component {
-public:
+  public:
     eng::Ref<eng::Armature> dragon;
     std::string current;  // the animation last asked for
 
@@ -24,7 +24,7 @@ public:
     void OnAnimationEventHandler(const std::string& type);
     void start() override;
 
-private:
+  private:
     void play(const char* name, int times);
     bool listening_ = false;
 };

@@ -12,7 +12,7 @@ class LineRenderer;
 namespace riverpop {
 
 class RemainLine : public eng::Component {
-public:
+  public:
     static constexpr float kHalfWidth = 8.0f;
 
     eng::Ref<eng::LineRenderer> line;

@@ -15,10 +15,10 @@ eng::Ref<SoundBase> SoundBase::Instance;
 namespace {
 
 constexpr const char* kFieldClips[] = {
-    "click",   "combo0",     "combo1",   "combo2",       "combo3",     "combo4",   "combo5",
-    "swish0",  "swish1",     "bug",      "bugDissapier", "pops",       "boiling",  "hit",
-    "kreakWheel", "spark",   "winSound", "gameOver",     "scoringStar", "scoring", "alert",
-    "aplauds", "OutOfMoves", "Boom",     "black_hole",
+    "click",      "combo0",     "combo1",   "combo2",       "combo3",      "combo4",  "combo5",
+    "swish0",     "swish1",     "bug",      "bugDissapier", "pops",        "boiling", "hit",
+    "kreakWheel", "spark",      "winSound", "gameOver",     "scoringStar", "scoring", "alert",
+    "aplauds",    "OutOfMoves", "Boom",     "black_hole",
 };
 
 void ensureClip(eng::Resources& res, const char* name) {
@@ -46,7 +46,9 @@ void SoundBase::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
 }
 
-eng::AudioSource* SoundBase::source() const { return gameObject().getComponent<eng::AudioSource>(); }
+eng::AudioSource* SoundBase::source() const {
+    return gameObject().getComponent<eng::AudioSource>();
+}
 
 void SoundBase::Play(const Clip& clip) {
     if (!clip) return;
@@ -79,8 +81,8 @@ void SoundBase::fill(const eng::Resources& res) {
 
 eng::GameObject* SoundBase::Create(eng::Scene& scene) {
     // Scene builders call this on every load; the registry already kept alive is the one.
-    if (SoundBase* live = Instance.get(); live && &live->scene() == &scene &&
-                                          !live->gameObject().destroyRequested())
+    if (SoundBase* live = Instance.get();
+        live && &live->scene() == &scene && !live->gameObject().destroyRequested())
         return &live->gameObject();
     if (eng::GameObject* named = scene.find("SoundBase"))
         if (named->getComponent<SoundBase>() && !named->destroyRequested()) return named;
@@ -97,7 +99,8 @@ eng::GameObject* SoundBase::Create(eng::Scene& scene) {
 
 eng::GameObject* SoundBase::CreateMusic(eng::Scene& scene) {
     if (eng::GameObject* existing = scene.find("Music"))
-        if (auto* src = existing->getComponent<eng::AudioSource>(); src && !existing->destroyRequested()) {
+        if (auto* src = existing->getComponent<eng::AudioSource>();
+            src && !existing->destroyRequested()) {
             if (!src->isPlaying()) src->play();
             return existing;
         }

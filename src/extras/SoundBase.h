@@ -19,7 +19,7 @@ class Scene;
 namespace riverpop {
 
 class SoundBase : public eng::Component {
-public:
+  public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
     static eng::Ref<SoundBase> Instance;
@@ -65,7 +65,7 @@ public:
     // The clip names of the registry's fields, arrays expanded ("combo0" … "swish1").
     static std::vector<const char*> FieldClipNames();
 
-private:
+  private:
     void fill(const eng::Resources& res);
 };
 

@@ -5,7 +5,7 @@
 namespace riverpop {
 
 class SoundParticle : public eng::Component {
-public:
+  public:
     void Stop();  // swish[0]
     void Hit();   // hit
     bool receiveMessage(std::string_view name) override;

@@ -32,7 +32,8 @@ Samples click() {
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = seconds(i);
         const double f = 1250.0 + 950.0 * std::exp(-t / 0.006f);
-        const float body = a.tick(f) * std::exp(-t / 0.012f) + 0.25f * b.tick(2.0 * f) * std::exp(-t / 0.005f);
+        const float body =
+            a.tick(f) * std::exp(-t / 0.012f) + 0.25f * b.tick(2.0 * f) * std::exp(-t / 0.005f);
         const float n = rng.noise();
         hp = 0.7f * (hp + n - prev);
         prev = n;
@@ -127,12 +128,14 @@ Samples bugDissapier() {
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = seconds(i);
         const float v = vib.tick(16.0);
-        const double f = 1300.0 * std::pow(250.0 / 1300.0, std::min(1.0f, t / 0.45f)) * (1.0 + 0.05 * v);
+        const double f =
+            1300.0 * std::pow(250.0 / 1300.0, std::min(1.0f, t / 0.45f)) * (1.0 + 0.05 * v);
         const float attack = std::min(1.0f, t / 0.008f);
         const float env = attack * std::pow(std::max(0.0f, 1.0f - t / dur), 1.5f);
         const float tone = p1.tick(f) - p3.tick(3.0 * f) / 9.0f;
         const float n = puff.run(rng.noise()).lp;
-        const float puffEnv = t < 0.3f ? 0.0f : std::exp(-(t - 0.3f) / 0.06f) * std::min(1.0f, (t - 0.3f) / 0.01f);
+        const float puffEnv =
+            t < 0.3f ? 0.0f : std::exp(-(t - 0.3f) / 0.06f) * std::min(1.0f, (t - 0.3f) / 0.01f);
         s[i] = env * tone + 0.6f * puffEnv * n;
     }
     finish(s, 0.55f);
@@ -290,7 +293,8 @@ Samples winSound() {
 }
 
 // A mellow note (sine with two soft harmonics) for the sad phrases.
-void mellow(Samples& s, double t0, double hz, float amp, float len, float vibrato, float droopCents) {
+void mellow(Samples& s, double t0, double hz, float amp, float len, float vibrato,
+            float droopCents) {
     const size_t start = static_cast<size_t>(t0 * kRate);
     const size_t n = static_cast<size_t>((len + 0.1f) * kRate);
     Phase p1, p2, p3, vib;
@@ -317,7 +321,8 @@ Samples gameOver() {
 Samples scoringStar() {
     Samples s = buffer(0.7);
     const int notes[] = {88, 92, 95, 100, 104};
-    for (int k = 0; k < 5; ++k) bell(s, 0.045 * k, mtof(notes[k]), 0.5f - 0.05f * k, 0.22f, 1.5f, 0.6f);
+    for (int k = 0; k < 5; ++k)
+        bell(s, 0.045 * k, mtof(notes[k]), 0.5f - 0.05f * k, 0.22f, 1.5f, 0.6f);
     Rng rng(81);
     Svf air;
     air.set(8000, 0.7f);
@@ -377,7 +382,8 @@ Samples aplauds() {
     auto density = [&](float t) {
         if (t < 0.25f) return 140.0f * t / 0.25f + 10.0f;
         if (t < 1.5f) return 150.0f;
-        return std::max(0.0f, 150.0f * 0.5f * (1.0f + std::cos(static_cast<float>(kPi) * (t - 1.5f) / 0.9f)));
+        return std::max(
+            0.0f, 150.0f * 0.5f * (1.0f + std::cos(static_cast<float>(kPi) * (t - 1.5f) / 0.9f)));
     };
     Svf wash;
     wash.set(3000, 0.7f);
@@ -434,7 +440,8 @@ Samples OutOfMoves() {
             float env = std::min(1.0f, t / 0.02f);
             if (t > nt.len) env *= std::max(0.0f, 1.0f - (t - nt.len) / 0.06f);
             float v = 0;
-            for (int h = 0; h < kHarm; ++h) v += ph[h].advance(step * static_cast<uint32_t>(h + 1)) / (h + 1);
+            for (int h = 0; h < kHarm; ++h)
+                v += ph[h].advance(step * static_cast<uint32_t>(h + 1)) / (h + 1);
             voice[start + i] += env * v;
         }
     }

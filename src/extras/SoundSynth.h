@@ -15,7 +15,7 @@ class Resources;
 namespace riverpop {
 
 class SoundSynth {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
 
     // The clip of that name (mono, 44100 Hz), or none for an unknown name. Each clip is

@@ -20,7 +20,8 @@ inline std::vector<float> buffer(double seconds) {
 // Phases are 32-bit fractions of a cycle, so they wrap by themselves.
 constexpr double kPhaseOne = 4294967296.0;
 inline uint32_t toPhase(double cycles) {
-    return static_cast<uint32_t>(static_cast<int64_t>(std::llround((cycles - std::floor(cycles)) * kPhaseOne)));
+    return static_cast<uint32_t>(
+        static_cast<int64_t>(std::llround((cycles - std::floor(cycles)) * kPhaseOne)));
 }
 inline uint32_t phaseStep(double hz) { return toPhase(hz / kRate); }
 
@@ -57,7 +58,7 @@ struct Phase {
 };
 
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed) : s_(seed ? seed : 0x9e3779b9u) {}
     uint32_t next() {
         s_ ^= s_ << 13;
@@ -70,7 +71,7 @@ public:
     float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
     float noise() { return range(-1.0f, 1.0f); }
 
-private:
+  private:
     uint32_t s_;
 };
 

@@ -15,7 +15,8 @@ namespace riverpop {
 void ContinueOffer::onEnable() {
     if (SoundBase* sb = GamePopups::Sounds(scene())) sb->Play(sb->swish[0]);
     if (offerText)
-        offerText->text = "+" + std::to_string(moves) + " moves for " + std::to_string(price) + " gems";
+        offerText->text =
+            "+" + std::to_string(moves) + " moves for " + std::to_string(price) + " gems";
     if (balanceText) balanceText->text = "You have " + std::to_string(InitScript::Gems) + " gems";
 }
 

@@ -10,7 +10,7 @@ class UiText;
 namespace riverpop {
 
 class ContinueOffer : public eng::Component {
-public:
+  public:
     int price = 6;
     int moves = 5;
     eng::Ref<eng::UiText> offerText;

@@ -5,13 +5,13 @@
 namespace riverpop {
 
 class FloatingLabel : public eng::Component {
-public:
+  public:
     float rise = 0.9f;      // units per second
     float lifetime = 1.0f;  // seconds
     void start() override;
     void update() override;
 
-private:
+  private:
     float born_ = 0;
 };
 

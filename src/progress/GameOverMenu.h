@@ -10,7 +10,7 @@ class UiText;
 namespace riverpop {
 
 class GameOverMenu : public eng::Component {
-public:
+  public:
     eng::Ref<eng::UiText> scoreText;
 
     void onEnable() override;

@@ -44,7 +44,8 @@ void BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const char* name, c
                  const char* icon) {
     eng::GameObject* root = MakeRoot(scene, canvas, name, false);
     root->addComponent<PopupBanner>();
-    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel_small", {900, 340}, {0, 180, 0});
+    eng::UiImage* panel =
+        GamePopups::AddImage(root, "Image", "panel_small", {900, 340}, {0, 180, 0});
     panel->preserveAspect = false;
     eng::GameObject* p = &panel->gameObject();
     p->addComponent<eng::UiAppear>();
@@ -190,8 +191,10 @@ eng::GameObject* GamePopups::CanvasChild(eng::Scene& scene, const char* name) {
 bool GamePopups::StartLevel(eng::Scene& scene, int level) {
     InitScript* profile = InitScript::Instance.get();
     if (!profile || InitScript::Lifes < 1) {
-        if (eng::GameObject* shop = CanvasChild(scene, "LiveShop")) shop->setActive(true);
-        else Hint::BuildHint(scene, "No lives left");
+        if (eng::GameObject* shop = CanvasChild(scene, "LiveShop"))
+            shop->setActive(true);
+        else
+            Hint::BuildHint(scene, "No lives left");
         return false;
     }
     profile->SpendLife(1);

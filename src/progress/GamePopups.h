@@ -22,7 +22,7 @@ namespace riverpop {
 class SoundBase;
 
 class GamePopups {
-public:
+  public:
     // Popups under canvas (created inactive), the strip under canvasPots (shown). Either
     // may be none; that part is then skipped.
     static void Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObject* canvasPots);

@@ -10,9 +10,10 @@ class GameObject;
 namespace riverpop {
 
 class Hint {
-public:
+  public:
     // Shows text near the top of the screen for the given seconds.
-    static eng::GameObject* BuildHint(eng::Scene& scene, const std::string& text, float seconds = 1.0f);
+    static eng::GameObject* BuildHint(eng::Scene& scene, const std::string& text,
+                                      float seconds = 1.0f);
 };
 
 }  // namespace riverpop

@@ -27,18 +27,19 @@ void HudLabels::update() {
     int mode = static_cast<int>(LevelData::mode);
     if (goalIcon && mode != shownMode_) {
         shownMode_ = mode;
-        goalIcon->sprite = scene().resources().sprite(LevelData::mode == ModeGame::Rounded   ? "icon_target_chicken"
-                                                      : LevelData::mode == ModeGame::Animals ? "icon_target_animal"
-                                                                                             : "icon_target_top");
+        goalIcon->sprite =
+            scene().resources().sprite(LevelData::mode == ModeGame::Rounded ? "icon_target_chicken"
+                                       : LevelData::mode == ModeGame::Animals ? "icon_target_animal"
+                                                                              : "icon_target_top");
     }
     if (!ms) return;
     if (level && ms->currentLevel != shownLevel_) {
         shownLevel_ = ms->currentLevel;
         level->text = "Level " + std::to_string(ms->currentLevel);
     }
-    int target = LevelData::mode == ModeGame::Vertical ? 6
+    int target = LevelData::mode == ModeGame::Vertical  ? 6
                  : LevelData::mode == ModeGame::Rounded ? 1
-                                                         : ms->TotalTargets;
+                                                        : ms->TotalTargets;
     int have = std::min(ms->TargetCounter, target);
     if (goal && have * 1000 + target != shownGoal_) {
         shownGoal_ = have * 1000 + target;

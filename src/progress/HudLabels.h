@@ -5,17 +5,17 @@
 namespace eng {
 class UiText;
 class UiImage;
-}
+}  // namespace eng
 
 namespace riverpop {
 
 class HudLabels : public eng::Component {
-public:
+  public:
     eng::Ref<eng::UiText> moves, score, level, goal;
     eng::Ref<eng::UiImage> goalIcon;
     void update() override;
 
-private:
+  private:
     int shownMoves_ = -1, shownScore_ = -1, shownGoal_ = -1, shownLevel_ = -1, shownMode_ = -1;
 };
 

@@ -98,8 +98,8 @@ struct Civil {
 // stands for "never"); years past 9999 do not fit the formats.
 bool Valid(const Civil& c) {
     return c.year >= 1970 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-           c.day <= DaysInMonth(c.year, c.month) && c.hour >= 0 && c.hour <= 23 &&
-           c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 59;
+           c.day <= DaysInMonth(c.year, c.month) && c.hour >= 0 && c.hour <= 23 && c.minute >= 0 &&
+           c.minute <= 59 && c.second >= 0 && c.second <= 59;
 }
 
 // A local wall-clock time to seconds since the epoch; negative when the C library cannot
@@ -119,7 +119,7 @@ double LocalToEpoch(const Civil& c) {
 }
 
 class Cursor {
-public:
+  public:
     explicit Cursor(const std::string& s) : s_(s) {}
     bool done() const { return i_ >= s_.size(); }
     char peek() const { return done() ? '\0' : s_[i_]; }
@@ -140,7 +140,8 @@ public:
             ++digits;
             ++i_;
         }
-        return digits > 0 && !(digits == maxDigits && std::isdigit(static_cast<unsigned char>(peek())));
+        return digits > 0 &&
+               !(digits == maxDigits && std::isdigit(static_cast<unsigned char>(peek())));
     }
     bool fixed(int& value, int width) {
         int digits = 0;
@@ -150,15 +151,15 @@ public:
     bool word(const char* w) {
         size_t j = i_;
         for (const char* p = w; *p; ++p, ++j) {
-            if (j >= s_.size() ||
-                std::tolower(static_cast<unsigned char>(s_[j])) != std::tolower(static_cast<unsigned char>(*p)))
+            if (j >= s_.size() || std::tolower(static_cast<unsigned char>(s_[j])) !=
+                                      std::tolower(static_cast<unsigned char>(*p)))
                 return false;
         }
         i_ = j;
         return true;
     }
 
-private:
+  private:
     const std::string& s_;
     size_t i_ = 0;
 };
@@ -200,8 +201,8 @@ double ParseIso(const std::string& text) {
         offset = sign * (oh * 3600 + om * 60);
     }
     if (!c.done()) return -1;
-    double r = static_cast<double>(CivilSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second) -
-                                   offset);
+    double r = static_cast<double>(
+        CivilSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second) - offset);
     return r < 0 ? -1 : r;
 }
 
@@ -226,8 +227,10 @@ double ParseGeneral(const std::string& text) {
     if (c.take(':') && !c.fixed(t.second, 2)) return -1;
     c.skipSpaces();
     int meridiem = 0;  // 1 AM, 2 PM
-    if (c.word("AM") || c.word("A.M.")) meridiem = 1;
-    else if (c.word("PM") || c.word("P.M.")) meridiem = 2;
+    if (c.word("AM") || c.word("A.M."))
+        meridiem = 1;
+    else if (c.word("PM") || c.word("P.M."))
+        meridiem = 2;
     c.skipSpaces();
     if (!c.done()) return -1;
     if (meridiem != 0) {
@@ -244,8 +247,10 @@ double ParseGeneral(const std::string& text) {
         if (dy != 4) return -1;
         t.year = y;
         bool monthFirst = sep == '/' && meridiem != 0;
-        if (a > 12) monthFirst = false;
-        else if (b > 12) monthFirst = true;
+        if (a > 12)
+            monthFirst = false;
+        else if (b > 12)
+            monthFirst = true;
         t.month = monthFirst ? a : b;
         t.day = monthFirst ? b : a;
     }
@@ -306,10 +311,10 @@ std::string InitScript::FormatDate(int64_t epochSeconds) {
                                   local.tm_hour, local.tm_min, local.tm_sec) -
                      epochSeconds;
     int64_t mag = offset < 0 ? -offset : offset;
-    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                  static_cast<int>(mag / 3600), static_cast<int>(mag % 3600 / 60));
+    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  offset < 0 ? '-' : '+', static_cast<int>(mag / 3600),
+                  static_cast<int>(mag % 3600 / 60));
     return out;
 }
 

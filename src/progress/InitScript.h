@@ -10,7 +10,7 @@
 namespace riverpop {
 
 class InitScript : public eng::Component {
-public:
+  public:
     static eng::Ref<InitScript> Instance;
     static int Lifes;
     static int CapOfLife;
@@ -58,7 +58,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     void SaveLifes();
     void SaveGems();
 };

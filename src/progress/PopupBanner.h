@@ -6,7 +6,7 @@
 namespace riverpop {
 
 class PopupBanner : public eng::Component {
-public:
+  public:
     bool PlayOnEnable = true;
     void onEnable() override;
 };

@@ -18,15 +18,22 @@ void PreTutorial::onEnable() {
         picture->sprite = pictures[static_cast<size_t>(mode)];
     if (!goalText) return;
     switch (LevelData::mode) {
-        case ModeGame::Vertical: goalText->text = "Clear 6 stars of the top row"; break;
-        case ModeGame::Rounded: goalText->text = "Free the chicken"; break;
+        case ModeGame::Vertical:
+            goalText->text = "Clear 6 stars of the top row";
+            break;
+        case ModeGame::Rounded:
+            goalText->text = "Free the chicken";
+            break;
         case ModeGame::Animals: {
             int total = mainscript::Instance ? mainscript::Instance->TotalTargets : 0;
             if (total <= 0) total = LevelData::totalTargets;
-            goalText->text = "Collect " + std::to_string(total) + (total == 1 ? " animal" : " animals");
+            goalText->text =
+                "Collect " + std::to_string(total) + (total == 1 ? " animal" : " animals");
             break;
         }
-        default: goalText->text.clear(); break;
+        default:
+            goalText->text.clear();
+            break;
     }
 }
 

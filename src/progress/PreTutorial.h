@@ -15,7 +15,7 @@ class UiText;
 namespace riverpop {
 
 class PreTutorial : public eng::Component {
-public:
+  public:
     // One picture per level mode (Vertical, Rounded, Animals).
     std::vector<std::shared_ptr<eng::Sprite>> pictures;
     eng::Ref<eng::UiImage> picture;

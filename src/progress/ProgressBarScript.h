@@ -9,7 +9,7 @@ class UiImage;
 namespace riverpop {
 
 class ProgressBarScript : public eng::Component {
-public:
+  public:
     static eng::Ref<ProgressBarScript> Instance;
     eng::Ref<eng::UiImage> fill;
     float value = 0;

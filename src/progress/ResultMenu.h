@@ -13,7 +13,7 @@ class UiText;
 namespace riverpop {
 
 class ResultMenu : public eng::Component {
-public:
+  public:
     static constexpr float kStarDelay = 0.5f;
     static constexpr int kScoreStep = 500;
 

@@ -36,7 +36,8 @@ namespace riverpop {
 namespace {
 
 eng::GameObject* sprite(eng::Scene& s, const char* name, const char* spriteName, eng::Vec3 pos,
-                        eng::Vec2 size, const char* layer, int order = 0, eng::GameObject* parent = nullptr) {
+                        eng::Vec2 size, const char* layer, int order = 0,
+                        eng::GameObject* parent = nullptr) {
     eng::GameObject* o = s.createObject(name, parent);
     o->setPosition(pos);
     auto* sr = o->addComponent<eng::SpriteRenderer>();
@@ -86,8 +87,8 @@ eng::GameObject* worldCanvas(eng::Scene& s, const char* name, int order) {
     return o;
 }
 
-eng::UiText* label(eng::Scene& s, const char* name, eng::GameObject* parent, eng::Vec3 pos, float size,
-                   eng::Vec2 box, eng::Color color = eng::Color::white()) {
+eng::UiText* label(eng::Scene& s, const char* name, eng::GameObject* parent, eng::Vec3 pos,
+                   float size, eng::Vec2 box, eng::Color color = eng::Color::white()) {
     eng::GameObject* o = s.createObject(name, parent);
     o->setLocalPosition(pos);
     auto* t = o->addComponent<eng::UiText>();
@@ -98,8 +99,8 @@ eng::UiText* label(eng::Scene& s, const char* name, eng::GameObject* parent, eng
     return t;
 }
 
-eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent, const char* spriteName,
-                    eng::Vec3 pos, eng::Vec2 size) {
+eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent,
+                    const char* spriteName, eng::Vec3 pos, eng::Vec2 size) {
     eng::GameObject* o = s.createObject(name, parent);
     o->setLocalPosition(pos);
     auto* img = o->addComponent<eng::UiImage>();
@@ -115,7 +116,8 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     auto* hudLabels = hud->addComponent<HudLabels>();
     image(s, "movesIcon", hud, "icon_moves", {-430, 10, 0}, {96, 96});
     hudLabels->moves = label(s, "Moves", hud, {-330, 10, 0}, 72, {160, 100});
-    hudLabels->level = label(s, "Level", hud, {0, 55, 0}, 44, {400, 60}, eng::Color::fromHex(0xfff3d6));
+    hudLabels->level =
+        label(s, "Level", hud, {0, 55, 0}, 44, {400, 60}, eng::Color::fromHex(0xfff3d6));
     hudLabels->score = label(s, "Score", hud, {0, -10, 0}, 64, {400, 80});
     hudLabels->goalIcon = image(s, "goalIcon", hud, "icon_target_top", {330, 10, 0}, {96, 96});
     hudLabels->goal = label(s, "Goal", hud, {440, 10, 0}, 56, {140, 80});
@@ -227,7 +229,8 @@ void GameScene::BuildGame(eng::Scene& s) {
         sr->setSortingLayer("Board");
     }
     // Named borders the aiming line passes through.
-    solidBox(s, "GameOverBorder", {0, layout::kLaunchGateY, 0}, {7.2f, 0.05f}, Layers::Border, true, 0);
+    solidBox(s, "GameOverBorder", {0, layout::kLaunchGateY, 0}, {7.2f, 0.05f}, Layers::Border, true,
+             0);
     // A round board that turns into the launcher's space loses the bubbles that reach it.
     solidBox(s, "borderForRoundedLevels", {0, -4.2f, 0}, {7.2f, 4.4f}, Layers::Crossing, true, 0);
 
@@ -241,7 +244,8 @@ void GameScene::BuildGame(eng::Scene& s) {
 
     s.createObject("GameBoard");
     sprite(s, "Catapult", "catapult", layout::kCatapult - eng::Vec3{0, 0.187f, 0}, {}, "Board", 1);
-    sprite(s, "NextHolder", "next_holder", layout::kNextBubble - eng::Vec3{0, 0.067f, 0}, {}, "Board", 1);
+    sprite(s, "NextHolder", "next_holder", layout::kNextBubble - eng::Vec3{0, 0.067f, 0}, {},
+           "Board", 1);
     eng::GameObject* catapult = s.createObject("boxCatapult");
     catapult->setPosition(layout::kCatapult);
     eng::GameObject* second = s.createObject("boxSecond");

@@ -7,7 +7,7 @@ class Scene;
 namespace riverpop {
 
 class GameScene {
-public:
+  public:
     // Registers the scenes and the templates with the scene. Call once per scene object.
     static void RegisterAll(eng::Scene& scene);
     // The class-wide state of the game back to its start values (between test runs).

@@ -32,8 +32,8 @@ eng::GameObject* baseScene(eng::Scene& s) {
     return canvas;
 }
 
-eng::UiText* text(eng::Scene& s, eng::GameObject* parent, const std::string& str, eng::Vec3 pos, float size,
-                  eng::Color color = eng::Color::white()) {
+eng::UiText* text(eng::Scene& s, eng::GameObject* parent, const std::string& str, eng::Vec3 pos,
+                  float size, eng::Color color = eng::Color::white()) {
     eng::GameObject* o = s.createObject("Text", parent);
     o->setLocalPosition(pos);
     auto* t = o->addComponent<eng::UiText>();
@@ -45,8 +45,8 @@ eng::UiText* text(eng::Scene& s, eng::GameObject* parent, const std::string& str
     return t;
 }
 
-eng::UiButton* button(eng::Scene& s, eng::GameObject* parent, const char* name, const char* spriteName,
-                      eng::Vec3 pos, eng::Vec2 size) {
+eng::UiButton* button(eng::Scene& s, eng::GameObject* parent, const char* name,
+                      const char* spriteName, eng::Vec3 pos, eng::Vec2 size) {
     eng::GameObject* o = s.createObject(name, parent);
     o->setLocalPosition(pos);
     auto* b = o->addComponent<eng::UiButton>();

@@ -7,13 +7,13 @@ class Scene;
 namespace riverpop {
 
 class MenuScreens {
-public:
+  public:
     static void BuildTitle(eng::Scene& scene);
     static void BuildMap(eng::Scene& scene);
     static constexpr int kLevelsPerPage = 20;
     static constexpr int kLevelCount = 32;
 
-private:
+  private:
     // The page of the level grid shown, kept while the game runs.
     static int mapPage_;
 };

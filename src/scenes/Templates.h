@@ -8,7 +8,7 @@ class Scene;
 namespace riverpop {
 
 class Templates {
-public:
+  public:
     static void RegisterAll(eng::Scene& scene);
 };
 

@@ -38,7 +38,8 @@ eng::GameObject* ThrowerRig::Build(eng::Scene& s) {
 
     // Pivots sit at the joints; the sprites hang off them so that turning a pivot turns
     // the part about its joint.
-    eng::GameObject* tailPivot = part(s, "tailPivot", otter, {50 * kPx - 80 * kPx, -(62 - 6) * kPx, 0}, nullptr, 0);
+    eng::GameObject* tailPivot =
+        part(s, "tailPivot", otter, {50 * kPx - 80 * kPx, -(62 - 6) * kPx, 0}, nullptr, 0);
     part(s, "tail", tailPivot, {-50 * kPx, 6 * kPx, 0}, "thrower_tail", 1);
     part(s, "body", otter, {0, 0, 0}, "thrower_body", 2);
     eng::GameObject* leftArm = part(s, "leftArm", otter, {-48 * kPx, 40 * kPx, 0}, nullptr, 0);
@@ -82,7 +83,8 @@ eng::GameObject* ThrowerRig::Build(eng::Scene& s) {
         win.track("rightArm").rotation = keys({{0, 150}, {0.4f, 165}, {0.8f, 150}});
         win.track("leftArm").rotation = keys({{0, -150}, {0.4f, -165}, {0.8f, -150}});
         win.track("body").y = keys({{0, 0}, {0.2f, 0.12f}, {0.4f, 0}, {0.8f, 0}});
-        win.track("neck").y = keys({{0, neckY}, {0.2f, neckY + 0.12f}, {0.4f, neckY}, {0.8f, neckY}});
+        win.track("neck").y =
+            keys({{0, neckY}, {0.2f, neckY + 0.12f}, {0.4f, neckY}, {0.8f, neckY}});
         win.track("head").swap(0, happy);
         arm->addAnimation(win);
     }

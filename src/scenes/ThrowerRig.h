@@ -8,7 +8,7 @@ class GameObject;
 namespace riverpop {
 
 class ThrowerRig {
-public:
+  public:
     // Makes "otterCanvas" with the child "otter" (armature and animation binding).
     static eng::GameObject* Build(eng::Scene& scene);
 };

@@ -47,8 +47,8 @@ TEST(AutoPlayerTest, WinsTheFirstLevels) {
     for (int level : {1, 2, 3})
         for (uint64_t seed : {1u, 2u}) {
             std::string json = Play(level, seed, kRoomyLevels);
-            EXPECT_NE(json.find("\"state\": \"Win\""), std::string::npos) << "level " << level << " seed " << seed
-                                                                         << ": " << json.substr(0, 200);
+            EXPECT_NE(json.find("\"state\": \"Win\""), std::string::npos)
+                << "level " << level << " seed " << seed << ": " << json.substr(0, 200);
         }
 }
 
@@ -111,7 +111,8 @@ TEST(AutoPlayerTest, SwapsInTheNextBubbleWhenOnlyItCanPop) {
         bool blueFirst = before[0] == "blue", blueNext = before[1] == "blue";
         if (!blueFirst && !blueNext) continue;
         EXPECT_EQ(sim.shotsFired(), 1) << "seed " << seed;
-        EXPECT_EQ(mainscript::Score(), 60) << "seed " << seed << ": launcher was " << before[0] << ", " << before[1];
+        EXPECT_EQ(mainscript::Score(), 60)
+            << "seed " << seed << ": launcher was " << before[0] << ", " << before[1];
         ++(blueFirst ? direct : swapped);
     }
     EXPECT_GE(swapped, 2);
@@ -132,7 +133,8 @@ TEST(AutoPlayerTest, WaitsForTheRoundBoardToSettle) {
         if (aim && aims < 8) {
             ++aims;
             LockLevelRounded* wheel = LockLevelRounded::Instance.get();
-            float left = std::fabs(std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f));
+            float left = std::fabs(
+                std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f));
             if (left > AutoPlayer::kSettledWheel) ++early;
         }
         return aim;

@@ -1,7 +1,5 @@
 #include <ftw.h>
 #include <gtest/gtest.h>
-
-#include "TempDir.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "app/ProfileCommand.h"
 #include "engine/Store.h"
 
@@ -40,7 +39,7 @@ Outcome Profile(const std::vector<std::string>& args) {
 
 // A profile written the way the game writes it, in a file store of its own.
 class ProfileCommandTest : public ::testing::Test {
-protected:
+  protected:
     void Write(void (*fill)(eng::Store&)) {
         std::ostringstream log;
         auto store = eng::Store::open(dir.path(), log);
@@ -61,9 +60,10 @@ TEST_F(ProfileCommandTest, PrintsEveryKeyAsOneJsonObjectOnOneLine) {
     Outcome r = Profile({"--data-dir", dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "{\"DateOfExit\": \"2026-12-23T05:30:00+01:00\", \"FiveBallsBoost\": -1, \"Gems\": 20, "
-              "\"Lifes\": 5, \"RestLifeTimer\": 412.5, \"Score7\": 940}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"DateOfExit\": \"2026-12-23T05:30:00+01:00\", \"FiveBallsBoost\": -1, \"Gems\": 20, "
+        "\"Lifes\": 5, \"RestLifeTimer\": 412.5, \"Score7\": 940}\n");
     EXPECT_EQ(Profile({"--data-dir=" + dir.path()}).out, r.out);
 }
 
@@ -75,7 +75,8 @@ TEST_F(ProfileCommandTest, ValuesAreValidJsonWhateverTheyHold) {
     const Case cases[] = {
         {[](eng::Store& s) { s.setString("k", "say \"hi\"\\ \n\t\r\b\f"); },
          "{\"k\": \"say \\\"hi\\\"\\\\ \\n\\t\\r\\b\\f\"}\n"},
-        {[](eng::Store& s) { s.setString("k", std::string("a\x01z\x7f", 4)); }, "{\"k\": \"a\\u0001z\\u007f\"}\n"},
+        {[](eng::Store& s) { s.setString("k", std::string("a\x01z\x7f", 4)); },
+         "{\"k\": \"a\\u0001z\\u007f\"}\n"},
         {[](eng::Store& s) { s.setString("k", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f"); },
          "{\"k\": \"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f\"}\n"},
         // Not UTF-8: a stray byte, a cut sequence, an overlong form, a surrogate.
@@ -85,8 +86,10 @@ TEST_F(ProfileCommandTest, ValuesAreValidJsonWhateverTheyHold) {
         {[](eng::Store& s) { s.setFloat("f", 0.1f); }, "{\"f\": 0.100000001}\n"},
         {[](eng::Store& s) { s.setFloat("f", -3e20f); }, "{\"f\": -3.00000006e+20}\n"},
         {[](eng::Store& s) { s.setFloat("f", std::nanf("")); }, "{\"f\": null}\n"},
-        {[](eng::Store& s) { s.setFloat("f", std::numeric_limits<float>::infinity()); }, "{\"f\": null}\n"},
-        {[](eng::Store& s) { s.setInt("i", std::numeric_limits<int32_t>::min()); }, "{\"i\": -2147483648}\n"},
+        {[](eng::Store& s) { s.setFloat("f", std::numeric_limits<float>::infinity()); },
+         "{\"f\": null}\n"},
+        {[](eng::Store& s) { s.setInt("i", std::numeric_limits<int32_t>::min()); },
+         "{\"i\": -2147483648}\n"},
     };
     for (const Case& c : cases) {
         {
@@ -156,8 +159,10 @@ TEST(ProfileCommandUsage, WithoutADirectoryReadsTheDefaultDataDir) {
         eng::Store::open(eng::Store::defaultDataDir(), log)->setInt("Gems", 33);
     }
     Outcome r = Profile({});
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "{\"Gems\": 33}\n");
 }

@@ -11,9 +11,11 @@
 namespace riverpop {
 namespace {
 
-const std::string kInstantWin = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/instant-win";
+const std::string kInstantWin =
+    std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/instant-win";
 
-RateRun MakeRun(int level, const char* state, int score, int stars, int movesLeft, const char* error = "") {
+RateRun MakeRun(int level, const char* state, int score, int stars, int movesLeft,
+                const char* error = "") {
     RateRun r;
     r.level = level;
     r.mode = "Vertical";
@@ -27,8 +29,9 @@ RateRun MakeRun(int level, const char* state, int score, int stars, int movesLef
 
 TEST(RateCommandTest, SumsUpTheRunsOfOneLevel) {
     std::vector<RateRun> runs = {
-        MakeRun(3, "Win", 900, 1, 4),       MakeRun(3, "Win", 1500, 2, 8),     MakeRun(3, "GameOver", 300, 0, -1),
-        MakeRun(3, "Win", 2000, 3, 10),     MakeRun(3, "Win", 100, 0, 1),      MakeRun(3, "GameOver", 700, 1, -1),
+        MakeRun(3, "Win", 900, 1, 4),       MakeRun(3, "Win", 1500, 2, 8),
+        MakeRun(3, "GameOver", 300, 0, -1), MakeRun(3, "Win", 2000, 3, 10),
+        MakeRun(3, "Win", 100, 0, 1),       MakeRun(3, "GameOver", 700, 1, -1),
         MakeRun(4, "Win", 99999, 3, 40),    MakeRun(3, "", 0, 0, -1, "crashed"),
     };
     LevelRating r = RateLevel(3, runs);
@@ -69,11 +72,15 @@ TEST(RateCommandTest, PrintsAJsonLinePerLevelAndATable) {
         if (!line.empty() && line[0] == '{') json.push_back(line);
     ASSERT_EQ(json.size(), 4u) << r.out;  // three runs, then the level
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NE(json[static_cast<size_t>(i)].find("\"seed\": " + std::to_string(1000 + i)), std::string::npos);
-        EXPECT_NE(json[static_cast<size_t>(i)].find("\"moves_left_at_win\": 12"), std::string::npos) << json[0];
+        EXPECT_NE(json[static_cast<size_t>(i)].find("\"seed\": " + std::to_string(1000 + i)),
+                  std::string::npos);
+        EXPECT_NE(json[static_cast<size_t>(i)].find("\"moves_left_at_win\": 12"), std::string::npos)
+            << json[0];
     }
-    EXPECT_NE(json[3].find("\"level\": 1, \"mode\": \"Vertical\", \"runs\": 3, \"wins\": 3, \"win_rate\": 1.000"),
-              std::string::npos)
+    EXPECT_NE(
+        json[3].find(
+            "\"level\": 1, \"mode\": \"Vertical\", \"runs\": 3, \"wins\": 3, \"win_rate\": 1.000"),
+        std::string::npos)
         << json[3];
     EXPECT_NE(r.out.find("    1  Vertical     3  100.0"), std::string::npos) << r.out;
 }

@@ -23,8 +23,9 @@ bool Ready(SimRunner& sim) {
     if (!sim.gateOpen()) return false;
     // A round board still easing into its angle would move the target under the throw.
     LockLevelRounded* wheel = LockLevelRounded::Instance.get();
-    return !wheel || std::fabs(std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f)) <
-                         AutoPlayer::kSettledWheel;
+    return !wheel ||
+           std::fabs(std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(),
+                                    360.0f)) < AutoPlayer::kSettledWheel;
 }
 
 int CellIndex(eng::GameObject* cell) {
@@ -56,7 +57,8 @@ TEST_P(ShotPredictorTest, PredictsTheCellAThrowSettlesIn) {
     int hits = 0, throws = 0;
     std::ostringstream misses;
     for (int shot = 0; shot < GetParam().count; ++shot) {
-        if (!sim.runUntil([&] { return Ready(sim) || sim.levelOver(); }, 3000) || sim.levelOver()) break;
+        if (!sim.runUntil([&] { return Ready(sim) || sim.levelOver(); }, 3000) || sim.levelOver())
+            break;
         float angle = 15 + std::fmod(static_cast<float>(shot) * 37.3f, 150.0f);
         eng::Vec2 d = AutoPlayer::Direction(angle);
         ShotPredictor predictor(sim.scene());
@@ -79,8 +81,8 @@ TEST_P(ShotPredictorTest, PredictsTheCellAThrowSettlesIn) {
         if (actual >= 0 && (actual == path.cell || actual == path.tiedCell))
             ++hits;
         else
-            misses << " angle " << angle << ": predicted " << path.cell << " (or " << path.tiedCell << "), settled in "
-                   << actual << ";";
+            misses << " angle " << angle << ": predicted " << path.cell << " (or " << path.tiedCell
+                   << "), settled in " << actual << ";";
     }
     ASSERT_GE(throws, GetParam().count / 2);
     EXPECT_GE(hits, throws * 95 / 100) << hits << " of " << throws << " predicted;" << misses.str();

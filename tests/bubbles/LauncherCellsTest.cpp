@@ -31,10 +31,11 @@ TEST(LauncherCellsTest, WinFlowThrowsOutEveryMoveAndEnds) {
         sim.run();
         EXPECT_EQ(GamePlay::GameStatus(), GameState::Win) << "seed " << seed;
         EXPECT_EQ(sim.movesLeftAtWin(), 12) << "seed " << seed;
-        EXPECT_TRUE(sim.levelOver()) << "seed " << seed << ": the win flow did not end in " << sim.frames()
-                                     << " frames";
+        EXPECT_TRUE(sim.levelOver())
+            << "seed " << seed << ": the win flow did not end in " << sim.frames() << " frames";
         EXPECT_EQ(LevelData::LimitAmount(), 0) << "seed " << seed;
-        EXPECT_EQ(sim.scene().findFirstWithTag("Ball"), nullptr) << "seed " << seed << ": a thrown bubble stayed";
+        EXPECT_EQ(sim.scene().findFirstWithTag("Ball"), nullptr)
+            << "seed " << seed << ": a thrown bubble stayed";
     }
 }
 

@@ -46,7 +46,8 @@ std::vector<Label> ScoreLabels(BoardHarness& h) {
     if (eng::GameObject* canvas = h.scene().find("CanvasScore"))
         for (auto* o : canvas->children())
             if (o->name() == "PopupScore")
-                if (auto* t = o->getComponentInChildren<eng::UiText>(true)) out.push_back({t->text, o->position()});
+                if (auto* t = o->getComponentInChildren<eng::UiText>(true))
+                    out.push_back({t->text, o->position()});
     return out;
 }
 
@@ -198,7 +199,8 @@ TEST(MatchPop, BigGroupsPopAtOnceSmallOnesOneAFrame) {
         BoardHarness::bubble(shot).checkNearestColor();
         EXPECT_EQ(CountPopped(group), atOnce);
         EXPECT_EQ(mainscript::Score(), atOnce == n ? 5 * n * (n + 1) : 0);
-        ASSERT_TRUE(h.runUntil([&] { return CountPopped(group) == n && mainscript::Score() > 0; }, 60));
+        ASSERT_TRUE(
+            h.runUntil([&] { return CountPopped(group) == n && mainscript::Score() > 0; }, 60));
         EXPECT_EQ(mainscript::Score(), 5 * n * (n + 1));
     }
 }
@@ -206,7 +208,8 @@ TEST(MatchPop, BigGroupsPopAtOnceSmallOnesOneAFrame) {
 // The praise popup draws 0.4 per bubble popped at once, only while the group's list holds
 // 11 or more; a group of exactly 10 never shows it.
 TEST(MatchPop, PraiseOnlyForGroupsOfElevenOrMore) {
-    const std::pair<int, int> cases[] = {{10, 0}, {11, 10}, {12, 10}};  // size, at least shown of 12
+    const std::pair<int, int> cases[] = {
+        {10, 0}, {11, 10}, {12, 10}};  // size, at least shown of 12
     for (auto [n, atLeast] : cases) {
         SCOPED_TRACE("group of " + std::to_string(n));
         RedRun run = RedRunOf(n);
@@ -245,7 +248,8 @@ TEST(MatchPop, HugeGroupKeepsItsScoreAfterTheShotBubbleIsGone) {
     eng::ObjRef shot = h.place(run.shotRow, run.shotCol, BallColor::red);
     h.land(shot.get());
     // 20 at once, then one a frame: the last pop comes about 1.7 s later.
-    ASSERT_TRUE(h.runUntil([&] { return !shot; }, 120)) << "the shot bubble goes about 1.1 s after its pop";
+    ASSERT_TRUE(h.runUntil([&] { return !shot; }, 120))
+        << "the shot bubble goes about 1.1 s after its pop";
     EXPECT_LT(CountPopped(group), 120);
     EXPECT_EQ(mainscript::Score(), 0);
     ASSERT_TRUE(h.runUntil([&] { return mainscript::Score() != 0; }, 120));
@@ -280,9 +284,10 @@ TEST(MatchConnection, TouchingTheTopDependsOnTheMode) {
         // The right half of the top row stays empty so that the bubble under test has no
         // neighbours; a round board keeps its chicken far below.
         std::vector<std::string> rows = {"1 1 1 1 1 0 0 0 0 0 8"};
-        if (tc.mode == kRounded) rows = {"0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0",
-                                          "0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0",
-                                          "0 0 0 0 0 7 3 0 0 0 0"};
+        if (tc.mode == kRounded)
+            rows = {"0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0",
+                    "0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0",
+                    "0 0 0 0 0 7 3 0 0 0 0"};
         BoardHarness h(LevelText(tc.mode, rows));
         ASSERT_TRUE(h.ok()) << h.error;
         eng::Vec3 top = h.ms().TopBorder->position();
@@ -299,8 +304,8 @@ TEST(MatchConnection, TouchingTheTopDependsOnTheMode) {
 // empty, and what it collected is known to be connected from then on (so that no later
 // start of the same clean-up searches it again).
 TEST(MatchConnection, KnownConnectedBubblesEndTheSearch) {
-    BoardHarness h(LevelText(kAnimals, {"1 1 0 0 0 0 0 0 0 0 8", "1 0 0 0 0 0 0 0 0 0 0",
-                                        "1 0 0 0 0 0 0 0 0 0 0"}));
+    BoardHarness h(LevelText(
+        kAnimals, {"1 1 0 0 0 0 0 0 0 0 8", "1 0 0 0 0 0 0 0 0 0 0", "1 0 0 0 0 0 0 0 0 0 0"}));
     ASSERT_TRUE(h.ok()) << h.error;
     h.ms().connectNearBallsGlobal();
     h.ms().controlArray.clear();
@@ -330,13 +335,19 @@ TEST(MatchConnection, CrowdedBubblesAreVisitedButNeverStart) {
         bool falls;
     };
     // (5, 5) with its six neighbours: a flower whose centre has 7 entries.
-    const std::vector<std::pair<int, int>> flower = {{5, 5}, {5, 4}, {5, 6}, {4, 5}, {4, 6}, {6, 5}, {6, 6}};
+    const std::vector<std::pair<int, int>> flower = {{5, 5}, {5, 4}, {5, 6}, {4, 5},
+                                                     {4, 6}, {6, 5}, {6, 6}};
     const std::vector<std::pair<int, int>> triangle = {{5, 5}, {5, 6}, {4, 6}};
     const CrowdCase cases[] = {
         {"a flower falls, its crowded centre too", flower, {1, 1, 1, 1, 1, 1, 1}, true},
-        {"stacks of 3, 2, 2: every bubble has 7 entries, none may start, the cluster hangs", triangle, {3, 2, 2},
+        {"stacks of 3, 2, 2: every bubble has 7 entries, none may start, the cluster hangs",
+         triangle,
+         {3, 2, 2},
          false},
-        {"stacks of three: every bubble has 8 entries and the cluster hangs", triangle, {3, 3, 3}, false},
+        {"stacks of three: every bubble has 8 entries and the cluster hangs",
+         triangle,
+         {3, 3, 3},
+         false},
         {"thin two of the stacks and it falls", triangle, {1, 1, 3}, true},
     };
     for (const auto& tc : cases) {
@@ -346,7 +357,8 @@ TEST(MatchConnection, CrowdedBubblesAreVisitedButNeverStart) {
         std::vector<eng::ObjRef> cluster;
         for (size_t i = 0; i < tc.cells.size(); ++i)
             for (int k = 0; k < tc.copies[i]; ++k)
-                cluster.push_back(h.placeAt(h.cellPos(tc.cells[i].first, tc.cells[i].second), BallColor::green));
+                cluster.push_back(
+                    h.placeAt(h.cellPos(tc.cells[i].first, tc.cells[i].second), BallColor::green));
         h.ms().connectNearBallsGlobal();
         if (tc.cells == flower) {
             ASSERT_EQ(BoardHarness::bubble(cluster[0].get()).countNEarBalls, 7);
@@ -366,8 +378,8 @@ TEST(MatchConnection, CrowdedBubblesAreVisitedButNeverStart) {
 }
 
 TEST(MatchConnection, NeighbourListHoldsTheBubbleItselfAndAtMostEight) {
-    BoardHarness h(LevelText(kAnimals, {"1 1 1 0 0 0 0 0 0 0 8", "1 1 1 0 0 0 0 0 0 0 0",
-                                        "1 1 1 0 0 0 0 0 0 0 0"}));
+    BoardHarness h(LevelText(
+        kAnimals, {"1 1 1 0 0 0 0 0 0 0 8", "1 1 1 0 0 0 0 0 0 0 0", "1 1 1 0 0 0 0 0 0 0 0"}));
     ASSERT_TRUE(h.ok()) << h.error;
     // Two more bubbles stacked on (1, 1): nine overlap its circle.
     h.placeAt(h.cellPos(1, 1), BallColor::blue);
@@ -375,7 +387,8 @@ TEST(MatchConnection, NeighbourListHoldsTheBubbleItselfAndAtMostEight) {
     h.ms().connectNearBallsGlobal();
     // Entries: the bubble, its direct neighbours (the stack on (1, 1) counts three times),
     // nothing further away; (1, 1) itself overlaps nine and keeps eight.
-    const std::pair<std::pair<int, int>, int> cases[] = {{{2, 0}, 3}, {{0, 2}, 6}, {{1, 0}, 8}, {{1, 1}, 8}};
+    const std::pair<std::pair<int, int>, int> cases[] = {
+        {{2, 0}, 3}, {{0, 2}, 6}, {{1, 0}, 8}, {{1, 1}, 8}};
     for (auto [cellRC, entries] : cases) {
         ball& b = BoardHarness::bubble(h.at(cellRC.first, cellRC.second));
         EXPECT_EQ(b.countNEarBalls, entries) << cellRC.first << "," << cellRC.second;
@@ -433,7 +446,8 @@ TEST(MatchFall, GoalBubbleOfAnAnimalsLevelFliesToTheCounterUpToTheGoal) {
         ASSERT_EQ(h.ms().TotalTargets, 2);
         h.ms().TargetCounter = before;
         eng::ObjRef flier = h.placeAt(h.cellPos(3, 3), BallColor::blue);
-        BoardHarness::bubble(flier.get()).startRoutine(BoardHarness::bubble(flier.get()).FlyToTarget());
+        BoardHarness::bubble(flier.get())
+            .startRoutine(BoardHarness::bubble(flier.get()).FlyToTarget());
         EXPECT_EQ(h.ms().TargetCounter, after);
         float start = h.time();
         ASSERT_TRUE(h.runUntil([&] { return !flier; }, 120));

@@ -74,7 +74,7 @@ float peak(const std::vector<float>& v) {
 
 // An output that hands plays to a real mixer, which the test then pulls from.
 class MixerOut : public AudioOut {
-public:
+  public:
     void play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> ch, float scale,
               bool loop) override {
         mixer.play(std::move(clip), std::move(ch), scale, loop);
@@ -141,7 +141,8 @@ TEST_P(AudioMixerBurst, ManyLoudPopsStayBelowTheCeilingWithoutHarshEdges) {
     // The limiter rides the gain smoothly: the output never moves further from one frame
     // to the next than the loudest pop alone would (a hard clipper makes square edges).
     float maxStep = 0;
-    for (size_t i = 1; i < out.size(); ++i) maxStep = std::max(maxStep, std::fabs(out[i] - out[i - 1]));
+    for (size_t i = 1; i < out.size(); ++i)
+        maxStep = std::max(maxStep, std::fabs(out[i] - out[i - 1]));
     float popStep = 0;
     for (size_t i = 1; i < pop->samples.size(); ++i)
         popStep = std::max(popStep, std::fabs(pop->samples[i] - pop->samples[i - 1]));
@@ -151,7 +152,8 @@ TEST_P(AudioMixerBurst, ManyLoudPopsStayBelowTheCeilingWithoutHarshEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, AudioMixerBurst,
-                         ::testing::Values(BurstCase{"fortyAtOnce", 40, 0}, BurstCase{"fortyStaggered", 40, 64},
+                         ::testing::Values(BurstCase{"fortyAtOnce", 40, 0},
+                                           BurstCase{"fortyStaggered", 40, 64},
                                            BurstCase{"overTheVoiceCap", 70, 16}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -183,7 +185,8 @@ TEST(AudioMixer, OverlappingPlaysOfOneClipAllSound) {
     m.play(clip, ch, 1, false);
     auto out = mixLeft(m, 1200);
     EXPECT_EQ(m.activeVoices(), 0);
-    for (int i = 0; i < 1000; ++i) ASSERT_FLOAT_EQ(out[i + m.latencyFrames()], 2 * clip->samples[i]);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ(out[i + m.latencyFrames()], 2 * clip->samples[i]);
 }
 
 TEST(AudioMixer, VoiceCapDropsTheOldestOneShotAndKeepsTheMusic) {
@@ -228,7 +231,8 @@ TEST(AudioMixer, StopFadesALoopQuicklyAndWithoutAClick) {
     m.play(loop, ch, 1, true);
     auto before = mixLeft(m, 44100);
     float maxStep = 0;
-    for (size_t i = 1; i < before.size(); ++i) maxStep = std::max(maxStep, std::fabs(before[i] - before[i - 1]));
+    for (size_t i = 1; i < before.size(); ++i)
+        maxStep = std::max(maxStep, std::fabs(before[i] - before[i - 1]));
     EXPECT_LT(maxStep, 0.06f) << "the loop wraps without a jump";
     EXPECT_GT(peak(before), 0.79f);
     m.stop(ch);
@@ -262,7 +266,8 @@ TEST(AudioMixer, DamagedSamplesDoNotPoisonTheOutput) {
     AudioMixer m;
     auto c = std::make_shared<AudioClip>();
     c->name = "broken";
-    c->samples = {0.1f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.1f};
+    c->samples = {0.1f, std::numeric_limits<float>::quiet_NaN(),
+                  std::numeric_limits<float>::infinity(), 0.1f};
     m.play(c, channel(), 1, false);
     m.play(sineClip("fine", 0.2f, 300, 2000), channel(), 1, false);
     auto out = mixLeft(m, 4096);

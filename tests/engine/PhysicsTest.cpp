@@ -19,9 +19,13 @@ namespace {
 struct ContactLog : Component {
     std::vector<std::string> triggers, collisions;
     int stays = 0;
-    void onTriggerEnter(Collider2D& other) override { triggers.push_back(other.gameObject().name()); }
+    void onTriggerEnter(Collider2D& other) override {
+        triggers.push_back(other.gameObject().name());
+    }
     void onTriggerStay(Collider2D&) override { ++stays; }
-    void onCollisionEnter(const Collision& c) override { collisions.push_back(c.gameObject->name()); }
+    void onCollisionEnter(const Collision& c) override {
+        collisions.push_back(c.gameObject->name());
+    }
 };
 
 GameObject* box(Scene& s, const char* name, Vec2 pos, Vec2 size, int layer, bool trigger = false) {

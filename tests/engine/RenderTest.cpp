@@ -32,7 +32,8 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 void* countedAlloc(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -83,7 +84,7 @@ std::string hex(uint32_t p) {
 
 // A scene on the test sprites, with a camera, drawn offscreen.
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     RenderTest() : res(RIVERPOP_TEST_FIXTURES), scene(SceneServices{nullptr, &res, nullptr}) {
         GameObject* o = scene.createObject("Main Camera");
         o->setTag("MainCamera");
@@ -91,7 +92,8 @@ protected:
         cam->background = Color::fromHex(kBackground);
     }
 
-    SpriteRenderer* sprite(const char* name, Vec3 pos, int order = 0, GameObject* parent = nullptr) {
+    SpriteRenderer* sprite(const char* name, Vec3 pos, int order = 0,
+                           GameObject* parent = nullptr) {
         GameObject* o = scene.createObject(name, parent);
         o->setPosition(pos);
         auto* sr = o->addComponent<SpriteRenderer>();
@@ -127,7 +129,8 @@ protected:
     }
     // Where a world point lands in the last rendered target.
     Vec2 target(Vec3 world) const {
-        return Letterbox::fit(scene.screenSize(), {float(W), float(H)}).toTarget(cam->worldToScreen(world));
+        return Letterbox::fit(scene.screenSize(), {float(W), float(H)})
+            .toTarget(cam->worldToScreen(world));
     }
     uint32_t atWorld(Vec3 world) const {
         Vec2 t = target(world);
@@ -234,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SortingTest,
                                            SortCase{"lower order loses", 1, 1, 1, 5, false},
                                            SortCase{"layer beats order", 3, 0, 1, 100, true},
                                            SortCase{"negative order", 1, -1, 1, -2, true},
-                                           SortCase{"tie: created later on top", 2, 0, 2, 0, false}));
+                                           SortCase{"tie: created later on top", 2, 0, 2, 0,
+                                                    false}));
 
 TEST_F(RenderTest, InactiveObjectsAndDisabledRenderersAreNotDrawn) {
     GameObject* parent = scene.createObject("parent");
@@ -268,7 +272,8 @@ TEST_F(RenderTest, DegenerateTransformsAndSizesNeitherCrashNorSmearTheView) {
     // The enormous square covers the whole view; the broken ones and the text too wide
     // for any texture are left out.
     for (auto [x, y] : {std::pair{135, 240}, {2, 2}, {267, 477}, {200, 100}})
-        EXPECT_TRUE(near(at(float(x), float(y)), 0xff0000)) << x << "," << y << ": " << hex(at(float(x), float(y)));
+        EXPECT_TRUE(near(at(float(x), float(y)), 0xff0000))
+            << x << "," << y << ": " << hex(at(float(x), float(y)));
 }
 
 struct PoseCase {
@@ -293,7 +298,8 @@ TEST_P(PoseTest, RotationScaleAndFlipsTurnThePicture) {
     sr->flipY = c.flipY;
     render(540, 960);
     // Probes just inside each edge, or inside the view for a picture larger than it.
-    float hx = std::min(0.4f * std::fabs(c.scale.x), 3.0f), hy = std::min(0.4f * std::fabs(c.scale.y), 3.0f);
+    float hx = std::min(0.4f * std::fabs(c.scale.x), 3.0f),
+          hy = std::min(0.4f * std::fabs(c.scale.y), 3.0f);
     if (std::fabs(c.rotation) == 90) std::swap(hx, hy);
     struct Probe {
         Vec3 at;
@@ -305,7 +311,8 @@ TEST_P(PoseTest, RotationScaleAndFlipsTurnThePicture) {
                   {{0, -hy, 0}, c.bottom, "bottom"}};
     for (const Probe& p : probes) {
         if (p.want == kSeam) continue;
-        EXPECT_TRUE(near(atWorld(p.at), p.want)) << c.what << ", " << p.side << ": " << hex(atWorld(p.at));
+        EXPECT_TRUE(near(atWorld(p.at), p.want))
+            << c.what << ", " << p.side << ": " << hex(atWorld(p.at));
     }
     if (c.scale.x == 2) {
         EXPECT_TRUE(near(atWorld({1.1f, 0, 0}), kBackground)) << "twice as wide, no more";
@@ -316,16 +323,17 @@ constexpr uint32_t R = 0xff0000, B = 0x0000ff, S = kSeam;
 // Top and bottom sample the centre column, which sits on the seam unless turned.
 INSTANTIATE_TEST_SUITE_P(
     Poses, PoseTest,
-    ::testing::Values(PoseCase{"turned a quarter anticlockwise", 90, {1, 1, 1}, false, false, S, S, B, R},
-                      PoseCase{"turned a quarter clockwise", -90, {1, 1, 1}, false, false, S, S, R, B},
-                      PoseCase{"half turn", 180, {1, 1, 1}, false, false, B, R, S, S},
-                      PoseCase{"flipX", 0, {1, 1, 1}, true, false, B, R, S, S},
-                      PoseCase{"mirrored by scale", 0, {-1, 1, 1}, false, false, B, R, S, S},
-                      PoseCase{"mirrored twice", 0, {-1, 1, 1}, true, false, R, B, S, S},
-                      PoseCase{"flipY keeps the sides", 0, {1, 1, 1}, false, true, R, B, S, S},
-                      PoseCase{"stretched", 0, {2, 1, 1}, false, false, R, B, S, S},
-                      PoseCase{"far larger than the view", 0, {40, 40, 1}, false, false, R, B, S, S},
-                      PoseCase{"far larger, flipped", 0, {40, 40, 1}, true, false, B, R, S, S}),
+    ::testing::Values(
+        PoseCase{"turned a quarter anticlockwise", 90, {1, 1, 1}, false, false, S, S, B, R},
+        PoseCase{"turned a quarter clockwise", -90, {1, 1, 1}, false, false, S, S, R, B},
+        PoseCase{"half turn", 180, {1, 1, 1}, false, false, B, R, S, S},
+        PoseCase{"flipX", 0, {1, 1, 1}, true, false, B, R, S, S},
+        PoseCase{"mirrored by scale", 0, {-1, 1, 1}, false, false, B, R, S, S},
+        PoseCase{"mirrored twice", 0, {-1, 1, 1}, true, false, R, B, S, S},
+        PoseCase{"flipY keeps the sides", 0, {1, 1, 1}, false, true, R, B, S, S},
+        PoseCase{"stretched", 0, {2, 1, 1}, false, false, R, B, S, S},
+        PoseCase{"far larger than the view", 0, {40, 40, 1}, false, false, R, B, S, S},
+        PoseCase{"far larger, flipped", 0, {40, 40, 1}, true, false, B, R, S, S}),
     [](const ::testing::TestParamInfo<PoseCase>& p) { return std::to_string(p.index); });
 
 TEST_F(RenderTest, ColourTintsAndAlphaBlendsOverTheBackground) {
@@ -336,8 +344,10 @@ TEST_F(RenderTest, ColourTintsAndAlphaBlendsOverTheBackground) {
     render(540, 960);
     EXPECT_TRUE(near(atWorld({-1, 0, 0}), 0x00ff00));
     Rgb bg = rgbOf(kBackground);
-    uint32_t blended = ((uint32_t(255 + bg.r) / 2) << 16) | ((uint32_t(bg.g) / 2) << 8) | (uint32_t(bg.b) / 2);
-    EXPECT_TRUE(near(atWorld({1, 0, 0}), blended, 6)) << hex(atWorld({1, 0, 0})) << " vs " << hex(blended);
+    uint32_t blended =
+        ((uint32_t(255 + bg.r) / 2) << 16) | ((uint32_t(bg.g) / 2) << 8) | (uint32_t(bg.b) / 2);
+    EXPECT_TRUE(near(atWorld({1, 0, 0}), blended, 6))
+        << hex(atWorld({1, 0, 0})) << " vs " << hex(blended);
 }
 
 TEST_F(RenderTest, LinesAreThickPolylinesInWorldOrObjectSpace) {
@@ -427,7 +437,8 @@ TEST_F(RenderTest, HigherCanvasOrderDrawsOnTopAndButtonsDarkenWhilePressed) {
 }
 
 // Mean x of the pixels near a colour inside a rectangle, or -1 when none.
-float meanX(const std::vector<uint32_t>& px, int w, int x0, int y0, int x1, int y1, uint32_t rgb, int* n) {
+float meanX(const std::vector<uint32_t>& px, int w, int x0, int y0, int x1, int y1, uint32_t rgb,
+            int* n) {
     double sum = 0;
     *n = 0;
     for (int y = y0; y < y1; ++y)
@@ -479,7 +490,7 @@ TEST_F(RenderTest, UiTextIsAlignedInItsRectAndOutlined) {
 
 // The renderer itself, on a software target kept between frames.
 class SdlRendererTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override {
         surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(surface, nullptr);
@@ -557,7 +568,8 @@ TEST_F(SdlRendererTest, TheSpriteCacheStaysWithinItsLimit) {
     drawer->setExactSizesAlways(true);
     drawer->setSpriteCacheLimit(150 * 150 * 4 * 2);  // room for two rasters at this size
     const char* names[] = {"red_square", "blue_square", "white_square", "halves"};
-    for (int i = 0; i < 4; ++i) sprite(names[i], {float(i) * 1.2f - 1.8f, 0, 0})->gameObject().setLocalScale({2, 2, 1});
+    for (int i = 0; i < 4; ++i)
+        sprite(names[i], {float(i) * 1.2f - 1.8f, 0, 0})->gameObject().setLocalScale({2, 2, 1});
     frame();
     EXPECT_LE(drawer->stats().spriteBytes, size_t(150 * 150 * 4 * 2));
     EXPECT_LE(drawer->stats().spriteEntries, 2u);
@@ -566,7 +578,8 @@ TEST_F(SdlRendererTest, TheSpriteCacheStaysWithinItsLimit) {
 
 TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
     for (int i = 0; i < 50; ++i) {
-        SpriteRenderer* s = sprite(i % 2 ? "red_square" : "halves", {float(i % 7) - 3, float(i / 7) - 3, 0}, i % 3);
+        SpriteRenderer* s =
+            sprite(i % 2 ? "red_square" : "halves", {float(i % 7) - 3, float(i / 7) - 3, 0}, i % 3);
         s->gameObject().setRotation(float(i * 7));
     }
     GameObject* l = scene.createObject("line");
@@ -596,7 +609,9 @@ TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
     ASSERT_NE(argb, nullptr);
     EXPECT_EQ(argb->w, 270);
     EXPECT_EQ(argb->h, 480);
-    auto pix = [&](int x, int y) { return static_cast<uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x]; };
+    auto pix = [&](int x, int y) {
+        return static_cast<uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
+    };
     EXPECT_TRUE(near(pix(135, 240), 0xff0000));
     EXPECT_TRUE(near(pix(5, 5), kBackground));
     SDL_FreeSurface(argb);

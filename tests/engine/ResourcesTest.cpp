@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/AudioClip.h"
 #include "engine/Resources.h"
@@ -22,8 +21,8 @@ class ResourcesTest : public ::testing::Test {
     void SetUp() override {
         // Each test gets its own folder: the tests run side by side in separate processes.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::path(::testing::TempDir()) /
-               (std::string("riverpop-resources-") + info->name() + "-" + std::to_string(::getpid()));
+        root = fs::path(::testing::TempDir()) / (std::string("riverpop-resources-") + info->name() +
+                                                 "-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "assets" / "Levels");
         fs::create_directories(root / "mine" / "7.txt");  // a folder, not a text

@@ -17,7 +17,7 @@ void note(const std::string& s) {
 }
 
 class Recorder : public Component {
-public:
+  public:
     std::string id;
     explicit Recorder(std::string name) : id(std::move(name)) {}
     void awake() override { note(id + ".awake"); }
@@ -71,7 +71,7 @@ TEST(Scene, KeepsCreationOrderAndFindsByNameAndTag) {
     EXPECT_EQ(s.find("b"), nullptr);
     c->setActive(false);
     EXPECT_EQ(s.findWithTag("Mesh").size(), 2u);  // inactive objects are not found by tag
-    EXPECT_EQ(s.find("c"), c);                     // but are found by name
+    EXPECT_EQ(s.find("c"), c);                    // but are found by name
 }
 
 TEST(Scene, HandlesReadEmptyAfterDeferredDestroyAndSlotReuse) {

@@ -42,7 +42,7 @@ struct Switcher : Component {
 struct Quiet : Component {};  // neither update nor fixed update
 
 class SceneUpdates : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog = &log; }
     void TearDown() override { gLog = nullptr; }
     Ticker* ticker(GameObject* o, const char* name) {

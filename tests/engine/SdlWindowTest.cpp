@@ -1,5 +1,3 @@
-#include "engine/SdlWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +10,14 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
+#include "engine/SdlWindow.h"
 
 namespace eng {
 namespace {
 
 // Notes what the scene saw of the input in each frame.
 class InputProbe : public Component {
-public:
+  public:
     struct Seen {
         bool pressed, released, held;
         Vec2 pointer;
@@ -27,14 +26,14 @@ public:
     std::vector<Seen> frames;
     void update() override {
         Input& in = input();
-        frames.push_back({in.pointerPressedThisFrame(), in.pointerReleasedThisFrame(), in.pointerHeld(),
-                          in.pointerPosition(), in.keyPressed(Key::Escape), in.keyPressed(Key::Back),
-                          in.key(Key::Left), in.keyPressed(Key::Space)});
+        frames.push_back({in.pointerPressedThisFrame(), in.pointerReleasedThisFrame(),
+                          in.pointerHeld(), in.pointerPosition(), in.keyPressed(Key::Escape),
+                          in.keyPressed(Key::Back), in.key(Key::Left), in.keyPressed(Key::Space)});
     }
 };
 
 class SdlWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Tests run without a display.
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -50,7 +49,8 @@ protected:
     // rate, so a display frame may run none); what that game frame saw.
     InputProbe::Seen nextGameFrame() {
         size_t before = probe->frames.size();
-        for (int i = 0; i < 20 && probe->frames.size() == before; ++i) EXPECT_TRUE(window.runFrame());
+        for (int i = 0; i < 20 && probe->frames.size() == before; ++i)
+            EXPECT_TRUE(window.runFrame());
         EXPECT_GT(probe->frames.size(), before) << "no game frame ran";
         return probe->frames.size() > before ? probe->frames[before] : InputProbe::Seen{};
     }
@@ -142,8 +142,10 @@ TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     Uint64 start = SDL_GetPerformanceCounter();
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(window.runFrame());
     gameFrames = scene.frameCount() - gameFrames;
-    double secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
-    EXPECT_GT(secs, 8 * SdlWindow::kPacedPeriod) << "ten frames take about ten sixtieths of a second";
+    double secs =
+        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    EXPECT_GT(secs, 8 * SdlWindow::kPacedPeriod)
+        << "ten frames take about ten sixtieths of a second";
     EXPECT_LT(secs, 40 * SdlWindow::kPacedPeriod);
     ASSERT_NE(window.renderer(), nullptr);
     EXPECT_EQ(window.renderer()->stats().frames, 22u) << "one picture per display frame";
@@ -170,7 +172,8 @@ TEST(SdlWindowSizeTest, DefaultWindowIsPortraitAndFitsTheDisplay) {
     struct Case {
         int usableW, usableH;
     };
-    for (Case c : {Case{1920, 1050}, Case{1366, 740}, Case{3840, 2100}, Case{800, 1280}, Case{400, 2000}}) {
+    for (Case c :
+         {Case{1920, 1050}, Case{1366, 740}, Case{3840, 2100}, Case{800, 1280}, Case{400, 2000}}) {
         int w = 0, h = 0;
         SdlWindow::defaultSize(c.usableW, c.usableH, w, h);
         EXPECT_LE(w, c.usableW) << c.usableW << "x" << c.usableH;

@@ -1,8 +1,6 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
-
-#include "TempDir.h"
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/Store.h"
 
 namespace eng {
@@ -105,7 +104,7 @@ void rawSql(const std::string& path, const char* sql) {
 enum class Backend { Memory, File, Reopened };
 
 class StoreValues : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         store_ =
             GetParam() == Backend::Memory ? Store::openInMemory() : Store::open(dir_.path(), log_);
@@ -780,7 +779,7 @@ TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     explicit ScopedEnv(const char* name) : name_(name) {
         if (const char* value = std::getenv(name)) saved_ = value;
     }
@@ -794,7 +793,7 @@ public:
             ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> saved_;
 };

@@ -49,7 +49,7 @@ float degreesFromVertical(Vec2 d) { return std::atan2(d.x, d.y) * kRadToDeg; }
 }
 
 class AimingLine : public ::testing::Test {
-protected:
+  protected:
     Scene scene;
     Camera* camera = nullptr;
     GameObject* aim = nullptr;
@@ -72,7 +72,8 @@ protected:
         box("GameOverBorder", {0, -3.5f}, {7.2f, 0.1f}, Layers::Border, true);
         // The board's lowest row, beyond the reach of a straight shot from the start.
         for (int c = 0; c < 11; ++c)
-            box("ball", {-3.25f + 0.65f * static_cast<float>(c), 5.6f}, {0.65f, 0.65f}, Layers::Ball);
+            box("ball", {-3.25f + 0.65f * static_cast<float>(c), 5.6f}, {0.65f, 0.65f},
+                Layers::Ball);
 
         // The controller stays inactive: the preview only reads its catapult cell.
         GameObject* controller = scene.createObject("controller");
@@ -166,7 +167,8 @@ protected:
             EXPECT_TRUE(near(lp(dot)->startPoint, home));
             if (i + 1 < laid) {
                 EXPECT_TRUE(sr(dot)->enabled());
-                EXPECT_TRUE(near(lp(dot)->nextPoint, from + dir * (static_cast<float>(i + 1) / 1.5f)));
+                EXPECT_TRUE(
+                    near(lp(dot)->nextPoint, from + dir * (static_cast<float>(i + 1) / 1.5f)));
             } else {
                 EXPECT_FALSE(sr(dot)->enabled());
                 EXPECT_TRUE(lp(dot)->nextPoint == lp(dot)->startPoint);

@@ -33,7 +33,7 @@ Dot makeDot(Scene& s, Vec2 home, Vec2 next) {
 }
 
 class LinePointTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DrawLine::ResetStatics(); }
     void TearDown() override { DrawLine::ResetStatics(); }
     Scene scene;

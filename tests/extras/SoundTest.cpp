@@ -22,10 +22,12 @@ using namespace riverpop;
 
 namespace {
 
-eng::RecordingAudioOut& recorder(eng::Scene& s) { return dynamic_cast<eng::RecordingAudioOut&>(s.audio()); }
+eng::RecordingAudioOut& recorder(eng::Scene& s) {
+    return dynamic_cast<eng::RecordingAudioOut&>(s.audio());
+}
 
 class SoundScene : public ::testing::Test {
-protected:
+  protected:
     SoundScene() { SoundBase::ResetForTests(); }
     ~SoundScene() override { SoundBase::ResetForTests(); }
     eng::Scene scene;
@@ -34,15 +36,28 @@ protected:
 // Every field of the registry with the clip name it must hold.
 std::vector<std::pair<std::string, SoundBase::Clip>> fields(const SoundBase& sb) {
     std::vector<std::pair<std::string, SoundBase::Clip>> f = {
-        {"click", sb.click},       {"bug", sb.bug},           {"bugDissapier", sb.bugDissapier},
-        {"pops", sb.pops},         {"boiling", sb.boiling},   {"hit", sb.hit},
-        {"kreakWheel", sb.kreakWheel}, {"spark", sb.spark},   {"winSound", sb.winSound},
-        {"gameOver", sb.gameOver}, {"scoringStar", sb.scoringStar}, {"scoring", sb.scoring},
-        {"alert", sb.alert},       {"aplauds", sb.aplauds},   {"OutOfMoves", sb.OutOfMoves},
-        {"Boom", sb.Boom},         {"black_hole", sb.black_hole},
+        {"click", sb.click},
+        {"bug", sb.bug},
+        {"bugDissapier", sb.bugDissapier},
+        {"pops", sb.pops},
+        {"boiling", sb.boiling},
+        {"hit", sb.hit},
+        {"kreakWheel", sb.kreakWheel},
+        {"spark", sb.spark},
+        {"winSound", sb.winSound},
+        {"gameOver", sb.gameOver},
+        {"scoringStar", sb.scoringStar},
+        {"scoring", sb.scoring},
+        {"alert", sb.alert},
+        {"aplauds", sb.aplauds},
+        {"OutOfMoves", sb.OutOfMoves},
+        {"Boom", sb.Boom},
+        {"black_hole", sb.black_hole},
     };
-    for (size_t i = 0; i < sb.combo.size(); ++i) f.push_back({"combo" + std::to_string(i), sb.combo[i]});
-    for (size_t i = 0; i < sb.swish.size(); ++i) f.push_back({"swish" + std::to_string(i), sb.swish[i]});
+    for (size_t i = 0; i < sb.combo.size(); ++i)
+        f.push_back({"combo" + std::to_string(i), sb.combo[i]});
+    for (size_t i = 0; i < sb.swish.size(); ++i)
+        f.push_back({"swish" + std::to_string(i), sb.swish[i]});
     return f;
 }
 
@@ -165,11 +180,13 @@ TEST(MusicSynth, EndRunsIntoTheStartWithoutAJump) {
     // takes anywhere else.
     std::vector<float> steps(n - 1);
     for (size_t i = 1; i < n; ++i) steps[i - 1] = std::fabs(s[i] - s[i - 1]);
-    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000), steps.end());
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000),
+                     steps.end());
     const float typicalLargeStep = steps[steps.size() * 999 / 1000];
     EXPECT_LE(std::fabs(s[0] - s[n - 1]), typicalLargeStep);
     // The slope carries on too (no kink), and the level does not dip into or out of it.
-    const float slopeEnd = s[n - 1] - s[n - 2], slopeSeam = s[0] - s[n - 1], slopeStart = s[1] - s[0];
+    const float slopeEnd = s[n - 1] - s[n - 2], slopeSeam = s[0] - s[n - 1],
+                slopeStart = s[1] - s[0];
     EXPECT_LE(std::fabs(slopeSeam - slopeEnd), 2 * typicalLargeStep);
     EXPECT_LE(std::fabs(slopeStart - slopeSeam), 2 * typicalLargeStep);
     const size_t quarter = static_cast<size_t>(0.25 * MusicSynth::kSampleRate);
@@ -254,7 +271,8 @@ TEST_F(SoundScene, SurvivesSceneLoadsAndIsMadeOnlyOnce) {
     EXPECT_TRUE(first);
     EXPECT_EQ(SoundBase::Instance.get(), first.get());
     int registries = 0;
-    scene.forEachObject([&](eng::GameObject& o) { registries += o.getComponent<SoundBase>() ? 1 : 0; });
+    scene.forEachObject(
+        [&](eng::GameObject& o) { registries += o.getComponent<SoundBase>() ? 1 : 0; });
     EXPECT_EQ(registries, 1);
 }
 
@@ -325,5 +343,6 @@ TEST_F(SoundScene, MusicVolumeFollowsTheStoredSetting) {
     auto* src = obj->getComponent<eng::AudioSource>();
     EXPECT_EQ(src->volume(), 0.0f);
     ASSERT_EQ(recorder(scene).plays.size(), 1u);
-    EXPECT_EQ(recorder(scene).plays[0].volume, 0.0f) << "muted music still runs, so switching it on resumes it";
+    EXPECT_EQ(recorder(scene).plays[0].volume, 0.0f)
+        << "muted music still runs, so switching it on resumes it";
 }

@@ -50,14 +50,10 @@ TEST(ScoringCombo, EachComboPlaysItsSoundAndAddsOrRecoloursASpider) {
         int doubleScore;
     };
     const Step steps[] = {
-        {1, {"combo0"}, 3, 0, 1},
-        {2, {"combo1"}, 4, 0, 1},
-        {3, {"combo2"}, 5, 0, 1},
-        {4, {"combo3"}, 6, 0, 1},
-        {5, {"combo4"}, 6, 1, 1},
-        {6, {"combo5", "combo5"}, 6, 2, 2},
-        {7, {"combo5", "combo5"}, 6, 3, 2},
-        {8, {"combo5", "combo5"}, 6, 4, 2},
+        {1, {"combo0"}, 3, 0, 1},           {2, {"combo1"}, 4, 0, 1},
+        {3, {"combo2"}, 5, 0, 1},           {4, {"combo3"}, 6, 0, 1},
+        {5, {"combo4"}, 6, 1, 1},           {6, {"combo5", "combo5"}, 6, 2, 2},
+        {7, {"combo5", "combo5"}, 6, 3, 2}, {8, {"combo5", "combo5"}, 6, 4, 2},
         {9, {"combo5", "combo5"}, 6, 5, 2},
     };
     for (const auto& st : steps) {
@@ -98,7 +94,8 @@ TEST(ScoringCombo, BreakSendsUpToTwoSpidersAwayAndResetsTheMultiplier) {
         EXPECT_EQ(mainscript::doubleScore, 1);
         EXPECT_EQ(h.ms().ComboCount(), 0);
         auto clips = h.clipsSince(mark);
-        EXPECT_EQ(clips, std::vector<std::string>(static_cast<size_t>(before) - after, "bugDissapier"));
+        EXPECT_EQ(clips,
+                  std::vector<std::string>(static_cast<size_t>(before) - after, "bugDissapier"));
     }
 }
 
@@ -109,7 +106,8 @@ TEST(ScoringScore, PopupScoreAddsAndShowsALabelForASecond) {
     ASSERT_TRUE(h.ok()) << h.error;
     eng::GameObject* canvas = h.scene().find("CanvasScore");
     ASSERT_NE(canvas, nullptr);
-    const std::pair<int, eng::Vec3> cases[] = {{10, {-1, 2, 0}}, {60, {0.5f, -1, 0}}, {73810, {2, 3, 0}}};
+    const std::pair<int, eng::Vec3> cases[] = {
+        {10, {-1, 2, 0}}, {60, {0.5f, -1, 0}}, {73810, {2, 3, 0}}};
     int total = 0;
     for (auto [value, pos] : cases) {
         SCOPED_TRACE(value);
@@ -186,8 +184,10 @@ TEST(ScoringCleanup, ClusterHangingFromACutOffBubbleFallsInTheSameCleanup) {
     ASSERT_TRUE(h.ok()) << h.error;
     std::vector<ball*> cut = {&BoardHarness::bubble(h.at(1, 1)), &BoardHarness::bubble(h.at(2, 1)),
                               &BoardHarness::bubble(h.at(3, 1)), &BoardHarness::bubble(h.at(3, 2))};
-    std::vector<eng::ObjRef> kept = {h.at(0, 5), h.at(0, 6), h.at(1, 5), h.at(2, 5), h.at(3, 5), h.at(0, 10)};
-    std::vector<Grid*> cutCells = {h.cell(1, 1)->getComponent<Grid>(), h.cell(3, 2)->getComponent<Grid>()};
+    std::vector<eng::ObjRef> kept = {h.at(0, 5), h.at(0, 6), h.at(1, 5),
+                                     h.at(2, 5), h.at(3, 5), h.at(0, 10)};
+    std::vector<Grid*> cutCells = {h.cell(1, 1)->getComponent<Grid>(),
+                                   h.cell(3, 2)->getComponent<Grid>()};
 
     h.land(h.place(1, 0, BallColor::red));
     std::vector<int> fellAt(cut.size(), -1);

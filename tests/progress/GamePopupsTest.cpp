@@ -22,7 +22,7 @@ namespace {
 // A headless game scene with what the popups talk to: the canvases, the state machine
 // and the profile; the popups built as the game scene builds them.
 class GamePopupsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InitScript::ResetStatics();
         mainscript::ResetStatics();
@@ -105,14 +105,16 @@ TEST_F(GamePopupsTest, BuildCreatesTheNamedPopupsHidden) {
         {"OutOfMoves", {"Title"}},
         {"MenuPreGameOver", {"Offer", "Balance", "BuyMoves", "GiveUp"}},
         {"MenuGameOver", {"Scores", "Retry", "Map"}},
-        {"MenuComplete", {"Image", "Star1", "Star2", "Star3", "Scores", "BestScore", "Next", "Map"}},
+        {"MenuComplete",
+         {"Image", "Star1", "Star2", "Star3", "Scores", "BestScore", "Next", "Map"}},
         {"PreTutorial", {"Picture", "Goal", "Close"}},
     };
     for (const Case& c : cases) {
         eng::GameObject* p = popup(c.popup);
         ASSERT_NE(p, nullptr) << c.popup;
         EXPECT_FALSE(p->activeSelf()) << c.popup;
-        for (const char* part : c.parts) EXPECT_NE(inside(c.popup, part), nullptr) << c.popup << "/" << part;
+        for (const char* part : c.parts)
+            EXPECT_NE(inside(c.popup, part), nullptr) << c.popup << "/" << part;
     }
     EXPECT_EQ(text("LevelCleared", "Title"), "Level cleared!");
     EXPECT_EQ(text("OutOfMoves", "Title"), "Out of moves");
@@ -143,13 +145,15 @@ TEST_F(GamePopupsTest, ContinueOfferBuysFiveMovesOnlyWithEnoughGems) {
         GamePlay::SetGameStatus(GameState::GameOver);
         popup("MenuPreGameOver")->setActive(true);
         EXPECT_EQ(text("MenuPreGameOver", "Offer"), "+5 moves for 6 gems");
-        EXPECT_EQ(text("MenuPreGameOver", "Balance"), "You have " + std::to_string(c.gems) + " gems");
+        EXPECT_EQ(text("MenuPreGameOver", "Balance"),
+                  "You have " + std::to_string(c.gems) + " gems");
 
         click("MenuPreGameOver", "BuyMoves");
         EXPECT_EQ(InitScript::Gems, c.bought ? c.gems - 6 : c.gems) << c.gems;
         EXPECT_EQ(scene->store().getInt("Gems", -9), InitScript::Gems) << c.gems;
         EXPECT_EQ(LevelData::LimitAmount(), c.bought ? 5 : 0) << c.gems;
-        EXPECT_EQ(GamePlay::GameStatus(), c.bought ? GameState::WaitAfterClose : GameState::GameOver)
+        EXPECT_EQ(GamePlay::GameStatus(),
+                  c.bought ? GameState::WaitAfterClose : GameState::GameOver)
             << c.gems;
         EXPECT_EQ(popup("MenuPreGameOver")->activeSelf(), !c.bought) << c.gems;
         EXPECT_EQ(scene->find("Hint") != nullptr, !c.bought) << c.gems;
@@ -236,7 +240,8 @@ TEST_F(GamePopupsTest, ResultRevealsStarsHalfASecondApartAndCountsTheScoreUp) {
     EXPECT_NEAR(shownAt[1] - shownAt[0], 0.5f, 0.02f);
     EXPECT_NEAR(shownAt[2] - shownAt[0], 1.0f, 0.02f);
     EXPECT_EQ(plays("hit") - hitsBefore, 3);
-    EXPECT_EQ(scores, (std::vector<std::string>{"0", "500", "1000", "1500", "2000", "2500", "3000", "3100"}));
+    EXPECT_EQ(scores, (std::vector<std::string>{"0", "500", "1000", "1500", "2000", "2500", "3000",
+                                                "3100"}));
 }
 
 TEST_F(GamePopupsTest, ResultWithFewerStarsShowsOnlyThose) {
@@ -290,7 +295,8 @@ TEST_F(GamePopupsTest, ClosingThePreLevelPictureStartsPlay) {
         GameState before, after;
     };
     // Reopened during play (the info button) the picture leaves the level playing.
-    for (Case c : {Case{GameState::PreTutorial, GameState::Playing}, Case{GameState::Playing, GameState::Playing},
+    for (Case c : {Case{GameState::PreTutorial, GameState::Playing},
+                   Case{GameState::Playing, GameState::Playing},
                    Case{GameState::Tutorial, GameState::Tutorial}}) {
         SetUp();
         gamePlay->gameStatus = c.before;

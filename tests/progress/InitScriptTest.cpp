@@ -1,7 +1,5 @@
 #include <ftw.h>
 #include <gtest/gtest.h>
-
-#include "TempDir.h"
 #include <unistd.h>
 
 #include <clocale>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/AudioSource.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -29,21 +28,23 @@ namespace {
 
 // Sets TZ for the test's lifetime; the C library's idea of local time follows it.
 class ScopedTz {
-public:
+  public:
     explicit ScopedTz(const char* tz) {
         if (const char* old = std::getenv("TZ")) old_ = old;
         ::setenv("TZ", tz, 1);
         ::tzset();
     }
     ~ScopedTz() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     ScopedTz(const ScopedTz&) = delete;
     ScopedTz& operator=(const ScopedTz&) = delete;
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
@@ -54,7 +55,7 @@ struct TempDir : testutil::TempDir {
 // A headless scene with its own in-memory store; the profile component is made on demand
 // so that a test can prepare the store first, as a later start of the game would find it.
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InitScript::ResetStatics();
         mainscript::ResetStatics();
@@ -92,7 +93,8 @@ TEST_F(ProfileTest, FreshStoreRunsTheFirstLaunchSetup) {
     EXPECT_EQ(p->FiveBallsBoost, 0);
     EXPECT_EQ(p->ColorBallBoost, 0);
     EXPECT_EQ(p->FireBallBoost, 0);
-    for (const char* key : {"Lauched", "Music", "Sound"}) EXPECT_EQ(store().getInt(key, -9), 1) << key;
+    for (const char* key : {"Lauched", "Music", "Sound"})
+        EXPECT_EQ(store().getInt(key, -9), 1) << key;
     EXPECT_EQ(store().getInt("Lifes", -9), 5);
     EXPECT_EQ(store().getInt("Gems", -9), 0);
 }
@@ -212,14 +214,18 @@ TEST_F(ProfileTest, GemsNeverGoBelowZero) {
         int count, expected;
     };
     InitScript* p = MakeProfile();
-    for (Case c : {Case{10, true, 6, 4}, Case{6, true, 6, 0}, Case{4, true, 10, 0},
-                   Case{4, true, -5, 4}, Case{3, false, 7, 10}, Case{3, false, -8, 0},
-                   Case{std::numeric_limits<int>::max() - 1, false, 5, std::numeric_limits<int>::max()}}) {
+    for (Case c :
+         {Case{10, true, 6, 4}, Case{6, true, 6, 0}, Case{4, true, 10, 0}, Case{4, true, -5, 4},
+          Case{3, false, 7, 10}, Case{3, false, -8, 0},
+          Case{std::numeric_limits<int>::max() - 1, false, 5, std::numeric_limits<int>::max()}}) {
         InitScript::Gems = c.gems;
         store().setInt("Gems", c.gems);
-        if (c.spend) p->SpendGems(c.count);
-        else p->AddGems(c.count);
-        EXPECT_EQ(InitScript::Gems, c.expected) << c.gems << (c.spend ? " spend " : " add ") << c.count;
+        if (c.spend)
+            p->SpendGems(c.count);
+        else
+            p->AddGems(c.count);
+        EXPECT_EQ(InitScript::Gems, c.expected)
+            << c.gems << (c.spend ? " spend " : " add ") << c.count;
         EXPECT_EQ(store().getInt("Gems", -9), c.expected) << c.gems << " " << c.count;
     }
 }
@@ -231,9 +237,10 @@ TEST_F(ProfileTest, BuyBoostReplacesTheStockExceptForFiveBalls) {
         BoostType boost;
         int stock, price, expectedStock, expectedGems;
     };
-    for (Case c : {Case{BoostType::FireBallBoost, 4, 3, 1, 7}, Case{BoostType::ColorBallBoost, -1, 3, 1, 7},
-                   Case{BoostType::FiveBallsBoost, 2, 3, 2, 7},
-                   Case{BoostType::FireBallBoost, 0, 25, 1, 0}}) {
+    for (Case c :
+         {Case{BoostType::FireBallBoost, 4, 3, 1, 7}, Case{BoostType::ColorBallBoost, -1, 3, 1, 7},
+          Case{BoostType::FiveBallsBoost, 2, 3, 2, 7},
+          Case{BoostType::FireBallBoost, 0, 25, 1, 0}}) {
         SetUp();
         Launched(5, 10);
         const char* key = BoostTypeName(c.boost);
@@ -306,10 +313,11 @@ TEST(ProfileKeys, LevelKeysArePaddedToThreeDigitsAndScoresArePlain) {
         const char* stars;
         const char* score;
     };
-    for (Case c : {Case{7, "Level.007.StarsCount", "Score7"}, Case{1, "Level.001.StarsCount", "Score1"},
-                   Case{42, "Level.042.StarsCount", "Score42"},
-                   Case{770, "Level.770.StarsCount", "Score770"},
-                   Case{1234, "Level.1234.StarsCount", "Score1234"}}) {
+    for (Case c :
+         {Case{7, "Level.007.StarsCount", "Score7"}, Case{1, "Level.001.StarsCount", "Score1"},
+          Case{42, "Level.042.StarsCount", "Score42"},
+          Case{770, "Level.770.StarsCount", "Score770"},
+          Case{1234, "Level.1234.StarsCount", "Score1234"}}) {
         EXPECT_EQ(InitScript::StarsKey(c.level), c.stars);
         EXPECT_EQ(InitScript::ScoreKey(c.level), c.score);
     }
@@ -331,7 +339,8 @@ TEST_F(ProfileTest, MistypedOrOutOfRangeValuesReadAsAbsentOrClamped) {
         {"lives above cap", [](eng::Store& s) { s.setInt("Lifes", 99); }, 5, 4, 0, ""},
         {"negative gems", [](eng::Store& s) { s.setInt("Gems", -20); }, 2, 0, 0, ""},
         {"gems as float", [](eng::Store& s) { s.setFloat("Gems", 9.5f); }, 2, 0, 0, ""},
-        {"timer NaN", [](eng::Store& s) { s.setFloat("RestLifeTimer", std::nanf("")); }, 2, 4, 0, ""},
+        {"timer NaN", [](eng::Store& s) { s.setFloat("RestLifeTimer", std::nanf("")); }, 2, 4, 0,
+         ""},
         {"timer negative", [](eng::Store& s) { s.setFloat("RestLifeTimer", -5); }, 2, 4, 0, ""},
         {"timer huge", [](eng::Store& s) { s.setFloat("RestLifeTimer", 1e9f); }, 2, 4, 900, ""},
         {"timer as int", [](eng::Store& s) { s.setInt("RestLifeTimer", 300); }, 2, 4, 0, ""},
@@ -380,10 +389,22 @@ TEST_F(ProfileTest, StoredStarsAndScoresReadInRange) {
         int stars, score;
     };
     const Case cases[] = {
-        {[](eng::Store& s) { s.setInt("Level.007.StarsCount", 2); s.setInt("Score7", 940); }, 2, 940},
-        {[](eng::Store& s) { s.setInt("Level.007.StarsCount", 9); s.setInt("Score7", -5); }, 3, 0},
+        {[](eng::Store& s) {
+             s.setInt("Level.007.StarsCount", 2);
+             s.setInt("Score7", 940);
+         },
+         2, 940},
+        {[](eng::Store& s) {
+             s.setInt("Level.007.StarsCount", 9);
+             s.setInt("Score7", -5);
+         },
+         3, 0},
         {[](eng::Store& s) { s.setInt("Level.007.StarsCount", -2); }, 0, 0},
-        {[](eng::Store& s) { s.setString("Level.007.StarsCount", "3"); s.setFloat("Score7", 10); }, 0, 0},
+        {[](eng::Store& s) {
+             s.setString("Level.007.StarsCount", "3");
+             s.setFloat("Score7", 10);
+         },
+         0, 0},
         {[](eng::Store&) {}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -418,8 +439,8 @@ TEST(ProfileDates, FormatsLocalTimeWithItsOffset) {
 
 // Written under one zone and locale, read under another: the same moment comes back.
 TEST(ProfileDates, StoredExitTimeRoundTripsAcrossZonesAndLocales) {
-    const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "IST-5:30", "NST3:30NDT,M3.2.0,M11.1.0",
-                           "HST10"};
+    const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "IST-5:30",
+                           "NST3:30NDT,M3.2.0,M11.1.0", "HST10"};
     std::vector<const char*> locales = {"C"};
     for (const char* l : {"C.UTF-8", "C.utf8", "de_DE.UTF-8", "fr_FR.UTF-8", "ar_SA.UTF-8"})
         if (std::setlocale(LC_ALL, l)) locales.push_back(l);
@@ -460,16 +481,11 @@ TEST(ProfileDates, ReadsTheOlderGeneralFormatAsLocalTime) {
     };
     // 1798003800 is 2026-12-23 05:30:00 UTC.
     const Case cases[] = {
-        {"12/23/2026 5:30:00 AM", 1798003800},
-        {"12/23/2026 5:30:00 PM", 1798047000},
-        {"12/23/2026 12:05:00 AM", 1797984300},
-        {"23/12/2026 05:30:00", 1798003800},
-        {"23.12.2026 05:30:00", 1798003800},
-        {"23.12.2026. 5:30:00", 1798003800},
-        {"2026/12/23 5:30:00", 1798003800},
-        {"2026-12-23 05:30:00", 1798003800},
-        {"  12/23/2026 5:30:00 am ", 1798003800},
-        {"12/23/2026 5:30 AM", 1798003800},
+        {"12/23/2026 5:30:00 AM", 1798003800},    {"12/23/2026 5:30:00 PM", 1798047000},
+        {"12/23/2026 12:05:00 AM", 1797984300},   {"23/12/2026 05:30:00", 1798003800},
+        {"23.12.2026 05:30:00", 1798003800},      {"23.12.2026. 5:30:00", 1798003800},
+        {"2026/12/23 5:30:00", 1798003800},       {"2026-12-23 05:30:00", 1798003800},
+        {"  12/23/2026 5:30:00 am ", 1798003800}, {"12/23/2026 5:30 AM", 1798003800},
         {"2/29/2024 11:59:59 PM", 1709251199},
     };
     {
@@ -543,7 +559,8 @@ TEST_F(ProfileTest, PauseSavesTheProfileAndTheExitTime) {
 // The game scene stands at index 2: leaving it keeps the exit time written before.
 TEST_F(ProfileTest, ClosingASceneSavesTheExitTimeExceptInTheGame) {
     for (const char* name : {"menu", "map", "game"})
-        scene->registerScene(name, [](eng::Scene& s) { s.createObject("Profile")->addComponent<InitScript>(); });
+        scene->registerScene(
+            name, [](eng::Scene& s) { s.createObject("Profile")->addComponent<InitScript>(); });
     const std::string old = "2026-12-23T05:30:00+01:00";
     for (const char* name : {"menu", "map", "game"}) {
         scene->loadScene(name);

@@ -72,7 +72,7 @@ inline RedRun RedRunOf(int n) {
 }
 
 class BoardHarness {
-public:
+  public:
     // Writes the level as file 1 of a fresh folder and plays it until the board is idle.
     explicit BoardHarness(const std::string& levelText, uint64_t seed = 1) {
         char templ[] = "/tmp/riverpop-board-XXXXXX";
@@ -161,7 +161,9 @@ public:
     }
     bool cleanupOver() { return ms().cleanupsRunning == 0 && ms().chickenRescuesRunning == 0; }
 
-    eng::RecordingAudioOut& audio() { return dynamic_cast<eng::RecordingAudioOut&>(scene().audio()); }
+    eng::RecordingAudioOut& audio() {
+        return dynamic_cast<eng::RecordingAudioOut&>(scene().audio());
+    }
     size_t playMark() { return audio().plays.size(); }
     std::vector<std::string> clipsSince(size_t mark) {
         std::vector<std::string> out;
@@ -174,12 +176,13 @@ public:
         std::vector<eng::GameObject*> out;
         if (eng::GameObject* holder = ms().Balls.get())
             for (auto* o : holder->children())
-                if (auto* b = o->getComponent<ball>(); b && o->layer() == Layers::Ball && !b->Destroyed())
+                if (auto* b = o->getComponent<ball>();
+                    b && o->layer() == Layers::Ball && !b->Destroyed())
                     out.push_back(o);
         return out;
     }
 
-private:
+  private:
     std::string dir_;
     std::unique_ptr<SimRunner> sim_;
     bool ok_ = false;

@@ -1,8 +1,6 @@
 // Whole levels played to their end through the simulator's path: won by each mode's goal,
 // lost when the moves run out, continued with bought moves, and the profile they leave.
 #include <gtest/gtest.h>
-
-#include "TempDir.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "app/SimRunner.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"

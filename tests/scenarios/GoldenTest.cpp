@@ -28,7 +28,8 @@ namespace {
 const char* const kGoldenFile = RIVERPOP_TEST_FIXTURES "/golden/match.json";
 constexpr int kLevel = 6;
 constexpr uint64_t kSeed = 3;
-const std::vector<std::pair<int, int>> kShots = {{9, 1}, {9, 4}, {9, 7}, {9, 9}, {8, 10}, {9, 2}, {9, 5}, {9, 8}};
+const std::vector<std::pair<int, int>> kShots = {{9, 1},  {9, 4}, {9, 7}, {9, 9},
+                                                 {8, 10}, {9, 2}, {9, 5}, {9, 8}};
 
 std::string Num(float v) {
     char buf[32];
@@ -45,18 +46,20 @@ std::string Describe(const SimRunner& sim) {
     for (size_t i = 0; i < kShots.size(); ++i)
         o << (i ? ", " : "") << "\"@" << kShots[i].first << "," << kShots[i].second << "\"";
     mainscript* ms = mainscript::Instance.get();
-    o << "],\n  \"state\": \"" << GameStateName(GamePlay::GameStatus()) << "\",\n  \"score\": "
-      << mainscript::Score() << ",\n  \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
-      << ",\n  \"stars\": " << (ms ? ms->stars : -1) << ",\n  \"target_counter\": " << (ms ? ms->TargetCounter : -1)
+    o << "],\n  \"state\": \"" << GameStateName(GamePlay::GameStatus())
+      << "\",\n  \"score\": " << mainscript::Score()
+      << ",\n  \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
+      << ",\n  \"stars\": " << (ms ? ms->stars : -1)
+      << ",\n  \"target_counter\": " << (ms ? ms->TargetCounter : -1)
       << ",\n  \"shots_fired\": " << sim.shotsFired() << ",\n  \"launcher\": [";
     auto l = sim.launcher();
     for (size_t i = 0; i < l.size(); ++i) o << (i ? ", " : "") << "\"" << l[i] << "\"";
     o << "],\n  \"board\": [\n";
     auto board = sim.board();
     for (size_t i = 0; i < board.size(); ++i)
-        o << "    {\"row\": " << board[i].row << ", \"col\": " << board[i].col << ", \"tag\": \"" << board[i].tag
-          << "\", \"x\": " << Num(board[i].x) << ", \"y\": " << Num(board[i].y) << "}"
-          << (i + 1 < board.size() ? "," : "") << "\n";
+        o << "    {\"row\": " << board[i].row << ", \"col\": " << board[i].col << ", \"tag\": \""
+          << board[i].tag << "\", \"x\": " << Num(board[i].x) << ", \"y\": " << Num(board[i].y)
+          << "}" << (i + 1 < board.size() ? "," : "") << "\n";
     o << "  ]\n}\n";
     return o.str();
 }
@@ -103,14 +106,17 @@ TEST(Golden, FixedLevelSeedAndShotsEndAsRecorded) {
     auto want = Lines(stored.str()), got = Lines(actual);
     size_t i = 0;
     while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-    ADD_FAILURE() << "The golden play (level " << kLevel << ", seed " << kSeed << ", " << kShots.size()
-                  << " shots) no longer ends as recorded in " << kGoldenFile << ".\n"
-                  << "First difference at line " << i + 1 << ":\n  recorded: "
-                  << (i < want.size() ? want[i] : "(end)") << "\n  now:      " << (i < got.size() ? got[i] : "(end)")
-                  << "\nIf a change of the rules is meant to change this play, rewrite the file on purpose with\n"
-                  << "  RIVERPOP_UPDATE_GOLDEN=1 ctest --test-dir <build> -R Golden\n"
-                  << "and commit its diff saying why. Otherwise a rule changed by accident.\n\nNow:\n"
-                  << actual;
+    ADD_FAILURE()
+        << "The golden play (level " << kLevel << ", seed " << kSeed << ", " << kShots.size()
+        << " shots) no longer ends as recorded in " << kGoldenFile << ".\n"
+        << "First difference at line " << i + 1
+        << ":\n  recorded: " << (i < want.size() ? want[i] : "(end)")
+        << "\n  now:      " << (i < got.size() ? got[i] : "(end)")
+        << "\nIf a change of the rules is meant to change this play, rewrite the file on purpose "
+           "with\n"
+        << "  RIVERPOP_UPDATE_GOLDEN=1 ctest --test-dir <build> -R Golden\n"
+        << "and commit its diff saying why. Otherwise a rule changed by accident.\n\nNow:\n"
+        << actual;
 }
 
 }  // namespace

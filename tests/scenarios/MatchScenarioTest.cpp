@@ -45,7 +45,9 @@ struct Cell {
     std::string tag;
     bool operator==(const Cell& o) const { return row == o.row && col == o.col && tag == o.tag; }
 };
-std::ostream& operator<<(std::ostream& os, const Cell& c) { return os << c.row << "," << c.col << " " << c.tag; }
+std::ostream& operator<<(std::ostream& os, const Cell& c) {
+    return os << c.row << "," << c.col << " " << c.tag;
+}
 
 std::vector<Cell> Board(const SimRunner& sim) {
     std::vector<Cell> out;
@@ -75,7 +77,9 @@ void Play(SimRunner& sim) {
     sim.run();
     ASSERT_TRUE(sim.idle()) << "the play ran out of frames before the board was still";
     std::string json = sim.resultJson();
-    EXPECT_NE(json.find("\"score\": " + std::to_string(mainscript::Score()) + ","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"score\": " + std::to_string(mainscript::Score()) + ","),
+              std::string::npos)
+        << json;
 }
 
 TEST(MatchScenario, GroupOfThreePopsAndScoresSixty) {
@@ -122,7 +126,8 @@ TEST(MatchScenario, ChickenFreedOnARoundBoardWinsTheLevel) {
         sim.fire(sim.cellCentre(9, 5));
         ASSERT_TRUE(sim.runUntil(
             [&] {
-                if (states.empty() || states.back() != GamePlay::GameStatus()) states.push_back(GamePlay::GameStatus());
+                if (states.empty() || states.back() != GamePlay::GameStatus())
+                    states.push_back(GamePlay::GameStatus());
                 return sim.levelOver();
             },
             2000));
@@ -145,7 +150,8 @@ TEST(MatchScenario, CombosRiseShotAfterShotAndAMissBreaksThem) {
     SimRunner sim(Options(5, {{2, 1}, {2, 4}, {2, 7}, {1, 4}, {2, 10}}));
     Play(sim);
     EXPECT_EQ(mainscript::Score(), 4 * 60);
-    EXPECT_EQ(Clips(sim, "combo"), (std::vector<std::string>{"combo0", "combo1", "combo2", "combo0"}));
+    EXPECT_EQ(Clips(sim, "combo"),
+              (std::vector<std::string>{"combo0", "combo1", "combo2", "combo0"}));
     EXPECT_EQ(Clips(sim, "bugDissapier").size(), 2u) << "the break sends two spiders away";
     EXPECT_EQ(mainscript::Instance->ComboCount(), 1);
     EXPECT_EQ(mainscript::doubleScore, 1);

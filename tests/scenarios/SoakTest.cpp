@@ -56,7 +56,8 @@ std::vector<Soak> AllLevels() {
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, SoakTest, ::testing::ValuesIn(AllLevels()),
                          [](const ::testing::TestParamInfo<Soak>& i) {
-                             return "Level" + std::to_string(i.param.level) + "Seed" + std::to_string(i.param.seed);
+                             return "Level" + std::to_string(i.param.level) + "Seed" +
+                                    std::to_string(i.param.seed);
                          });
 
 }  // namespace

@@ -1,16 +1,14 @@
 // The game scene rendered offscreen, as `riverpop screenshot` does: the picture is not
 // blank and every bubble colour can be seen in it.
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/SimRunner.h"
 #include "engine/Scene.h"
@@ -29,7 +27,9 @@ Rgb unpack(uint32_t argb) {
             static_cast<int>(argb & 0xff)};
 }
 
-int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 // Count of pixels close to a colour.
 int countNear(const std::vector<uint32_t>& px, Rgb want, int tolerance) {
@@ -70,12 +70,14 @@ TEST(Screenshot, GameSceneShowsAllFiveBubbleColours) {
                    {"red", {0xef, 0x45, 0x23}},
                    {"violet", {0x6a, 0x28, 0xa3}},
                    {"yellow", {0xff, 0xe0, 0x3d}}};
-    for (auto& c : colours) EXPECT_GT(countNear(px, c.rgb, 36), 400) << c.name << " is missing from the picture";
+    for (auto& c : colours)
+        EXPECT_GT(countNear(px, c.rgb, 36), 400) << c.name << " is missing from the picture";
 }
 
 TEST(Screenshot, CommandWritesAPngAndRejectsABadScene) {
     std::string out = ::testing::TempDir() + "riverpop-shot-" + std::to_string(::getpid()) + ".png";
-    std::string cmd = std::string(RIVERPOP_BINARY) + " screenshot --level 1 --frames 10 --size 270x480 --out " + out +
+    std::string cmd = std::string(RIVERPOP_BINARY) +
+                      " screenshot --level 1 --frames 10 --size 270x480 --out " + out +
                       " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     FILE* f = std::fopen(out.c_str(), "rb");
@@ -87,7 +89,8 @@ TEST(Screenshot, CommandWritesAPngAndRejectsABadScene) {
     EXPECT_EQ(sig[1], 'P');
     EXPECT_EQ(sig[2], 'N');
     EXPECT_EQ(sig[3], 'G');
-    std::string bad = std::string(RIVERPOP_BINARY) + " screenshot --level 1 --scene nowhere --out /tmp/x.png 2>/dev/null";
+    std::string bad = std::string(RIVERPOP_BINARY) +
+                      " screenshot --level 1 --scene nowhere --out /tmp/x.png 2>/dev/null";
     int status = std::system(bad.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
