@@ -15,6 +15,7 @@
 #include "app/CommandLine.h"
 #include "app/SimRunner.h"
 #include "engine/Resources.h"
+#include "level/JsonText.h"
 
 namespace riverpop {
 
@@ -23,28 +24,15 @@ namespace {
 // A level that has not ended after this much scene time counts as hung.
 constexpr int64_t kFrameCap = 60 * 60 * 30;
 
-int intField(const std::string& json, const char* key, int fallback = 0) {
-    std::string k = std::string("\"") + key + "\": ";
-    size_t p = json.find(k);
-    return p == std::string::npos ? fallback : std::atoi(json.c_str() + p + k.size());
+// A field of a run's result; the fallback when the field is missing or of another kind.
+int intField(const nlohmann::json& result, const char* key, int fallback = 0) {
+    auto it = result.find(key);
+    return it != result.end() && it->is_number_integer() ? it->get<int>() : fallback;
 }
 
-std::string stringField(const std::string& json, const char* key) {
-    std::string k = std::string("\"") + key + "\": \"";
-    size_t p = json.find(k);
-    if (p == std::string::npos) return {};
-    p += k.size();
-    size_t e = json.find('"', p);
-    return e == std::string::npos ? std::string{} : json.substr(p, e - p);
-}
-
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-    return out;
+std::string stringField(const nlohmann::json& result, const char* key) {
+    auto it = result.find(key);
+    return it != result.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
 double median(std::vector<int> v) {
@@ -61,7 +49,7 @@ std::string runHere(const SimOptions& o) {
     SimRunner sim(o);
     sim.player = AutoPlayer::ChooseShot;
     std::string error;
-    if (!sim.start(&error)) return "{\"error\": \"" + escape(error) + "\"}";
+    if (!sim.start(&error)) return JsonText::Line({{"error", error}});
     sim.run();
     return sim.resultJson();
 }
@@ -85,35 +73,38 @@ RateRun readRun(const std::string& path, const SimOptions& o) {
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) json.append(buf, n);
         std::fclose(f);
     }
-    r.error = stringField(json, "error");
+    // A child that died half-way leaves no JSON, or a part of it.
+    nlohmann::json result = nlohmann::json::parse(json, nullptr, false);
+    if (!result.is_object()) result = nlohmann::json::object();
+    r.error = stringField(result, "error");
     if (!r.error.empty()) return r;
-    r.state = stringField(json, "state");
+    r.state = stringField(result, "state");
     if (r.state.empty()) {
         r.error = "the run gave no result";
         return r;
     }
-    if (intField(json, "frames") >= o.maxFrames && r.state != "Win" && r.state != "GameOver") {
+    if (intField(result, "frames") >= o.maxFrames && r.state != "Win" && r.state != "GameOver") {
         r.error = "the level did not end within " + std::to_string(o.maxFrames) + " frames";
         r.state.clear();
         return r;
     }
-    r.mode = stringField(json, "mode");
-    r.score = intField(json, "score");
-    r.stars = intField(json, "stars");
-    r.shots = intField(json, "shots");
-    r.movesLeftAtWin = intField(json, "moves_left_at_win", -1);
+    r.mode = stringField(result, "mode");
+    r.score = intField(result, "score");
+    r.stars = intField(result, "stars");
+    r.shots = intField(result, "shots");
+    r.movesLeftAtWin = intField(result, "moves_left_at_win", -1);
     return r;
 }
 
 std::string runJson(const RateRun& r) {
-    char line[320];
-    std::snprintf(line, sizeof line,
-                  "{\"level\": %d, \"mode\": \"%s\", \"seed\": %llu, \"state\": \"%s\", \"score\": "
-                  "%d, \"stars\": %d, "
-                  "\"shots\": %d, \"moves_left_at_win\": %d}",
-                  r.level, r.mode.c_str(), static_cast<unsigned long long>(r.seed), r.state.c_str(),
-                  r.score, r.stars, r.shots, r.movesLeftAtWin);
-    return line;
+    return JsonText::Line({{"level", r.level},
+                           {"mode", r.mode},
+                           {"seed", r.seed},
+                           {"state", r.state},
+                           {"score", r.score},
+                           {"stars", r.stars},
+                           {"shots", r.shots},
+                           {"moves_left_at_win", r.movesLeftAtWin}});
 }
 
 }  // namespace
@@ -145,15 +136,18 @@ LevelRating RateLevel(int level, const std::vector<RateRun>& runs) {
 }
 
 std::string LevelRating::json() const {
-    char line[400];
-    std::snprintf(
-        line, sizeof line,
-        "{\"level\": %d, \"mode\": \"%s\", \"runs\": %d, \"wins\": %d, \"win_rate\": %.3f, "
-        "\"median_score\": %d, \"no_star\": %.3f, \"one_star\": %.3f, \"two_stars\": %.3f, "
-        "\"three_stars\": %.3f, \"median_moves_left_on_wins\": %.1f, \"failed\": %d}",
-        level, mode.c_str(), runs, wins, winRate(), medianScore, stars[0], stars[1], stars[2],
-        stars[3], medianMovesLeftOnWins, failed);
-    return line;
+    return JsonText::Line({{"level", level},
+                           {"mode", mode},
+                           {"runs", runs},
+                           {"wins", wins},
+                           {"win_rate", JsonText::Fixed(winRate(), 3)},
+                           {"median_score", medianScore},
+                           {"no_star", JsonText::Fixed(stars[0], 3)},
+                           {"one_star", JsonText::Fixed(stars[1], 3)},
+                           {"two_stars", JsonText::Fixed(stars[2], 3)},
+                           {"three_stars", JsonText::Fixed(stars[3], 3)},
+                           {"median_moves_left_on_wins", JsonText::Fixed(medianMovesLeftOnWins, 1)},
+                           {"failed", failed}});
 }
 
 int RunRateCommand(const std::string& argv0, const std::vector<std::string>& args,

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +21,7 @@
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
 #include "level/GamePlay.h"
+#include "level/JsonText.h"
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
@@ -325,54 +325,33 @@ std::vector<std::string> SimRunner::launcher() const {
     return out;
 }
 
-namespace {
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
-    std::string s = buf;
-    if (s == "-0.000") s = "0.000";
-    return s;
-}
-}  // namespace
-
 std::string SimRunner::resultJson() const {
     mainscript* ms = mainscript::Instance.get();
-    std::ostringstream o;
-    o << "{\"level\": " << options_.level << ", \"mode\": \"" << ModeGameName(LevelData::mode)
-      << "\", \"state\": \"" << GameStateName(GamePlay::GameStatus())
-      << "\", \"score\": " << mainscript::score
-      << ", \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
-      << ", \"stars\": " << (ms ? ms->stars : 0)
-      << ", \"target_counter\": " << (ms ? ms->TargetCounter : 0)
-      << ", \"total_targets\": " << (ms ? ms->TotalTargets : 0) << ", \"shots\": " << shots_
-      << ", \"frames\": " << frames_ << ", \"seed\": " << options_.seed
-      << ", \"moves_left_at_win\": " << movesAtWin_ << ", \"launcher\": [";
-    auto l = launcher();
-    for (size_t i = 0; i < l.size(); ++i) o << (i ? ", " : "") << '"' << escape(l[i]) << '"';
-    o << "], \"board\": [";
-    auto b = board();
-    for (size_t i = 0; i < b.size(); ++i)
-        o << (i ? ", " : "") << "{\"row\": " << b[i].row << ", \"col\": " << b[i].col
-          << ", \"tag\": \"" << escape(b[i].tag) << "\", \"x\": " << num(b[i].x)
-          << ", \"y\": " << num(b[i].y) << "}";
-    o << "]}";
-    return o.str();
+    nlohmann::ordered_json result;
+    result["level"] = options_.level;
+    result["mode"] = ModeGameName(LevelData::mode);
+    result["state"] = GameStateName(GamePlay::GameStatus());
+    result["score"] = mainscript::score;
+    result["moves_left"] = static_cast<int>(LevelData::LimitAmount());
+    result["stars"] = ms ? ms->stars : 0;
+    result["target_counter"] = ms ? ms->TargetCounter : 0;
+    result["total_targets"] = ms ? ms->TotalTargets : 0;
+    result["shots"] = shots_;
+    result["frames"] = frames_;
+    result["seed"] = options_.seed;
+    result["moves_left_at_win"] = movesAtWin_;
+    result["launcher"] = launcher();
+    nlohmann::ordered_json bubbles = nlohmann::ordered_json::array();
+    for (const SimBubble& b : board()) {
+        // Three decimals: positions that differ only in float noise print the same.
+        bubbles.push_back({{"row", b.row},
+                           {"col", b.col},
+                           {"tag", b.tag},
+                           {"x", JsonText::Fixed(b.x, 3)},
+                           {"y", JsonText::Fixed(b.y, 3)}});
+    }
+    result["board"] = bubbles;
+    return JsonText::Line(result);
 }
 
 }  // namespace riverpop

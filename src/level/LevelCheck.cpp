@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <map>
 
 #include "engine/Random.h"
+#include "level/JsonText.h"
 #include "level/LevelData.h"
 
 namespace riverpop {
@@ -98,44 +98,6 @@ std::array<bool, LevelData::kCells> ConnectedCells(bool fromChicken) {
         }
     }
     return seen;
-}
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonNumber(float value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-    return buffer;
 }
 
 void CheckKeywords(const LevelLayout& layout, const BoardFields& board,
@@ -274,26 +236,21 @@ std::string LevelCheck::LevelJson(std::string_view file, std::string_view text,
     eng::Random random(kCheckSeed);
     LevelReader::ReadFull(text, board, random, problems);
 
-    std::string out = "{\"file\": " + JsonString(file) + ", \"mode\": ";
+    nlohmann::ordered_json level;
+    level["file"] = file;
     if (KnownMode(LevelData::mode)) {
-        out += JsonString(ModeGameName(LevelData::mode));
+        level["mode"] = ModeGameName(LevelData::mode);
     } else {
-        out += std::to_string(static_cast<int>(LevelData::mode));
+        level["mode"] = static_cast<int>(LevelData::mode);
     }
-    out += ", \"size\": [" + std::to_string(board.maxCols) + ", " + std::to_string(board.maxRows) +
-           "]";
-    out += ", \"limit\": " + JsonNumber(LevelData::LimitAmount());
-    out += ", \"colors\": [";
-    bool first = true;
-    for (const auto& entry : LevelData::colorsDict) {
-        if (!first) out += ", ";
-        first = false;
-        out += JsonString(BallColorName(entry.second));
-    }
-    out += "], \"color_limit\": " + std::to_string(LevelData::colors);
-    out += ", \"stars\": [" + std::to_string(LevelData::star1) + ", " +
-           std::to_string(LevelData::star2) + ", " + std::to_string(LevelData::star3) + "]";
-    out += ", \"total_targets\": " + std::to_string(LevelData::totalTargets);
+    level["size"] = {board.maxCols, board.maxRows};
+    level["limit"] = JsonText::Float(LevelData::LimitAmount());
+    nlohmann::ordered_json colors = nlohmann::ordered_json::array();
+    for (const auto& entry : LevelData::colorsDict) colors.push_back(BallColorName(entry.second));
+    level["colors"] = colors;
+    level["color_limit"] = LevelData::colors;
+    level["stars"] = {LevelData::star1, LevelData::star2, LevelData::star3};
+    level["total_targets"] = LevelData::totalTargets;
 
     int lastRow = -1;
     for (int r = 0; r < kRows; ++r) {
@@ -301,17 +258,14 @@ std::string LevelCheck::LevelJson(std::string_view file, std::string_view text,
             if (Cell(r, c) != 0) lastRow = r;
         }
     }
-    out += ", \"map\": [";
+    nlohmann::ordered_json map = nlohmann::ordered_json::array();
     for (int r = 0; r <= lastRow; ++r) {
-        out += r == 0 ? "[" : ", [";
-        for (int c = 0; c < kColumns; ++c) {
-            if (c > 0) out += ", ";
-            out += std::to_string(Cell(r, c));
-        }
-        out += "]";
+        nlohmann::ordered_json row = nlohmann::ordered_json::array();
+        for (int c = 0; c < kColumns; ++c) row.push_back(Cell(r, c));
+        map.push_back(row);
     }
-    out += "]}";
-    return out;
+    level["map"] = map;
+    return JsonText::Line(level);
 }
 
 std::optional<int> LevelCheck::LevelFileNumber(std::string_view fileName) {

@@ -76,14 +76,17 @@ TEST_F(ProfileCommandTest, ValuesAreValidJsonWhateverTheyHold) {
         {[](eng::Store& s) { s.setString("k", "say \"hi\"\\ \n\t\r\b\f"); },
          "{\"k\": \"say \\\"hi\\\"\\\\ \\n\\t\\r\\b\\f\"}\n"},
         {[](eng::Store& s) { s.setString("k", std::string("a\x01z\x7f", 4)); },
-         "{\"k\": \"a\\u0001z\\u007f\"}\n"},
+         "{\"k\": \"a\\u0001z\x7f\"}\n"},
         {[](eng::Store& s) { s.setString("k", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f"); },
          "{\"k\": \"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f\"}\n"},
-        // Not UTF-8: a stray byte, a cut sequence, an overlong form, a surrogate.
+        // Not UTF-8: a stray byte, a cut sequence, an overlong form, a surrogate. The cut
+        // sequence becomes one U+FFFD, the others one per byte.
         {[](eng::Store& s) { s.setString("k", "\xff|\xe2\x82|\xc0\xaf|\xed\xa0\x80"); },
-         "{\"k\": \"\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd\\ufffd\"}\n"},
+         "{\"k\": \"\xef\xbf\xbd|\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd|"
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"}\n"},
         {[](eng::Store& s) { s.setString("we\"ird\nkey", ""); }, "{\"we\\\"ird\\nkey\": \"\"}\n"},
         {[](eng::Store& s) { s.setFloat("f", 0.1f); }, "{\"f\": 0.100000001}\n"},
+        {[](eng::Store& s) { s.setFloat("f", 30.0f); }, "{\"f\": 30}\n"},
         {[](eng::Store& s) { s.setFloat("f", -3e20f); }, "{\"f\": -3.00000006e+20}\n"},
         {[](eng::Store& s) { s.setFloat("f", std::nanf("")); }, "{\"f\": null}\n"},
         {[](eng::Store& s) { s.setFloat("f", std::numeric_limits<float>::infinity()); },

@@ -1,6 +1,7 @@
 // `riverpop rate`: the sums per level, and the command around them.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,21 +68,23 @@ TEST(RateCommandTest, PrintsAJsonLinePerLevelAndATable) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::istringstream lines(r.out);
-    std::vector<std::string> json;
+    std::vector<nlohmann::ordered_json> json;
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') json.push_back(line);
+        if (!line.empty() && line[0] == '{') json.push_back(nlohmann::ordered_json::parse(line));
     ASSERT_EQ(json.size(), 4u) << r.out;  // three runs, then the level
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NE(json[static_cast<size_t>(i)].find("\"seed\": " + std::to_string(1000 + i)),
-                  std::string::npos);
-        EXPECT_NE(json[static_cast<size_t>(i)].find("\"moves_left_at_win\": 12"), std::string::npos)
-            << json[0];
+        const nlohmann::ordered_json& run = json[static_cast<size_t>(i)];
+        EXPECT_EQ(run["seed"], 1000 + i) << run;
+        EXPECT_EQ(run["state"], "Win") << run;
+        EXPECT_EQ(run["moves_left_at_win"], 12) << run;
     }
-    EXPECT_NE(
-        json[3].find(
-            "\"level\": 1, \"mode\": \"Vertical\", \"runs\": 3, \"wins\": 3, \"win_rate\": 1.000"),
-        std::string::npos)
-        << json[3];
+    const nlohmann::ordered_json& level = json[3];
+    EXPECT_EQ(level["level"], 1) << level;
+    EXPECT_EQ(level["mode"], "Vertical");
+    EXPECT_EQ(level["runs"], 3);
+    EXPECT_EQ(level["wins"], 3);
+    EXPECT_EQ(level["win_rate"], 1.0);
+    EXPECT_EQ(level["failed"], 0);
     EXPECT_NE(r.out.find("    1  Vertical     3  100.0"), std::string::npos) << r.out;
 }
 

@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,103 +62,11 @@ Outcome RunBinary(const std::vector<std::string>& args) {
     return o;
 }
 
-// Just enough JSON to read the simulator's result.
-struct Json {
-    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-    double number = 0;
-    bool boolean = false;
-    std::string text;
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> fields;  // in the order printed
-
-    const Json* get(const std::string& key) const {
-        for (const auto& [k, v] : fields)
-            if (k == key) return &v;
-        return nullptr;
-    }
-};
-
-class JsonReader {
-  public:
-    explicit JsonReader(const std::string& s) : s_(s) {}
-    bool read(Json& out) {
-        if (!value(out)) return false;
-        space();
-        return i_ == s_.size();
-    }
-
-  private:
-    void space() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-    }
-    bool eat(char c) {
-        space();
-        if (i_ < s_.size() && s_[i_] == c) {
-            ++i_;
-            return true;
-        }
-        return false;
-    }
-    bool string(std::string& out) {
-        if (!eat('"')) return false;
-        while (i_ < s_.size() && s_[i_] != '"') {
-            if (s_[i_] == '\\' && i_ + 1 < s_.size()) ++i_;
-            out += s_[i_++];
-        }
-        return eat('"');
-    }
-    bool value(Json& v) {
-        space();
-        if (i_ >= s_.size()) return false;
-        char c = s_[i_];
-        if (c == '{') {
-            ++i_;
-            v.kind = Json::Object;
-            if (eat('}')) return true;
-            do {
-                std::string key;
-                Json item;
-                if (!string(key) || !eat(':') || !value(item)) return false;
-                v.fields.emplace_back(key, item);
-            } while (eat(','));
-            return eat('}');
-        }
-        if (c == '[') {
-            ++i_;
-            v.kind = Json::Array;
-            if (eat(']')) return true;
-            do {
-                Json item;
-                if (!value(item)) return false;
-                v.items.push_back(item);
-            } while (eat(','));
-            return eat(']');
-        }
-        if (c == '"') {
-            v.kind = Json::String;
-            return string(v.text);
-        }
-        for (const char* word : {"true", "false", "null"})
-            if (s_.compare(i_, std::char_traits<char>::length(word), word) == 0) {
-                i_ += std::char_traits<char>::length(word);
-                v.kind = word[0] == 'n' ? Json::Null : Json::Bool;
-                v.boolean = word[0] == 't';
-                return true;
-            }
-        char* end = nullptr;
-        v.number = std::strtod(s_.c_str() + i_, &end);
-        if (end == s_.c_str() + i_) return false;
-        v.kind = Json::Number;
-        i_ = static_cast<size_t>(end - s_.c_str());
-        return true;
-    }
-    const std::string& s_;
-    size_t i_ = 0;
-};
+using Json = nlohmann::ordered_json;
 
 Json Parse(const std::string& text) {
-    Json j;
-    EXPECT_TRUE(JsonReader(text).read(j)) << text.substr(0, 200);
+    Json j = Json::parse(text, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << text.substr(0, 200);
     return j;
 }
 
@@ -181,60 +89,57 @@ TEST(SimCommand, PrintsOneJsonObjectWithEveryKey) {
     ASSERT_EQ(Lines(run.out).size(), 1u);
     EXPECT_EQ(run.out.back(), '\n');
     Json j = Parse(run.out);
-    ASSERT_EQ(j.kind, Json::Object);
+    ASSERT_TRUE(j.is_object());
 
-    const std::map<std::string, Json::Kind> keys = {
-        {"level", Json::Number},          {"mode", Json::String},          {"state", Json::String},
-        {"score", Json::Number},          {"moves_left", Json::Number},    {"stars", Json::Number},
-        {"target_counter", Json::Number}, {"total_targets", Json::Number}, {"shots", Json::Number},
-        {"frames", Json::Number},         {"launcher", Json::Array},       {"board", Json::Array},
+    const std::map<std::string, std::string> keys = {
+        {"level", "number"},          {"mode", "string"},          {"state", "string"},
+        {"score", "number"},          {"moves_left", "number"},    {"stars", "number"},
+        {"target_counter", "number"}, {"total_targets", "number"}, {"shots", "number"},
+        {"frames", "number"},         {"launcher", "array"},       {"board", "array"},
     };
     for (const auto& [key, kind] : keys) {
-        const Json* v = j.get(key);
-        ASSERT_NE(v, nullptr) << key;
-        EXPECT_EQ(v->kind, kind) << key;
+        ASSERT_TRUE(j.contains(key)) << key;
+        EXPECT_EQ(j[key].type_name(), kind) << key;
     }
-    EXPECT_EQ(j.get("level")->number, 1);
-    EXPECT_EQ(j.get("mode")->text, "Vertical");
-    EXPECT_EQ(j.get("state")->text, "Playing");
-    EXPECT_EQ(j.get("shots")->number, 1);
-    EXPECT_EQ(j.get("moves_left")->number, 29);
-    EXPECT_EQ(j.get("score")->number, 0)
-        << "the fixture's colours never make a group of three here";
-    EXPECT_GT(j.get("frames")->number, 0);
+    EXPECT_EQ(j["level"], 1);
+    EXPECT_EQ(j["mode"], "Vertical");
+    EXPECT_EQ(j["state"], "Playing");
+    EXPECT_EQ(j["shots"], 1);
+    EXPECT_EQ(j["moves_left"], 29);
+    EXPECT_EQ(j["score"], 0) << "the fixture's colours never make a group of three here";
+    EXPECT_GT(j["frames"], 0);
 
-    const Json& launcher = *j.get("launcher");
-    ASSERT_EQ(launcher.items.size(), 2u);
-    for (const Json& tag : launcher.items)
-        EXPECT_TRUE(tag.kind == Json::String && IsColour(tag.text)) << tag.text;
+    const Json& launcher = j["launcher"];
+    ASSERT_EQ(launcher.size(), 2u);
+    for (const Json& tag : launcher)
+        EXPECT_TRUE(tag.is_string() && IsColour(tag.get<std::string>())) << tag;
 
     // Every settled bubble, in row then column order: the 43 of the map and the shot.
-    const Json& board = *j.get("board");
-    ASSERT_EQ(board.items.size(), 44u);
+    const Json& board = j["board"];
+    ASSERT_EQ(board.size(), 44u);
     int lastIndex = -1;
-    for (const Json& b : board.items) {
-        ASSERT_EQ(b.kind, Json::Object);
+    for (const Json& b : board) {
+        ASSERT_TRUE(b.is_object());
         for (const char* key : {"row", "col", "x", "y"}) {
-            ASSERT_NE(b.get(key), nullptr) << key;
-            EXPECT_EQ(b.get(key)->kind, Json::Number) << key;
+            ASSERT_TRUE(b.contains(key)) << key;
+            EXPECT_TRUE(b[key].is_number()) << key;
         }
-        ASSERT_NE(b.get("tag"), nullptr);
-        EXPECT_TRUE(IsColour(b.get("tag")->text)) << b.get("tag")->text;
-        int index =
-            static_cast<int>(b.get("row")->number) * 11 + static_cast<int>(b.get("col")->number);
+        ASSERT_TRUE(b.contains("tag"));
+        EXPECT_TRUE(b["tag"].is_string() && IsColour(b["tag"].get<std::string>())) << b["tag"];
+        int index = b["row"].get<int>() * 11 + b["col"].get<int>();
         EXPECT_GT(index, lastIndex);
         lastIndex = index;
     }
     // Row 0, column 0 is the top-left cell of the unscrolled board.
-    EXPECT_EQ(board.items[0].get("row")->number, 0);
-    EXPECT_EQ(board.items[0].get("col")->number, 0);
-    EXPECT_NEAR(board.items[0].get("x")->number, -3.25, 1e-3);
-    EXPECT_NEAR(board.items[0].get("y")->number, 4.3, 1e-3);
+    EXPECT_EQ(board[0]["row"], 0);
+    EXPECT_EQ(board[0]["col"], 0);
+    EXPECT_NEAR(board[0]["x"].get<double>(), -3.25, 1e-3);
+    EXPECT_NEAR(board[0]["y"].get<double>(), 4.3, 1e-3);
 }
 
 const Json* BubbleAt(const Json& result, int row, int col) {
-    for (const Json& b : result.get("board")->items)
-        if (b.get("row")->number == row && b.get("col")->number == col) return &b;
+    for (const Json& b : result["board"])
+        if (b["row"] == row && b["col"] == col) return &b;
     return nullptr;
 }
 
@@ -245,7 +150,7 @@ TEST(SimCommand, ShotAtTheCentreOfAReachableFreeCellLandsInIt) {
         ASSERT_EQ(run.status, 0) << cell << ": " << run.err;
         Json j = Parse(run.out);
         EXPECT_NE(BubbleAt(j, row, col), nullptr) << cell;
-        EXPECT_EQ(j.get("board")->items.size(), 44u) << cell;
+        EXPECT_EQ(j["board"].size(), 44u) << cell;
         // Nothing else in the row below the map.
         for (int c = 0; c < 11; ++c) {
             if (c == col) continue;
@@ -259,11 +164,11 @@ TEST(SimCommand, ShotAtTheCentreOfAReachableFreeCellLandsInIt) {
 const std::vector<std::string> kScript = {"--shot", "-3.5,-1.9", "--shot", "@3,3",
                                           "--shot", "0.2,3",     "--shot", "@2,5"};
 
+// Frame counts follow the display rate; nothing else may.
 std::string WithoutFrames(const std::string& json) {
-    size_t at = json.find("\"frames\": ");
-    if (at == std::string::npos) return json;
-    size_t end = json.find(',', at);
-    return json.substr(0, at) + json.substr(end + 2);
+    Json j = Parse(json);
+    j.erase("frames");
+    return j.dump();
 }
 
 TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
@@ -274,11 +179,11 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, again.out) << "byte for byte";
     Json j = Parse(first.out);
-    EXPECT_EQ(j.get("shots")->number, 4);
-    EXPECT_EQ(j.get("moves_left")->number, 26);
+    EXPECT_EQ(j["shots"], 4);
+    EXPECT_EQ(j["moves_left"], 26);
     // With seed 7 the script pops three and drops one: 24 + 4 - 3 - 1 left.
-    EXPECT_EQ(j.get("score")->number, 60);
-    EXPECT_EQ(j.get("board")->items.size(), 24u);
+    EXPECT_EQ(j["score"], 60);
+    EXPECT_EQ(j["board"].size(), 24u);
 
     for (const char* fps : {"30", "60", "144"}) {
         std::vector<std::string> at = args;
@@ -298,7 +203,7 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
         ASSERT_EQ(run.status, 0) << fps << ": " << run.err;
         if (roundAt60.empty()) {
             roundAt60 = WithoutFrames(run.out);
-            EXPECT_EQ(Parse(run.out).get("mode")->text, "Rounded");
+            EXPECT_EQ(Parse(run.out)["mode"], "Rounded");
         }
         EXPECT_EQ(WithoutFrames(run.out), roundAt60)
             << "round board at " << fps << " frames per second";
