@@ -16,6 +16,7 @@
 #include "app/SimRunner.h"
 #include "engine/Resources.h"
 #include "level/JsonText.h"
+#include "level/LevelReader.h"
 
 namespace riverpop {
 
@@ -179,7 +180,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             throw UsageError{"rate: unknown option '" + a + "'"};
     }
     if (levels.empty())
-        for (int i = 1; i <= 32; ++i) levels.push_back(i);
+        for (int i = 1; i <= LevelReader::kFileCount; ++i) levels.push_back(i);
     std::string assetsDir = eng::Resources::locateAssets(argv0, assets);
 
     {

@@ -6,8 +6,10 @@ namespace riverpop {
 
 namespace {
 
-const char* const kBallColorNames[] = {"none",   "blue",   "green",   "red",   "violet",
-                                       "yellow", "random", "chicken", "animal"};
+// Indexed by value; 9 names nothing. The special names are also the bubbles' tags.
+const char* const kBallColorNames[] = {"none",    "blue",   "green",   "red",        "violet",
+                                       "yellow",  "random", "chicken", "animal",     "",
+                                       "rainbow", "light",  "cloud",   "black_hole", "empty"};
 const char* const kModeNames[] = {"Vertical", "Rounded", "Animals"};
 const char* const kStateNames[] = {"Playing",  "Highscore",    "GameOver",       "Pause",
                                    "Win",      "WaitForPopup", "WaitAfterClose", "BlockedGame",
@@ -28,7 +30,7 @@ const char* BallColorName(BallColor color) {
 
 std::optional<BallColor> BallColorFromName(std::string_view name) {
     for (size_t i = 0; i < std::size(kBallColorNames); ++i) {
-        if (name == kBallColorNames[i]) return static_cast<BallColor>(i);
+        if (!name.empty() && name == kBallColorNames[i]) return static_cast<BallColor>(i);
     }
     return std::nullopt;
 }

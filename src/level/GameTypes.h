@@ -17,7 +17,25 @@ enum class BallColor {
     chicken = 7,
     // Not a colour: the bubble an Animals level collects (map digit 8).
     animal = 8,
+    // The special bubbles, placed by letters in a level map (R, L, C, H, E). None of them
+    // is a level colour. 9 names nothing.
+    rainbow = 10,     // matches any colour
+    light = 11,       // drops its row when a shot lands next to it
+    cloud = 12,       // turns into a colour when a shot lands or a bubble pops next to it
+    black_hole = 13,  // swallows the bubble thrown at it
+    empty = 14,       // a glass bubble that matches nothing and that blasts spare
 };
+
+// True for the five plain colours, blue to yellow.
+constexpr bool IsPlainColor(BallColor c) {
+    return static_cast<int>(c) >= static_cast<int>(BallColor::blue) &&
+           static_cast<int>(c) <= static_cast<int>(BallColor::yellow);
+}
+// True for the kinds placed by a letter.
+constexpr bool IsSpecial(BallColor c) {
+    return static_cast<int>(c) >= static_cast<int>(BallColor::rainbow) &&
+           static_cast<int>(c) <= static_cast<int>(BallColor::empty);
+}
 
 enum class ModeGame { Vertical = 0, Rounded = 1, Animals = 2 };
 
@@ -44,7 +62,8 @@ enum class GameState {
 // The names are also the persistent keys of the boost stocks.
 enum class BoostType { FiveBallsBoost = 0, ColorBallBoost = 1, FireBallBoost = 2 };
 
-// "blue" ... "chicken", "animal"; "none" for none and "" for a value outside the enum.
+// "blue" ... "chicken", "animal", "rainbow" ... "empty"; "none" for none and "" for a value
+// outside the enum.
 const char* BallColorName(BallColor color);
 std::optional<BallColor> BallColorFromName(std::string_view name);
 

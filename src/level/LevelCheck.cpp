@@ -180,6 +180,29 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
             }
         }
     }
+    // Specials never count as colours: a map of nothing but specials, chickens and
+    // animals leaves the thrown bubbles nothing on the board to match.
+    int colored = 0;
+    for (int v : LevelData::map) {
+        colored +=
+            IsPlainColor(static_cast<BallColor>(v)) || v == static_cast<int>(BallColor::random);
+    }
+    if (colored == 0) {
+        add(firstLine, "the map has no coloured bubble (1-6); a shot has nothing to match");
+    }
+    if (mode == ModeGame::Vertical) {
+        bool lightOnTop = false;
+        for (int c = 0; c < kColumns; ++c)
+            lightOnTop |= Cell(0, c) == static_cast<int>(BallColor::light);
+        for (int c = 0; c < kColumns && !lightOnTop; ++c) {
+            if (Cell(0, c) == static_cast<int>(BallColor::empty)) {
+                add(firstLine,
+                    "an empty bubble (E) in the top row never pops and never falls unless a "
+                    "light (L) in that row drops it");
+                break;
+            }
+        }
+    }
     if (mode == ModeGame::Vertical) {
         int emptyTop = 0;
         for (int c = 0; c < kColumns; ++c) emptyTop += Cell(0, c) == 0;

@@ -180,12 +180,13 @@ struct MapRowReader {
             report.add(lineNumber, "empty cell (two blanks in a row or a trailing blank) skipped");
         }
         if (!unreadable.empty()) {
-            report.add(lineNumber,
-                       "cell " + unreadable + " does not start with a digit; left empty");
+            report.add(lineNumber, "cell " + unreadable +
+                                       " starts with neither a digit 0-8 nor a letter R L C H E; "
+                                       "left empty");
         }
         if (!wide.empty()) {
             report.add(lineNumber,
-                       "cell " + wide + " is more than one digit; only the first is read");
+                       "cell " + wide + " is more than one character; only the first is read");
         }
         if (reserved) report.add(lineNumber, "digit 9 names no bubble; cell left empty");
         if (beyond) report.add(lineNumber, "cells beyond the map's 770 are ignored");
@@ -196,6 +197,11 @@ struct MapRowReader {
 }  // namespace
 
 std::optional<LevelReader::Piece> LevelReader::PieceFor(char first) {
+    size_t letter = kSpecialLetters.find(first);
+    if (first != '\0' && letter != std::string_view::npos) {
+        return Piece{PieceKind::Special,
+                     static_cast<int>(BallColor::rainbow) + static_cast<int>(letter)};
+    }
     if (first < '0' || first > '9') return std::nullopt;
     int digit = first - '0';
     return Piece{kDigitKinds[digit], digit};

@@ -3,8 +3,9 @@
 // It fills LevelData and the board builder's size fields.
 //
 // The file is a list of lines: "MODE m", "SIZE cols/rows", "LIMIT kind/moves",
-// "COLOR LIMIT n", "STARS a/b/c" in any order, and map rows of single digits separated
-// by single blanks. A damaged file never stops the read: what cannot be read keeps its
+// "COLOR LIMIT n", "STARS a/b/c" in any order, and map rows of cells separated by single
+// blanks; a cell is read by its first character, a digit or a special's letter
+// (assets/Levels/FORMAT.md). A damaged file never stops the read: what cannot be read keeps its
 // previous value (or is skipped) and, when a list is given, is reported with its line.
 #include <optional>
 #include <string>
@@ -63,7 +64,10 @@ class LevelReader {
         Chicken,   // 7
         Animal,    // 8: an Animals level's target, never a level colour
         Reserved,  // 9: names nothing yet; the cell stays empty
+        Special,   // a letter: rainbow, light, cloud, black hole or empty bubble
     };
+    // The letters of the special bubbles, in the order of their BallColor values.
+    static constexpr std::string_view kSpecialLetters = "RLCHE";
     struct Piece {
         PieceKind kind = PieceKind::Empty;
         int value = 0;  // the map cell value

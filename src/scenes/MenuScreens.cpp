@@ -135,12 +135,14 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     text(s, &back->gameObject(), "Back", {0, 6, 0}, 60);
     if (kLevelCount > kLevelsPerPage) {
         auto* other = button(s, canvas, "Page", "button_green", {0, -630, 0}, {380, 130});
-        other->onClick = [sp, page] {
+        int pages = (kLevelCount + kLevelsPerPage - 1) / kLevelsPerPage;
+        bool last = page + 1 >= pages;
+        other->onClick = [sp, page, pages] {
             clickSound();
-            mapPage_ = page == 0 ? 1 : 0;
+            mapPage_ = (page + 1) % pages;
             sp->loadScene("map");
         };
-        text(s, &other->gameObject(), page == 0 ? "More levels" : "First levels", {0, 6, 0}, 52);
+        text(s, &other->gameObject(), last ? "First levels" : "More levels", {0, 6, 0}, 52);
     }
     profileBar(s, canvas);
 }

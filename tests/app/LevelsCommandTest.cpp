@@ -61,7 +61,8 @@ TEST(LevelsCommand, CheckReportsEachProblemWithFileAndLine) {
         d + "6.txt:5: stars 300/300/500 are not ascending",
         d + "6.txt:7: blank line skipped",
         d + "6.txt:8: empty cell (two blanks in a row or a trailing blank) skipped",
-        d + "6.txt:8: cell \"x\" does not start with a digit; left empty",
+        d + "6.txt:8: cell \"x\" starts with neither a digit 0-8 nor a letter R L C H E; left "
+            "empty",
         d + "6.txt:8: digit 9 names no bubble; cell left empty",
         d + "6.txt:9: SIZE needs columns/rows; line ignored",
         d + "6.txt:10: MODE \"x\" is not a number; the old value stays",

@@ -16,6 +16,16 @@ TEST(GameTypes, BallColorNamesAreTheTagsAndReadBack) {
         EXPECT_EQ(BallColorFromName(tags[v]), color);
     }
     EXPECT_EQ(std::string(BallColorName(static_cast<BallColor>(9))), "");
+    EXPECT_EQ(BallColorFromName(""), std::nullopt) << "9 has no name, and no name reads as 9";
+    const char* const specials[] = {"rainbow", "light", "cloud", "black_hole", "empty"};
+    for (int v = 10; v <= 14; ++v) {
+        BallColor color = static_cast<BallColor>(v);
+        EXPECT_EQ(std::string(BallColorName(color)), specials[v - 10]);
+        EXPECT_EQ(BallColorFromName(specials[v - 10]), color);
+        EXPECT_TRUE(IsSpecial(color));
+        EXPECT_FALSE(IsPlainColor(color));
+    }
+    EXPECT_EQ(std::string(BallColorName(static_cast<BallColor>(15))), "");
     EXPECT_EQ(BallColorFromName("Blue"), std::nullopt);
     EXPECT_EQ(BallColorFromName(""), std::nullopt);
 }

@@ -27,6 +27,32 @@ TEST(LevelCheck, CleanLevelHasNoProblems) {
     EXPECT_EQ(Messages(text), std::vector<std::string>{});
 }
 
+TEST(LevelCheck, SpecialsAreKnownAndWhatMakesNoSenseIsReported) {
+    struct Case {
+        const char* rows;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Every letter is a bubble: connected, counted, no problem.
+        {"1 R 2 L 3 C 1 H 2 E 3\n0 E 1 1 R 2 2 L C H 0\n", {}},
+        // Specials are no colours: nothing on the board matches a shot.
+        {"R L C H E R L C H E R\n0 0 0 0 0 0 0 0 0 0 0\n",
+         {"6: the map has no coloured bubble (1-6); a shot has nothing to match"}},
+        // A glass bubble in the top row is a target that nothing clears ...
+        {"E 1 1 2 2 3 3 1 1 2 2\n1 1 2 2 3 3 1 1 2 2 3\n",
+         {"6: an empty bubble (E) in the top row never pops and never falls unless a light "
+          "(L) in that row drops it"}},
+        // ... unless a light in that row drops it.
+        {"E 1 1 2 2 L 3 1 1 2 2\n1 1 2 2 3 3 1 1 2 2 3\n", {}},
+        // Lower-case and unknown letters are no specials.
+        {"1 1 2 2 3 3 1 r 2 2 3\n1 1 2 2 3 3 1 1 2 2 B\n",
+         {"6: cell \"r\" starts with neither a digit 0-8 nor a letter R L C H E; left empty",
+          "7: cell \"B\" starts with neither a digit 0-8 nor a letter R L C H E; left empty"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Messages(std::string(kHeader) + c.rows), c.expected) << c.rows;
+}
+
 TEST(LevelCheck, RoundedMapMayFillCellRow70ButNoFurther) {
     // Map row 66 lands in cell row 70, the last one; row 67 would be below the board.
     auto rounded = [](int rows) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +203,7 @@ TEST_F(LevelReaderTest, MapIsClearedBetweenLevels) {
 }
 
 TEST_F(LevelReaderTest, PieceTableKnowsEveryDigitAndNothingElse) {
+    // Letters are tested below; every other character names nothing.
     using K = LevelReader::PieceKind;
     const K expected[10] = {K::Empty, K::Color,  K::Color,   K::Color,  K::Color,
                             K::Color, K::Random, K::Chicken, K::Animal, K::Reserved};
@@ -210,7 +213,47 @@ TEST_F(LevelReaderTest, PieceTableKnowsEveryDigitAndNothingElse) {
         EXPECT_EQ(piece->kind, expected[d]) << d;
         EXPECT_EQ(piece->value, d);
     }
-    for (char c : {' ', '\r', 'x', '-', '/', ':'}) EXPECT_FALSE(LevelReader::PieceFor(c)) << c;
+    for (char c : {' ', '\r', 'x', '-', '/', ':', 'r', 'l', 'A', 'B', '\0'})
+        EXPECT_FALSE(LevelReader::PieceFor(c)) << c;
+}
+
+TEST_F(LevelReaderTest, EachSpecialHasOneLetter) {
+    const std::pair<char, BallColor> cases[] = {{'R', BallColor::rainbow},
+                                                {'L', BallColor::light},
+                                                {'C', BallColor::cloud},
+                                                {'H', BallColor::black_hole},
+                                                {'E', BallColor::empty}};
+    for (const auto& [letter, color] : cases) {
+        std::optional<LevelReader::Piece> piece = LevelReader::PieceFor(letter);
+        ASSERT_TRUE(piece.has_value()) << letter;
+        EXPECT_EQ(piece->kind, LevelReader::PieceKind::Special) << letter;
+        EXPECT_EQ(piece->value, static_cast<int>(color)) << letter;
+    }
+}
+
+TEST_F(LevelReaderTest, SpecialsTakeTheirCellsAndAreNeverLevelColours) {
+    Read("specials");
+    EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().message;
+    EXPECT_EQ(Row(0), (std::vector<int>{10, 11, 12, 13, 14, 0, 3, 3, 1, 0, 10}));
+    EXPECT_EQ(Row(1), (std::vector<int>{0, 14, 5, 0, 0, 0, 0, 0, 0, 0, 11}));
+    // The colours are those of the plain cells, in order; no special adds one.
+    EXPECT_EQ(Colors(), (std::vector<BallColor>{C::red, C::blue, C::yellow}));
+
+    // A map of specials alone falls back to the default colours like an empty map.
+    eng::Random random(7);
+    LevelReader::ReadFull("MODE 0\nSIZE 11/1\nCOLOR LIMIT 2\nR L C H E R L C H E R\n", board,
+                          random);
+    EXPECT_EQ(Colors(), (std::vector<BallColor>{C::yellow, C::red}));
+}
+
+TEST_F(LevelReaderTest, UnknownLettersAreReportedAndLeftEmpty) {
+    eng::Random random(7);
+    LevelReader::ReadFull("MODE 0\nSIZE 11/1\n1 r 1 X 1 1 1 1 1 1 1\n", board, random, &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 3);
+    EXPECT_EQ(problems[0].message,
+              "cell \"r\" starts with neither a digit 0-8 nor a letter R L C H E; left empty");
+    EXPECT_EQ(Row(0), (std::vector<int>{1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST(LevelReaderText, ParsesNumbersOnlyWhenWhollyNumeric) {
@@ -241,6 +284,50 @@ TEST(LevelReaderFiles, FileNumberWrapsEvery32Levels) {
     // As written, the remainder keeps the dividend's sign; LoadLevel never passes these.
     EXPECT_EQ(LevelReader::FileNumberForLevel(0), 0);
     EXPECT_EQ(LevelReader::FileNumberForLevel(-40), -8);
+}
+
+// Letters must not change what any file written before them reads as.
+TEST(LevelReaderFiles, DigitFilesReadAsTheyDidBeforeLetters) {
+    const std::string root = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/";
+    std::ifstream golden(std::string(RIVERPOP_TEST_FIXTURES) + "/golden/old_levels.txt");
+    ASSERT_TRUE(golden) << "missing golden/old_levels.txt";
+    std::string line;
+    int files = 0;
+    while (std::getline(golden, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string file, mode, colors, targets, cells;
+        fields >> file >> mode >> colors >> targets >> cells;
+        std::ifstream in(root + file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        std::ostringstream text;
+        text << in.rdbuf();
+
+        // As `levels show` read them: from the starting values, with seed 1.
+        LevelData::Reset();
+        BoardFields board;
+        eng::Random random(1);
+        LevelReader::ReadFull(text.str(), board, random);
+        std::string readColors;
+        for (const auto& entry : LevelData::colorsDict)
+            readColors +=
+                (readColors.empty() ? "" : ",") + std::string(BallColorName(entry.second));
+        size_t last = 0;
+        for (size_t i = 0; i < LevelData::map.size(); ++i)
+            if (LevelData::map[i] != 0) last = (i / 11 + 1) * 11;
+        std::string readCells;
+        for (size_t i = 0; i < last; ++i) readCells += std::to_string(LevelData::map[i]);
+
+        std::string readMode = ModeGameName(LevelData::mode);
+        if (readMode.empty()) readMode = std::to_string(static_cast<int>(LevelData::mode));
+        EXPECT_EQ(readMode, mode) << file;
+        EXPECT_EQ(readColors.empty() ? "-" : readColors, colors) << file;
+        EXPECT_EQ(std::to_string(LevelData::totalTargets), targets) << file;
+        EXPECT_EQ(readCells.empty() ? "-" : readCells, cells) << file;
+        ++files;
+    }
+    LevelData::Reset();
+    EXPECT_GE(files, 60);
 }
 
 }  // namespace
