@@ -21,6 +21,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f "$build/build.ninja" ]; then
+# Configure when the folder is new or the options differ from those it was configured
+# with; the cache is then started afresh so an option left out no longer applies.
+stamp="$build/.setup-options"
+options="$(printf '%s\n' "$@")"
+if [ ! -f "$build/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$options" ]; then
+  if [ -f "$build/CMakeCache.txt" ]; then
+    echo "riverpop: options changed, configuring $build again"
+    rm -f "$build/CMakeCache.txt" "$stamp"
+  fi
   cmake -S "$here" -B "$build" -G Ninja "$@"
+  printf '%s' "$options" > "$stamp"
 fi

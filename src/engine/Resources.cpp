@@ -6,8 +6,9 @@
 
 // sprite() lives in Sprite.cpp, next to the SVG loading it needs.
 
-#ifndef RIVERPOP_SOURCE_ASSETS
-#define RIVERPOP_SOURCE_ASSETS "assets"
+// The build sets it to the source tree's assets.
+#ifndef ENG_DEFAULT_ASSETS_DIR
+#define ENG_DEFAULT_ASSETS_DIR "assets"
 #endif
 
 namespace eng {
@@ -31,7 +32,7 @@ bool isDirectory(const fs::path& path) {
 Resources::Resources(std::string assetsDir)
     : assetsDir_(withoutTrailingSlash(std::move(assetsDir))) {}
 
-std::string Resources::defaultAssetsDir() { return RIVERPOP_SOURCE_ASSETS; }
+std::string Resources::defaultAssetsDir() { return ENG_DEFAULT_ASSETS_DIR; }
 
 std::string Resources::locateAssets(const std::string& argv0, const std::string& override) {
     if (!override.empty()) return override;

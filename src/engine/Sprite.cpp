@@ -1,7 +1,5 @@
 #include "engine/Sprite.h"
 
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "engine/Resources.h"
+#include "engine/detail/SvgRaster.h"
 
 namespace eng {
 
@@ -19,32 +18,6 @@ namespace {
 constexpr int kMaxSide = 8192;
 constexpr int kPlaceholderSide = 64;
 
-struct HandleDeleter {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
-};
-using HandlePtr = std::unique_ptr<RsvgHandle, HandleDeleter>;
-
-// A fresh handle per use keeps rasterisation thread-safe without a lock.
-HandlePtr parse(const std::string& svg, const std::string& path, std::string* error) {
-    GInputStream* stream =
-        g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
-    GFile* base = g_file_new_for_path(path.c_str());
-    GError* err = nullptr;
-    RsvgHandle* h =
-        rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
-    g_object_unref(base);
-    g_object_unref(stream);
-    if (!h && error) {
-        *error = err && err->message ? err->message : "not an SVG file";
-        // One line on stderr, whatever the parser wrote.
-        for (char& c : *error)
-            if (c == '\n' || c == '\r') c = ' ';
-        while (!error->empty() && error->back() == ' ') error->pop_back();
-    }
-    if (err) g_error_free(err);
-    return HandlePtr(h);
-}
-
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
@@ -52,24 +25,6 @@ bool readFile(const std::string& path, std::string& out) {
     ss << f.rdbuf();
     out = ss.str();
     return !f.bad();
-}
-
-// The size the document asks for: its width and height, else its view box.
-bool intrinsicSize(RsvgHandle* h, Vec2& size) {
-    double w = 0, hh = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) && w > 0 && hh > 0) {
-        size = {static_cast<float>(w), static_cast<float>(hh)};
-        return true;
-    }
-    gboolean hasW = false, hasH = false, hasBox = false;
-    RsvgLength lw{}, lh{};
-    RsvgRectangle box{};
-    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
-    if (hasBox && box.width > 0 && box.height > 0) {
-        size = {static_cast<float>(box.width), static_cast<float>(box.height)};
-        return true;
-    }
-    return false;
 }
 
 void fillPlaceholder(int w, int h, std::vector<uint32_t>& out) {
@@ -89,9 +44,7 @@ Sprite::Sprite(std::string name, std::string path)
     std::string why;
     if (!readFile(path_, svg_)) {
         why = "cannot read the file";
-    } else if (HandlePtr h = parse(svg_, path_, &why)) {
-        Vec2 size;
-        if (intrinsicSize(h.get(), size)) pixelSize_ = size;
+    } else if (detail::svgMeasure(svg_, path_, pixelSize_, &why)) {
         loaded_ = true;
     }
     if (!loaded_) {
@@ -111,26 +64,7 @@ bool Sprite::rasterize(int w, int h, std::vector<uint32_t>& out) const {
         fillPlaceholder(w, h, out);
         return true;
     }
-    HandlePtr handle = parse(svg_, path_, nullptr);
-    if (!handle) return false;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_t* cr = cairo_create(surface);
-    // Stretch to exactly w x h: a sprite drawn at another aspect fills its rectangle.
-    double pw = pixelSize_.x, ph = pixelSize_.y;
-    cairo_scale(cr, w / pw, h / ph);
-    RsvgRectangle viewport{0, 0, pw, ph};
-    GError* err = nullptr;
-    bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &err);
-    if (err) g_error_free(err);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return ok;
+    return detail::svgRasterize(svg_, path_, pixelSize_, w, h, out.data());
 }
 
 Color Sprite::sampleColor(float u, float v) const {

@@ -1,0 +1,22 @@
+#pragma once
+// SVG decoding for Sprite. The core holds no SVG library: this is implemented by the
+// build's platform library (librsvg on the desktop), so a port swaps one file.
+#include <cstdint>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace eng::detail {
+
+// The size the document asks for (its width and height, else its view box); false with a
+// one-line reason in *why when the bytes are no SVG. A document without a usable size is
+// still a picture: true with size left as it was.
+bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std::string* why);
+
+// Draws the document (its own size `size`) stretched to exactly w x h pixels into `out`,
+// premultiplied ARGB32 in cairo's layout with a row stride of w * 4; out holds w * h
+// zeroed words.
+bool svgRasterize(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
+                  uint32_t* out);
+
+}  // namespace eng::detail
