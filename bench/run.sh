@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds a Release tree of its own (build-bench/, or $RIVERPOP_BENCH_BUILD), runs the
 # benchmark suite and prints one table of medians against the goals; then the built-in
-# player soaks every shipped level with 50 seeds and rates them.
+# player soaks every shipped level with 50 seeds and rates them, and the game is killed
+# 1,000 times at random moments of a fresh start and of a win (no save may be left half
+# written).
 #
 #   bench/run.sh                 everything
 #   bench/run.sh --no-soak       the benchmarks only
@@ -16,7 +18,7 @@ soak=yes
 for arg in "$@"; do
     case $arg in
         --no-soak) soak=no ;;
-        -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "bench/run.sh: unknown option '$arg'" >&2; exit 2 ;;
         *) filter=$arg; soak=no ;;
     esac
@@ -87,4 +89,10 @@ if [ "$soak" = yes ]; then
     echo "soak: the built-in player plays every shipped level with 50 seeds" >&2
     "$build/riverpop" rate --seeds 50 > "$build/rate.txt"
     sed -n '/^level/,$p' "$build/rate.txt"
+fi
+
+if [ "$soak" = yes ]; then
+    echo "kill run: 1,000 kills at random moments of a fresh start and of a win" >&2
+    python3 "$root/bench/killrun.py" "$build/riverpop" "$root/tests/fixtures/levels/flows" \
+        --kills 1000 --jobs "${JOBS:-4}"
 fi

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,36 @@ constexpr const char* kCreateTable =
     "fval REAL, sval TEXT)";
 
 int typeCode(Store::Type type) { return static_cast<int>(type); }
+
+// Every store file starts with these 16 bytes; SQLite itself quietly rewrites some short
+// files that lack them, which would lose whatever they held.
+constexpr char kStoreHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// True when the file is empty (a store created but never written) or starts like one.
+bool looksLikeStore(const std::string& path, off_t size) {
+    if (size == 0) return true;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // unreadable: left to SQLite, which reports why
+    char head[sizeof kStoreHeader];
+    size_t got = 0;
+    while (got < sizeof head) {
+        ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return got == sizeof head && std::memcmp(head, kStoreHeader, sizeof head) == 0;
+}
+
+// Past the file-size limit the kernel sends SIGXFSZ, which by default ends the process
+// without a word. Ignored, the write fails with EFBIG and the store goes on in memory.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool isDirectory(const std::string& path) {
     struct stat st;
@@ -173,6 +204,9 @@ struct Store::Impl {
     std::map<std::string, Entry, std::less<>> cache;
     bool loaded = false;
     bool writable = true;
+    // Open Transaction scopes; the file's transaction is open while this is above 0.
+    int transactionDepth = 0;
+    std::function<void()> writeHook;
 
     ~Impl() { closeDb(); }
 
@@ -402,8 +436,11 @@ struct Store::Impl {
 
     Outcome openFile() {
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return {Verdict::Damaged, "it is not a regular file"};
+        if (::stat(path.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) return {Verdict::Damaged, "it is not a regular file"};
+            if (!looksLikeStore(path, st.st_size))
+                return {Verdict::Damaged, "it does not start like a profile store"};
+        }
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
@@ -468,15 +505,35 @@ struct Store::Impl {
         return it != cache.end() && it->second.type == type ? &it->second : nullptr;
     }
 
-    // Runs a prepared write as its own transaction; true when it committed.
+    void writeFailed() {
+        stopWriting("cannot save to " + path + " (" + sqlite3_errmsg(db) + "); " + kKeptInMemory +
+                    " from now on");
+    }
+
+    // Runs a prepared write: its own transaction, or part of the open one. True when it
+    // was written.
     bool commit(sqlite3_stmt* stmt) {
         int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        if (rc == SQLITE_DONE) return true;
-        stopWriting("cannot save to " + path + " (" + sqlite3_errmsg(db) + "); " + kKeptInMemory +
-                    " from now on");
-        return false;
+        if (rc != SQLITE_DONE) {
+            writeFailed();
+            return false;
+        }
+        if (writeHook) writeHook();
+        return true;
+    }
+
+    // IMMEDIATE takes the write lock at once, so no change waits on it later. A failed
+    // write inside closes the file, which rolls back everything since BEGIN.
+    void beginTransaction() {
+        if (transactionDepth++ > 0 || !db) return;
+        if (exec("BEGIN IMMEDIATE") != SQLITE_OK) writeFailed();
+    }
+
+    void endTransaction() {
+        if (transactionDepth == 0 || --transactionDepth > 0 || !db) return;
+        if (exec("COMMIT") != SQLITE_OK) writeFailed();
     }
 
     void put(std::string_view key, Entry entry) {
@@ -524,6 +581,7 @@ std::unique_ptr<Store> Store::openInMemory() {
 }
 
 std::unique_ptr<Store> Store::open(const std::string& dir, std::ostream& log) {
+    ignoreFileSizeSignal();
     auto impl = std::make_unique<Impl>();
     impl->log = &log;
     std::string base = dir.empty() ? "." : dir;
@@ -621,6 +679,14 @@ std::vector<Store::Entry> Store::entries() const {
 }
 
 bool Store::writable() const { return impl_->writable; }
+
+Store::Transaction::Transaction(Store& store) : store_(store) { store_.impl_->beginTransaction(); }
+
+Store::Transaction::~Transaction() { store_.impl_->endTransaction(); }
+
+bool Store::inTransaction() const { return impl_->transactionDepth > 0; }
+
+void Store::setWriteHook(std::function<void()> hook) { impl_->writeHook = std::move(hook); }
 
 const std::string& Store::path() const { return impl_->path; }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Persistent key-value store: string keys to 32-bit ints, floats or strings, one SQLite
-// file in the data directory. Every setter commits before it returns. A damaged file is
-// moved aside and the store starts empty; a store that cannot be written is reported
-// once and the game goes on with the values kept in memory.
+// file in the data directory. A setter commits before it returns, unless a Transaction
+// is open: then the changes reach the file together when it ends. A file that is not a
+// readable store is moved aside and the store starts empty; a store that cannot be
+// written is reported once and the game goes on with the values kept in memory.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -53,6 +55,27 @@ class Store {
     void deleteAll();
     // Every setter already commits; kept for callers written against an explicit save.
     void save() {}
+
+    // One logical save: the changes made while it is open are committed once, when the
+    // outermost open transaction ends, so a process killed before that leaves none of them
+    // in the file and one killed after leaves all. Reads see each change at once. An
+    // inner transaction joins the outer one.
+    class Transaction {
+      public:
+        explicit Transaction(Store& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+      private:
+        Store& store_;
+    };
+    Transaction transaction() { return Transaction(*this); }
+    bool inTransaction() const;
+
+    // Called after each change is written to the file, committed or not yet: tests stop
+    // a process there to see what a kill between two writes leaves.
+    void setWriteHook(std::function<void()> hook);
 
     // Every key, sorted by key.
     std::vector<Entry> entries() const;

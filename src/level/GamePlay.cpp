@@ -39,7 +39,9 @@ void playSound(const std::shared_ptr<const eng::AudioClip>& clip) {
     if (SoundBase::Instance) SoundBase::Instance->Play(clip);
 }
 // The level's stars and best score, each written only when better than the stored one.
+// One save, since unlocking the next level reads the score and the map shows the stars.
 void saveResult(eng::Store& store, const mainscript& ms) {
+    auto save = store.transaction();
     std::string starsKey = InitScript::StarsKey(ms.currentLevel);
     if (store.getInt(starsKey, 0) < ms.stars) store.setInt(starsKey, ms.stars);
     std::string scoreKey = InitScript::ScoreKey(ms.currentLevel);
@@ -111,10 +113,14 @@ eng::Routine GamePlay::WinAction() {
     if (otterAnim) otterAnim->PlayWin();
     if (ms) ms->ShowHideWaitBall(false);
     winStarted = true;
-    if (InitScript::Instance) InitScript::Instance->AddLife(1);
-    // Saved at once as well, so a game closed during the seconds of the flow keeps the win
-    // (and the next level unlocked); the end of the flow saves again with the final score.
-    if (ms) saveResult(s.store(), *ms);
+    {
+        // The life back and the result are one save. Saved at once, so a game closed
+        // during the seconds of the flow keeps the win (and the next level unlocked); the
+        // end of the flow saves again with the final score.
+        auto save = s.store().transaction();
+        if (InitScript::Instance) InitScript::Instance->AddLife(1);
+        if (ms) saveResult(s.store(), *ms);
+    }
     showChild(s, "Canvas", "LevelCleared", true);
     if (SoundBase::Instance) playSound(SoundBase::Instance->winSound);
     co_await eng::waitSeconds(1.0f);

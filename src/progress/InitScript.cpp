@@ -377,6 +377,8 @@ void InitScript::SpendLife(int count) {
 }
 
 void InitScript::BuyBoost(BoostType boostType, int count, int price) {
+    // The gems and the stock are one save: never paid without the boost.
+    auto save = store().transaction();
     SpendGems(price);
     if (boostType != BoostType::FiveBallsBoost) {
         store().setInt(BoostTypeName(boostType), count);
@@ -440,6 +442,8 @@ void InitScript::awake() {
     Lifes = ReadInt(st, kLifes, 0, 0, CapOfLife);
 
     if (st.getInt(kLauched, 0) == 0) {
+        // One save: a setup cut short would never run again and leave, say, the sound off.
+        auto save = st.transaction();
         Lifes = CapOfLife;
         st.setInt(kGems, Gems);
         st.setInt(kLifes, Lifes);
@@ -462,6 +466,7 @@ void InitScript::awake() {
 void InitScript::onApplicationPause(bool paused) {
     if (!paused) return;
     eng::Store& st = store();
+    auto save = st.transaction();
     if (RestLifeTimer > 0) st.setFloat(kRestLifeTimer, RestLifeTimer);
     st.setInt(kLifes, Lifes);
     st.setString(kDateOfExit, NowText());
@@ -471,6 +476,7 @@ void InitScript::onApplicationPause(bool paused) {
 
 void InitScript::onDisable() {
     eng::Store& st = store();
+    auto save = st.transaction();
     st.setFloat(kRestLifeTimer, RestLifeTimer);
     st.setInt(kLifes, Lifes);
     // Index 2 is the game scene, which runs no life countdown: the exit time written when

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "KillAtWrite.h"
 #include "TempDir.h"
 #include "engine/Store.h"
 
@@ -462,6 +463,99 @@ TEST(StoreDurability, EveryReturnedSetterSurvivesSigkill) {
     }
 }
 
+// A transaction's changes reach the file together: a kill at any write inside it, the
+// inner transaction's end included, leaves none of them; the next write after it, a
+// plain setter that commits on its own, finds all of them there.
+TEST(StoreTransaction, KilledAtAnyWriteItIsWholeOrAbsent) {
+    const char* keys[] = {"a", "b", "c", "d", "e"};
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("killed at write " + std::to_string(k));
+        TempDir dir;
+        {
+            std::ostringstream log;
+            auto store = Store::open(dir.path(), log);
+            for (const char* key : keys) store->setInt(key, 0);
+        }
+        const testutil::KillAtWrite::End end = testutil::KillAtWrite::run(k, [&](auto& killer) {
+            std::ostringstream log;
+            auto store = Store::open(dir.path(), log);
+            killer.arm(*store);
+            {
+                auto outer = store->transaction();
+                store->setInt("a", 1);
+                store->setFloat("b", 1);
+                {
+                    auto inner = store->transaction();
+                    store->setString("c", "1");
+                    store->deleteKey("d");
+                }
+                if (!store->inTransaction()) return false;
+                store->setInt("e", 1);
+            }
+            store->setInt("after", 1);
+            return !store->inTransaction() && log.str().empty();
+        });
+        ASSERT_NE(end, testutil::KillAtWrite::End::Failed);
+
+        std::ostringstream log;
+        auto store = Store::open(dir.path(), log);
+        EXPECT_EQ(log.str(), "");
+        const bool whole = store->getInt("after", 0) == 1;
+        EXPECT_EQ(whole, k > 5 || end == testutil::KillAtWrite::End::Finished);
+        EXPECT_EQ(store->getInt("a"), whole ? 1 : 0);
+        EXPECT_EQ(store->typeOf("b"), whole ? Store::Type::Float : Store::Type::Int);
+        EXPECT_EQ(store->typeOf("c"), whole ? Store::Type::String : Store::Type::Int);
+        EXPECT_EQ(store->hasKey("d"), !whole);
+        EXPECT_EQ(store->getInt("e"), whole ? 1 : 0);
+        if (end == testutil::KillAtWrite::End::Finished) break;
+        ASSERT_LT(k, 10) << "more writes than the transaction and the setter make";
+    }
+}
+
+// Transactions of five keys, killed at random moments: each run leaves the last one that
+// was reported done, or the one after it, and never a mix.
+TEST(StoreTransaction, SigkillNeverLeavesAHalfTransaction) {
+    TempDir dir;
+    const std::vector<std::string> keys = {"Gems", "Lifes", "Lauched", "Music", "Sound"};
+    int32_t last = -1;
+    for (int round = 0; round < 3; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            std::ostringstream log;
+            auto store = Store::open(dir.path(), log);
+            for (int32_t i = last + 1; i < 10000000; ++i) {
+                {
+                    auto save = store->transaction();
+                    for (const std::string& key : keys) store->setInt(key, i);
+                }
+                if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(4);
+            }
+            ::_exit(5);
+        }
+        ::close(fds[1]);
+        int32_t next = -1;
+        for (int reports = 0; reports < 150 && readInt(fds[0], next);) last = next, ++reports;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        while (readInt(fds[0], next)) last = next;
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        std::ostringstream log;
+        auto store = Store::open(dir.path(), log);
+        EXPECT_EQ(log.str(), "");
+        const int32_t kept = store->getInt(keys[0], -1);
+        for (const std::string& key : keys) EXPECT_EQ(store->getInt(key, -1), kept) << key;
+        EXPECT_TRUE(kept == last || kept == last + 1) << "kept " << kept << ", last " << last;
+        last = kept;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Damaged files.
 
@@ -532,6 +626,8 @@ const DamageCase kDamageCases[] = {
          return bytes;
      }},
     {"TextFile", [] { return std::string("Gems=40\nLifes=5\n"); }},
+    {"OneByte", [] { return std::string("x"); }},
+    {"StartOfTheHeader", [] { return realStoreBytes().substr(0, 10); }},
     {"TruncatedDatabase",
      [] {
          std::string real = realStoreBytes();
@@ -714,6 +810,8 @@ TEST(StoreUnwritable, ReadOnlyDirectoryOrFileKeepsItsValuesAndReportsOnce) {
 }
 
 // A full disk in the middle of a run, made with a file size limit that binds root too.
+// Past the limit the kernel sends SIGXFSZ, which the store ignores: the child must end by
+// itself, with the failure reported, instead of dying of the signal.
 TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
     TempDir dir;
     constexpr int kBig = 40;
@@ -733,7 +831,6 @@ TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
             struct stat db, wal;
             if (::stat(dir.store().c_str(), &db) != 0) ::_exit(3);
             if (::stat((dir.store() + "-wal").c_str(), &wal) != 0) wal.st_size = 0;
-            ::signal(SIGXFSZ, SIG_IGN);
             const rlim_t limit = static_cast<rlim_t>(std::max(db.st_size, wal.st_size) + 100000);
             const rlimit lim{limit, limit};
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
@@ -773,6 +870,41 @@ TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
         else
             EXPECT_FALSE(store->hasKey(key)) << key;
     }
+}
+
+// A write that fails inside a transaction takes the whole transaction with it.
+TEST(StoreUnwritable, FullDiskInsideATransactionLeavesNoneOfIt) {
+    TempDir dir;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::ostringstream log;
+        auto store = Store::open(dir.path(), log);
+        store->setInt("before", 1);
+        const rlimit lim{200000, 200000};
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
+        {
+            auto save = store->transaction();
+            store->setInt("before", 2);
+            store->setInt("small", 1);
+            for (int i = 0; i < 40 && store->writable(); ++i)
+                store->setString("big" + std::to_string(i), std::string(16000, 'b'));
+        }
+        const bool ok = !store->writable() && lines(log.str()).size() == 1 &&
+                        store->getInt("before") == 2 && store->getInt("small") == 1;
+        ::_exit(ok ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "check that failed in the child";
+
+    std::ostringstream log;
+    auto store = Store::open(dir.path(), log);
+    EXPECT_EQ(log.str(), "");
+    EXPECT_EQ(store->getInt("before"), 1);
+    EXPECT_FALSE(store->hasKey("small"));
+    EXPECT_FALSE(store->hasKey("big0"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "KillAtWrite.h"
 #include "TempDir.h"
 #include "engine/AudioSource.h"
 #include "engine/Resources.h"
@@ -608,6 +610,78 @@ TEST(ProfileFile, ProfileSurvivesAReopenOfTheFileStore) {
     }
     InitScript::ResetStatics();
     EXPECT_EQ(log.str(), "");
+}
+
+// Each logical save of the profile is whole or absent, wherever a kill falls among its
+// writes: a first launch cut short must run again (or else it would leave, say, the sound
+// off for good), and a purchase is never paid without its boost.
+TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
+    enum class Saved { Absent, Whole, Half };
+    struct Case {
+        const char* name;
+        std::function<void(eng::Store&)> prepare;
+        std::function<void(InitScript&)> act;  // after the profile's creation
+        std::function<Saved(const eng::Store&)> saved;
+    };
+    const Case cases[] = {
+        {"first launch", [](eng::Store&) {}, [](InitScript&) {},
+         [](const eng::Store& s) {
+             if (s.entries().empty()) return Saved::Absent;
+             bool whole = s.getInt("Lauched") == 1 && s.getInt("Music") == 1 &&
+                          s.getInt("Sound") == 1 && s.getInt("Lifes") == 5 && s.hasKey("Gems");
+             return whole ? Saved::Whole : Saved::Half;
+         }},
+        {"boost purchase",
+         [](eng::Store& s) {
+             for (const char* key : {"Lauched", "Music", "Sound"}) s.setInt(key, 1);
+             s.setInt("Lifes", 5);
+             s.setInt("Gems", 10);
+         },
+         [](InitScript& p) { p.BuyBoost(BoostType::FireBallBoost, 1, 3); },
+         [](const eng::Store& s) {
+             int gems = s.getInt("Gems"), stock = s.getInt("FireBallBoost");
+             if (gems == 10 && stock == 0) return Saved::Absent;
+             return gems == 7 && stock == 1 ? Saved::Whole : Saved::Half;
+         }},
+    };
+    for (const Case& c : cases) {
+        bool sawAbsent = false, sawWhole = false;
+        std::ostringstream log;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(c.name) + ", killed at write " + std::to_string(k));
+            TempDir dir;
+            c.prepare(*eng::Store::open(dir.path(), log));
+            const auto end = testutil::KillAtWrite::run(k, [&](testutil::KillAtWrite& killer) {
+                InitScript::ResetStatics();
+                auto store = eng::Store::open(dir.path(), log);
+                killer.arm(*store);
+                eng::Scene scene(eng::SceneServices{store.get()});
+                c.act(*scene.createObject("Profile")->addComponent<InitScript>());
+                return true;
+            });
+            ASSERT_NE(end, testutil::KillAtWrite::End::Failed);
+            auto store = eng::Store::open(dir.path(), log);
+            const Saved saved = c.saved(*store);
+            EXPECT_NE(saved, Saved::Half);
+            sawAbsent |= saved == Saved::Absent;
+            sawWhole |= saved == Saved::Whole;
+            if (saved == Saved::Absent) {
+                // The next start finishes the save: the setup runs again, sound and music on.
+                InitScript::ResetStatics();
+                eng::Scene scene(eng::SceneServices{store.get()});
+                scene.createObject("Profile")->addComponent<InitScript>();
+                EXPECT_EQ(store->getInt("Sound"), 1);
+                EXPECT_EQ(store->getInt("Music"), 1);
+                EXPECT_EQ(store->getInt("Lifes"), 5);
+            }
+            if (end == testutil::KillAtWrite::End::Finished) break;
+            ASSERT_LT(k, 30);
+        }
+        EXPECT_TRUE(sawAbsent) << c.name;
+        EXPECT_TRUE(sawWhole) << c.name;
+        EXPECT_EQ(log.str(), "") << c.name;
+    }
+    InitScript::ResetStatics();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "KillAtWrite.h"
 #include "TempDir.h"
 #include "app/SimRunner.h"
 #include "engine/GameObject.h"
@@ -432,6 +433,48 @@ TEST(FlowScenario, ProfileSurvivesTheProcessBeingKilledDuringAWin) {
         EXPECT_TRUE(score == 60 || score == 210) << k.name << ": " << score;
         EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), score == 60 ? 2 : 3) << k.name;
     }
+}
+
+// A win's result is one save: the life back, the stars and the score. Killed at any
+// write, the profile holds all three or none; stars without the score would show the
+// level won on the map and still keep the next one locked.
+TEST(FlowScenario, AWinsResultIsWholeOrAbsentWhereverAKillFalls) {
+    bool sawAbsent = false, sawWhole = false;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("killed at write " + std::to_string(k));
+        TempDir dir;
+        Prepare(dir.path(), [](eng::Store& s) {
+            s.setInt("Lauched", 1);
+            s.setInt("Gems", 7);
+            s.setInt("Lifes", 2);
+        });
+        const auto end = testutil::KillAtWrite::run(k, [&](testutil::KillAtWrite& killer) {
+            SimRunner sim(Options(1, dir.path()));
+            std::string error;
+            if (!sim.start(&error) || !sim.runUntil([&] { return sim.gateOpen(); }, 900))
+                return false;
+            killer.arm(sim.scene().store());
+            sim.fire(WinningAim(sim));
+            Watch w;
+            return PlayToTheEnd(sim, w) && w.sawWin;
+        });
+        ASSERT_NE(end, testutil::KillAtWrite::End::Failed);
+        std::string log;
+        auto store = Reopen(dir.path(), &log);
+        EXPECT_EQ(log, "");
+        const bool stars = store->hasKey("Level.001.StarsCount"), score = store->hasKey("Score1");
+        const int lifes = store->getInt("Lifes", -1);
+        const bool absent = !stars && !score && lifes == 2;
+        const bool whole = stars && score && lifes == 3 && store->getInt("Score1") > 0;
+        EXPECT_TRUE(absent || whole)
+            << "stars " << stars << ", score " << score << ", lives " << lifes;
+        sawAbsent |= absent;
+        sawWhole |= whole;
+        if (end == testutil::KillAtWrite::End::Finished) break;
+        ASSERT_LT(k, 30);
+    }
+    EXPECT_TRUE(sawAbsent);
+    EXPECT_TRUE(sawWhole);
 }
 
 }  // namespace
