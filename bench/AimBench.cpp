@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "extras/DrawLine.h"
 #include "extras/LinePoint.h"
+#include "level/GameContext.h"
 #include "level/Layers.h"
 #include "level/mainscript.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace eng;
 using riverpop::DrawLine;
+using riverpop::Game;
 using riverpop::mainscript;
 namespace Layers = riverpop::Layers;
 
@@ -35,8 +37,6 @@ constexpr float kPitchX = 0.62f, kPitchY = 0.536f, kBubble = 0.468f;
 class AimBoard {
   public:
     AimBoard() {
-        mainscript::ResetStatics();
-        DrawLine::ResetStatics();
         GameObject* cam = scene_.createObject("Main Camera");
         cam->setTag("MainCamera");
         camera_ = cam->addComponent<Camera>();
@@ -58,14 +58,14 @@ class AimBoard {
         }
         GameObject* controller = scene_.createObject("controller");
         controller->setActive(false);
-        mainscript::Instance = controller->addComponent<mainscript>();
+        Game(scene_).mainscript.Instance = controller->addComponent<mainscript>();
         GameObject* cell = scene_.createObject("boxCatapult");
         cell->setPosition({kStart, 0});
         GameObject* bubble = scene_.createObject("ball");
         bubble->setPosition({kStart, 0});
         bubble->addComponent<SpriteRenderer>()->sprite = scene_.resources().sprite("ball_green");
         cell->addComponent<riverpop::Grid>()->busy = bubble;
-        mainscript::Instance->boxCatapult = cell;
+        Game(scene_).mainscript.Instance->boxCatapult = cell;
 
         scene_.registerTemplate("Prefabs/AimDot", [](Scene& s) {
             GameObject* dot = s.createObject("AimDot");
@@ -86,7 +86,6 @@ class AimBoard {
         scene_.input().pointerPress(sweep_[0]);
         scene_.frame(kDt);
     }
-    ~AimBoard() { mainscript::ResetStatics(); }
 
     Scene& scene() { return scene_; }
     DrawLine& line() { return *line_; }
@@ -120,7 +119,7 @@ void AimUpdatePointerMoving(benchmark::State& state) {
         board.scene().input().pointerMove(board.nextPointer());
         board.line().update();
     }
-    benchmark::DoNotOptimize(DrawLine::waypoints);
+    benchmark::DoNotOptimize(Game(board.scene()).DrawLine.waypoints);
 }
 BENCHMARK(AimUpdatePointerMoving)->Unit(benchmark::kMicrosecond);
 
@@ -129,7 +128,7 @@ void AimUpdatePointerResting(benchmark::State& state) {
     AimBoard board;
     board.line().update();
     for (auto _ : state) board.line().update();
-    benchmark::DoNotOptimize(DrawLine::waypoints);
+    benchmark::DoNotOptimize(Game(board.scene()).DrawLine.waypoints);
 }
 BENCHMARK(AimUpdatePointerResting)->Unit(benchmark::kMicrosecond);
 

@@ -21,6 +21,7 @@
 #include "bubbles/ball.h"
 #include "bubbles/bouncer.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
@@ -72,7 +73,7 @@ class FullBoard {
     // A settled bubble in the free bottom row that pops: under two bubbles of one colour
     // (the place nearest the middle), of their colour.
     eng::GameObject* landShot() {
-        creatorBall& cb = *creatorBall::Instance.get();
+        creatorBall& cb = *Game(sim_->scene()).creatorBall.Instance.get();
         auto tagAt = [&](int c) {
             eng::GameObject* b = cb.GetSquare(69, c)->getComponent<Grid>()->Busy();
             return b ? b->tag() : std::string();
@@ -147,7 +148,7 @@ void CleanupFullBoard(benchmark::State& state) {
             state.SkipWithError("the full board did not build");
             return;
         }
-        mainscript& ms = *mainscript::Instance.get();
+        mainscript& ms = *Game(board.sim().scene()).mainscript.Instance.get();
         eng::GameObject* shot = board.landShot();
 
         auto t0 = Clock::now();
@@ -205,7 +206,7 @@ void CleanupWalkFullBoard(benchmark::State& state) {
         state.SkipWithError("the full board did not build");
         return;
     }
-    mainscript& ms = *mainscript::Instance.get();
+    mainscript& ms = *Game(board.sim().scene()).mainscript.Instance.get();
     for (auto _ : state) benchmark::DoNotOptimize(CleanupWalk(ms, board.sim().scene()).starts);
 }
 BENCHMARK(CleanupWalkFullBoard)->ArgName("colours")->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);

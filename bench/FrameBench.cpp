@@ -18,12 +18,14 @@
 #include "app/SimRunner.h"
 #include "bubbles/ball.h"
 #include "engine/GameObject.h"
+#include "level/GameContext.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
 
 namespace {
 
 using riverpop::AutoPlayer;
+using riverpop::Game;
 using riverpop::mainscript;
 using riverpop::SimOptions;
 using riverpop::SimRunner;
@@ -44,17 +46,17 @@ std::unique_ptr<SimRunner> FullBoard(benchmark::State& state) {
     return sim;
 }
 
-void Describe(benchmark::State& state) {
-    if (mainscript* ms = mainscript::Instance.get(); ms && ms->Balls)
+void Describe(benchmark::State& state, SimRunner& sim) {
+    if (mainscript* ms = Game(sim.scene()).mainscript.Instance.get(); ms && ms->Balls)
         state.counters["bubbles"] = static_cast<double>(ms->Balls->childCount());
-    if (riverpop::creatorBall* cb = riverpop::creatorBall::Instance.get())
+    if (riverpop::creatorBall* cb = Game(sim.scene()).creatorBall.Instance.get())
         state.counters["cells"] = static_cast<double>(cb->squares.size());
 }
 
 void FullBoardFrameIdle(benchmark::State& state) {
     auto sim = FullBoard(state);
     if (!sim) return;
-    Describe(state);
+    Describe(state, *sim);
     for (auto _ : state) sim->frame();
 }
 BENCHMARK(FullBoardFrameIdle)
@@ -62,8 +64,8 @@ BENCHMARK(FullBoardFrameIdle)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-bool ShotInFlight() {
-    mainscript* ms = mainscript::Instance.get();
+bool ShotInFlight(SimRunner& sim) {
+    mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
     eng::GameObject* b = ms ? ms->newBall2.get() : nullptr;
     auto* bc = b ? b->getComponent<riverpop::ball>() : nullptr;
     return bc && bc->setTarget;
@@ -75,14 +77,14 @@ bool ShotInFlight() {
 void FullBoardFrameShotInFlight(benchmark::State& state) {
     auto sim = FullBoard(state);
     if (!sim) return;
-    Describe(state);
+    Describe(state, *sim);
     const float angles[] = {80, 100, 40, 140};
     int shots = 0;
     for (auto _ : state) {
-        if (!ShotInFlight()) {
+        if (!ShotInFlight(*sim)) {
             state.PauseTiming();
             if (++shots % 8 == 0) {
-                sim.reset();  // its statics go before the next board sets its own
+                sim.reset();
                 sim = FullBoard(state);
             }
             if (!sim || !sim->runUntil([&] { return sim->gateOpen(); }, 3000)) {

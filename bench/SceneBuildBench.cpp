@@ -28,7 +28,6 @@ void BuildGameSceneFullBoard(benchmark::State& state) {
     size_t bubbles = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        GameScene::ResetStatics();
         auto scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, &resources, &audio});
         GameScene::RegisterAll(*scene);
         scene->store().setInt("OpenLevel", 1);
@@ -40,7 +39,6 @@ void BuildGameSceneFullBoard(benchmark::State& state) {
         state.PauseTiming();
         if (eng::GameObject* holder = scene->find("-Ball")) bubbles = holder->childCount();
         scene.reset();
-        GameScene::ResetStatics();
         state.ResumeTiming();
     }
     state.counters["bubbles"] = static_cast<double>(bubbles);

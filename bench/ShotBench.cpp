@@ -9,10 +9,12 @@
 
 #include "app/SimRunner.h"
 #include "engine/Math.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 
 namespace {
 
+using riverpop::Game;
 using riverpop::mainscript;
 using riverpop::SimOptions;
 using riverpop::SimRunner;
@@ -42,7 +44,10 @@ void WholeShotOnFullBoard(benchmark::State& state) {
 
         sim->fire(aim);
         bool done = sim->runUntil(
-            [&] { return !mainscript::Instance->newBall2 && !mainscript::Instance->checkBall; },
+            [&] {
+                return !Game(sim->scene()).mainscript.Instance->newBall2 &&
+                       !Game(sim->scene()).mainscript.Instance->checkBall;
+            },
             600);
 
         state.PauseTiming();

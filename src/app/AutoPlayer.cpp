@@ -10,6 +10,7 @@
 #include "bubbles/Grid.h"
 #include "bubbles/LockLevelRounded.h"
 #include "engine/GameObject.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
@@ -78,7 +79,7 @@ eng::Vec2 AutoPlayer::Direction(float degrees) {
 }
 
 std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
     if (!ms || !ms->boxCatapult) return std::nullopt;
     Grid* cat = ms->boxCatapult->getComponent<Grid>();
     if (!cat || !cat->Busy()) return std::nullopt;
@@ -86,7 +87,7 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
 
     // A round board eases into its new angle after every hit; aim once it has (nearly)
     // come to rest, as a player would.
-    if (LockLevelRounded* wheel = LockLevelRounded::Instance.get()) {
+    if (LockLevelRounded* wheel = Game(sim.scene()).LockLevelRounded.Instance.get()) {
         float left = std::fabs(
             std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f));
         if (left > kSettledWheel) {
@@ -105,13 +106,14 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
     };
     if (!predictor.ready()) return aimAt(90);
 
-    BoardModel board = BoardModel::Current();
+    BoardModel board = BoardModel::Current(sim.scene());
     uint8_t current = BoardModel::KindOf(cat->Busy()->tag());
     uint8_t next = sec && sec->Busy() ? BoardModel::KindOf(sec->Busy()->tag()) : BoardModel::kEmpty;
     // The catapult bubble is recoloured while its colour is off the board, so only a next
     // bubble whose colour is on the board is worth swapping in.
     bool canSwap = next != current && next >= 1 && next <= 5 && board.hasColour(next) &&
-                   GamePlay::GameStatus() == GameState::Playing && !Grid::waitForAnim;
+                   Game(sim.scene()).GamePlay.GameStatus() == GameState::Playing &&
+                   !Game(sim.scene()).Grid.waitForAnim;
 
     // The fan of aims: where each settles (and the cell it may take instead).
     int count = static_cast<int>((kMaxAngle - kMinAngle) / kAngleStep) + 1;
@@ -156,7 +158,7 @@ std::optional<eng::Vec3> AutoPlayer::ChooseShot(SimRunner& sim) {
     }
 
     Goal goal;
-    goal.mode = LevelData::mode;
+    goal.mode = Game(sim.scene()).LevelData.mode;
     goal.needed = goal.mode == ModeGame::Vertical ? 6 - ms->TargetCounter
                                                   : ms->TotalTargets - ms->TargetCounter;
     if (goal.mode != ModeGame::Rounded) goal.depth = board.goalDepth();

@@ -5,6 +5,7 @@
 
 #include "bubbles/ball.h"
 #include "engine/GameObject.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/GameTypes.h"
 #include "level/Layers.h"
@@ -34,11 +35,12 @@ BoardModel::BoardModel(int rows, bool rounded) : rounded_(rounded) {
             anchor_[static_cast<size_t>(c)] = 1;
 }
 
-BoardModel BoardModel::Current() {
-    mainscript* ms = mainscript::Instance.get();
-    creatorBall* cb = creatorBall::Instance.get();
+BoardModel BoardModel::Current(eng::Scene& scene) {
+    GameContext& game = Game(scene);
+    mainscript* ms = game.mainscript.Instance.get();
+    creatorBall* cb = game.creatorBall.Instance.get();
     int rows = cb ? static_cast<int>(cb->squares.size()) / kColumns : 0;
-    BoardModel m(rows, LevelData::mode == ModeGame::Rounded);
+    BoardModel m(rows, game.LevelData.mode == ModeGame::Rounded);
     m.readLevel(ms, cb);
     return m;
 }
@@ -79,7 +81,7 @@ void BoardModel::readLevel(mainscript* ms, creatorBall* cb) {
     if (rounded_) {
         for (size_t i = 0; i < n; ++i) anchor_[i] = kind_[i] == kChicken;
     } else if (eng::GameObject* top = ms->TopBorder.get()) {
-        float limit = GamePlay::bei * 0.5f;
+        float limit = Game(*ms).GamePlay.bei * 0.5f;
         for (size_t i = 0; i < n; ++i)
             if (eng::GameObject* c = cb->squares[i].get())
                 anchor_[i] = top->position().y - c->position().y <= limit;

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class Scene;
+}
+
 namespace riverpop {
 
 class mainscript;
@@ -19,8 +23,8 @@ class BoardModel {
     static constexpr int kColumns = 11;
     static uint8_t KindOf(const std::string& tag);
 
-    // The cells and settled bubbles of the running level.
-    static BoardModel Current();
+    // The cells and settled bubbles of the level running in the scene.
+    static BoardModel Current(eng::Scene& scene);
     // A board of `rows` empty rows; row 0 touches the top unless the board is round.
     BoardModel(int rows, bool rounded);
 

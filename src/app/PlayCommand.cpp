@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "engine/SdlAudioOut.h"
 #include "engine/SdlWindow.h"
 #include "engine/Store.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 #include "scenes/GameScene.h"
 
@@ -45,6 +47,10 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     eng::Resources resources(eng::Resources::locateAssets(argv0, assets));
     eng::SdlAudioOut audio;
     eng::Scene scene(eng::SceneServices{store.get(), &resources, &audio});
+    GameOptions game;
+    // The development keys (W, L, D, M) are for the developer's own window only.
+    game.developmentKeys = std::getenv("RIVERPOP_DEV") != nullptr;
+    GameContext::Create(scene, game);
     scene.random().setSeed(seed);
     GameScene::RegisterAll(scene);
     eng::SdlWindow window(scene);
@@ -60,7 +66,7 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
         scene.loadScene("menu");
     }
     while (window.runFrame()) {
-        if (mainscript::requestQuit) break;
+        if (Game(scene).mainscript.requestQuit) break;
         // Escape on the title screen quits; elsewhere the back key is the game's own.
         if (scene.sceneName() == "menu" && scene.input().key(eng::Key::Escape)) break;
     }

@@ -9,6 +9,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -47,13 +48,13 @@ bool boxFaces(const eng::GameObject* o, Faces& f) {
 }  // namespace
 
 ShotPredictor::ShotPredictor(eng::Scene& scene) : scene_(scene) {
-    mainscript* ms = mainscript::Instance.get();
-    creatorBall* cb = creatorBall::Instance.get();
+    mainscript* ms = Game(scene_).mainscript.Instance.get();
+    creatorBall* cb = Game(scene_).creatorBall.Instance.get();
     if (!ms || !cb || !ms->boxCatapult) return;
     Grid* cat = ms->boxCatapult->getComponent<Grid>();
     eng::GameObject* bubble = cat ? cat->Busy() : nullptr;
     if (!bubble) return;
-    rounded_ = LevelData::mode == ModeGame::Rounded;
+    rounded_ = Game(scene_).LevelData.mode == ModeGame::Rounded;
     origin_ = bubble->position().xy();
     if (auto* circle = bubble->getComponent<eng::CircleCollider2D>()) {
         eng::Vec3 s = bubble->lossyScale();
@@ -66,7 +67,7 @@ ShotPredictor::ShotPredictor(eng::Scene& scene) : scene_(scene) {
     if (boxFaces(ms->TopBorder.get(), f)) topY_ = f.bottom - rest;
     lostBelow_ = ball::kLostBelow;
     longestPath_ = ball::kLongestFlight * kFlightSpeed;
-    searchStep_ = GamePlay::bei * 0.2f;
+    searchStep_ = Game(scene_).GamePlay.bei * 0.2f;
 
     cells_.resize(cb->squares.size());
     eng::Vec2 lo{kInf, kInf}, hi{-kInf, -kInf};
@@ -249,7 +250,7 @@ int ShotPredictor::landingCell(eng::Vec2 stop, int* tied) const {
         if (tied) *tied = other;
         return best;
     };
-    int cell = search(GamePlay::bei * 0.1f);
+    int cell = search(Game(scene_).GamePlay.bei * 0.1f);
     // The search circle grows without limit in the game; a bubble this far from any free
     // cell is as good as lost to the player.
     for (int k = 1; cell < 0 && k <= 40; ++k) cell = search(searchStep_ * static_cast<float>(k));

@@ -20,6 +20,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/JsonText.h"
 #include "level/LevelData.h"
@@ -46,7 +47,6 @@ SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {
 SimRunner::~SimRunner() {
     scene_.reset();
     store_.reset();
-    GameScene::ResetStatics();
     if (!tempDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tempDir_, ec);
@@ -54,7 +54,6 @@ SimRunner::~SimRunner() {
 }
 
 bool SimRunner::start(std::string* error) {
-    GameScene::ResetStatics();
     std::string dir = options_.dataDir;
     if (dir.empty()) {
         char templ[] = "/tmp/riverpop-sim-XXXXXX";
@@ -74,6 +73,8 @@ bool SimRunner::start(std::string* error) {
     audio_ = std::make_unique<eng::RecordingAudioOut>();
     scene_ = std::make_unique<eng::Scene>(
         eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
+    // A game of its own: nothing carries over from another run.
+    GameContext::Create(*scene_);
     scene_->random().setSeed(options_.seed);
     scene_->setFrameEndHook([this](eng::Scene&) { afterGameFrame(); });
     GameScene::RegisterAll(*scene_);
@@ -84,8 +85,9 @@ bool SimRunner::start(std::string* error) {
     sounds.push_back("music");
     for (const char* name : sounds)
         if (auto clip = resources_->clip(name)) SoundCache()[name] = clip;
-    if (creatorBall::Instance && !creatorBall::Instance->loadError.empty()) {
-        if (error) *error = creatorBall::Instance->loadError;
+    if (Game(*scene_).creatorBall.Instance &&
+        !Game(*scene_).creatorBall.Instance->loadError.empty()) {
+        if (error) *error = Game(*scene_).creatorBall.Instance->loadError;
         return false;
     }
     return true;
@@ -102,11 +104,11 @@ void SimRunner::afterGameFrame() {
     // The press given after the previous game frame has now been read.
     pressPending_ = false;
     handlePopups();
-    if (movesAtWin_ < 0 && GamePlay::GameStatus() == GameState::Win)
-        movesAtWin_ = static_cast<int>(LevelData::LimitAmount());
+    if (movesAtWin_ < 0 && Game(*scene_).GamePlay.GameStatus() == GameState::Win)
+        movesAtWin_ = static_cast<int>(Game(*scene_).LevelData.LimitAmount());
     if (!script_) return;
     if (script_->next < script_->aims.size() || options_.autoplay) {
-        bool terminal = GamePlay::GameStatus() == GameState::GameOver || levelOver();
+        bool terminal = Game(*scene_).GamePlay.GameStatus() == GameState::GameOver || levelOver();
         if (terminal) {
             script_->next = script_->aims.size();
             script_->autoplayDone = true;
@@ -163,7 +165,8 @@ bool clickButton(eng::GameObject* root, const char* name) {
 }  // namespace
 
 bool SimRunner::pressSwap() {
-    if (!clickButton(scene_->find("Canvas"), "Change") || !Grid::waitForAnim) return false;
+    if (!clickButton(scene_->find("Canvas"), "Change") || !Game(*scene_).Grid.waitForAnim)
+        return false;
     swapPressed_ = true;
     return true;
 }
@@ -189,7 +192,7 @@ void SimRunner::handlePopups() {
 
 bool SimRunner::levelOver() const {
     eng::Scene& s = *scene_;
-    GameState st = GamePlay::GameStatus();
+    GameState st = Game(*scene_).GamePlay.GameStatus();
     if (st == GameState::Win) return activeChild(s, "Canvas", "MenuComplete") != nullptr;
     if (st == GameState::GameOver)
         return activeChild(s, "Canvas", "MenuGameOver") != nullptr ||
@@ -198,12 +201,13 @@ bool SimRunner::levelOver() const {
 }
 
 bool SimRunner::gateOpen() const {
-    mainscript* ms = mainscript::Instance.get();
-    if (!ms || mainscript::StopControl || ms->newBall2 || ms->checkBall) return false;
-    GameState st = GamePlay::GameStatus();
+    mainscript* ms = Game(*scene_).mainscript.Instance.get();
+    if (!ms || Game(*scene_).mainscript.StopControl || ms->newBall2 || ms->checkBall) return false;
+    GameState st = Game(*scene_).GamePlay.GameStatus();
     if (st != GameState::Playing && st != GameState::WaitForChicken) return false;
     // The board must be still, so that where a shot lands never depends on the frame rate.
-    if (creatorBall::Instance && creatorBall::Instance->scrolling()) return false;
+    if (Game(*scene_).creatorBall.Instance && Game(*scene_).creatorBall.Instance->scrolling())
+        return false;
     if (ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0) return false;
     if (ms->Balls)
         for (auto* b : ms->Balls->children())
@@ -213,11 +217,11 @@ bool SimRunner::gateOpen() const {
     if (!cat || !cat->Busy()) return false;
     auto* b = cat->Busy()->getComponent<ball>();
     return b && b->newBall && !b->launched && !b->setTarget && cat->Busy()->activeInHierarchy() &&
-           !Grid::waitForAnim;
+           !Game(*scene_).Grid.waitForAnim;
 }
 
 bool SimRunner::idle() const {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*scene_).mainscript.Instance.get();
     if (!ms) return true;
     if (pressPending_) return false;
     eng::Scene& s = *scene_;
@@ -225,13 +229,14 @@ bool SimRunner::idle() const {
     if (ms->newBall || ms->newBall2 || ms->checkBall || ms->cleanupsRunning > 0 ||
         ms->chickenRescuesRunning > 0)
         return false;
-    if (creatorBall::Instance && creatorBall::Instance->scrolling()) return false;
+    if (Game(*scene_).creatorBall.Instance && Game(*scene_).creatorBall.Instance->scrolling())
+        return false;
     // A round board still easing into its turn is not idle either: where it rests would
     // depend on the frame the run happens to end in.
-    if (LockLevelRounded* wheel = LockLevelRounded::Instance.get())
+    if (LockLevelRounded* wheel = Game(*scene_).LockLevelRounded.Instance.get())
         if (!wheel->gameObject().rotationQ().approxEquals(wheel->newRot)) return false;
     if (s.findFirstWithTag("Ball")) return false;
-    GameState st = GamePlay::GameStatus();
+    GameState st = Game(*scene_).GamePlay.GameStatus();
     if (st != GameState::Playing) return false;
     return gateOpen();
 }
@@ -262,8 +267,9 @@ void SimRunner::fire(eng::Vec3 world) {
 }
 
 eng::Vec3 SimRunner::cellCentre(int row, int col) const {
-    if (creatorBall::Instance)
-        if (eng::GameObject* c = creatorBall::Instance->GetSquare(row, col)) return c->position();
+    if (Game(*scene_).creatorBall.Instance)
+        if (eng::GameObject* c = Game(*scene_).creatorBall.Instance->GetSquare(row, col))
+            return c->position();
     return {};
 }
 
@@ -273,7 +279,8 @@ void SimRunner::run() {
     script_ = &script;
     auto finished = [&] {
         bool scripted = options_.autoplay ? script.autoplayDone : script.next >= script.aims.size();
-        if (options_.autoplay && (levelOver() || GamePlay::GameStatus() == GameState::GameOver))
+        if (options_.autoplay &&
+            (levelOver() || Game(*scene_).GamePlay.GameStatus() == GameState::GameOver))
             scripted = true;
         return scripted && idle();
     };
@@ -283,8 +290,8 @@ void SimRunner::run() {
 
 std::vector<SimBubble> SimRunner::board() const {
     std::vector<SimBubble> out;
-    mainscript* ms = mainscript::Instance.get();
-    creatorBall* cb = creatorBall::Instance.get();
+    mainscript* ms = Game(*scene_).mainscript.Instance.get();
+    creatorBall* cb = Game(*scene_).creatorBall.Instance.get();
     if (!ms || !ms->Balls || !cb) return out;
     for (auto* b : ms->Balls->children()) {
         auto* bc = b->getComponent<ball>();
@@ -316,7 +323,7 @@ std::vector<SimBubble> SimRunner::board() const {
 
 std::vector<std::string> SimRunner::launcher() const {
     std::vector<std::string> out;
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*scene_).mainscript.Instance.get();
     if (!ms) return out;
     for (auto* ref : {&ms->boxCatapult, &ms->boxSecond}) {
         Grid* g = ref->get() ? (*ref)->getComponent<Grid>() : nullptr;
@@ -326,13 +333,13 @@ std::vector<std::string> SimRunner::launcher() const {
 }
 
 std::string SimRunner::resultJson() const {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*scene_).mainscript.Instance.get();
     nlohmann::ordered_json result;
     result["level"] = options_.level;
-    result["mode"] = ModeGameName(LevelData::mode);
-    result["state"] = GameStateName(GamePlay::GameStatus());
-    result["score"] = mainscript::score;
-    result["moves_left"] = static_cast<int>(LevelData::LimitAmount());
+    result["mode"] = ModeGameName(Game(*scene_).LevelData.mode);
+    result["state"] = GameStateName(Game(*scene_).GamePlay.GameStatus());
+    result["score"] = Game(*scene_).mainscript.score;
+    result["moves_left"] = static_cast<int>(Game(*scene_).LevelData.LimitAmount());
     result["stars"] = ms ? ms->stars : 0;
     result["target_counter"] = ms ? ms->TargetCounter : 0;
     result["total_targets"] = ms ? ms->TotalTargets : 0;

@@ -57,7 +57,7 @@ class SimRunner {
     std::string resultJson() const;
 
     // Pieces for tests and the built-in player.
-    eng::Scene& scene() { return *scene_; }
+    eng::Scene& scene() const { return *scene_; }
     void frame();
     bool gateOpen() const;
     bool idle() const;

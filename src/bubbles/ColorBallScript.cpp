@@ -5,6 +5,7 @@
 #include "engine/Animation.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 
 namespace riverpop {
@@ -28,12 +29,12 @@ void ColorBallScript::SetColorIndex(int color) {
 }
 
 void ColorBallScript::ChangeRandomColor() {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     if (ms) ms->GetColorsInGame();
     // With no colour left on the board the bubble keeps the colour it has.
-    if (mainscript::colorsDict.empty()) return;
-    int k = random().range(0, static_cast<int>(mainscript::colorsDict.size()));
-    SetColor(mainscript::colorsDict[k]);
+    if (Game(*this).mainscript.colorsDict.empty()) return;
+    int k = random().range(0, static_cast<int>(Game(*this).mainscript.colorsDict.size()));
+    SetColor(Game(*this).mainscript.colorsDict[k]);
     if (auto* anim = gameObject().getComponent<eng::Animation>()) anim->stop();
 }
 

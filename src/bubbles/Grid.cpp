@@ -5,13 +5,12 @@
 #include "engine/Collider2D.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 
 namespace riverpop {
-
-bool Grid::waitForAnim = false;
 
 void Grid::awake() {
     const std::string& n = gameObject().name();
@@ -48,7 +47,7 @@ void Grid::update() {
     if (role_ == Role::Board) return;
     // Filling.
     if (!Busy()) {
-        if (role_ == Role::Catapult && !waitForAnim) {
+        if (role_ == Role::Catapult && !Game(*this).Grid.waitForAnim) {
             Grid* second = boxSecond ? boxSecond->getComponent<Grid>() : nullptr;
             if (!second)
                 if (eng::GameObject* o = scene().find("boxSecond"))
@@ -63,16 +62,17 @@ void Grid::update() {
                     bo->bounceToCatapult(gameObject().position());
                 busy = b;
             }
-        } else if (role_ == Role::Second && !waitForAnim) {
-            GameState st = GamePlay::GameStatus();
+        } else if (role_ == Role::Second && !Game(*this).Grid.waitForAnim) {
+            GameState st = Game(*this).GamePlay.GameStatus();
             bool feeding =
                 st == GameState::Playing || st == GameState::Win || st == GameState::WaitForChicken;
-            if (feeding && LevelData::LimitAmount() > 0 && mainscript::Instance)
-                busy = mainscript::Instance->createFirstBall(gameObject().position());
+            if (feeding && Game(*this).LevelData.LimitAmount() > 0 &&
+                Game(*this).mainscript.Instance)
+                busy = Game(*this).mainscript.Instance->createFirstBall(gameObject().position());
         }
     }
     // Releasing.
-    if (eng::GameObject* b = Busy(); b && !waitForAnim) {
+    if (eng::GameObject* b = Busy(); b && !Game(*this).Grid.waitForAnim) {
         float d = eng::distance(b->position(), gameObject().position());
         if (role_ == Role::Catapult) {
             if (auto* bc = b->getComponent<ball>(); bc && bc->setTarget) busy = nullptr;

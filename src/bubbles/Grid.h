@@ -10,7 +10,6 @@ class Grid : public eng::Component {
     eng::ObjRef busy;
     float offset = 0;
     eng::ObjRef boxFirst, boxSecond;
-    static bool waitForAnim;
 
     eng::GameObject* Busy() const { return busy.get(); }
     void SetBusy(eng::GameObject* value);

@@ -2,20 +2,19 @@
 
 #include "engine/Scene.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 
 namespace riverpop {
 
-eng::Ref<LockLevelRounded> LockLevelRounded::Instance;
-
 void LockLevelRounded::start() {
-    Instance = this;
+    Game(*this).LockLevelRounded.Instance = this;
     staticPos = gameObject().position();
     newRot = eng::ZRotation{};
 }
 
 void LockLevelRounded::Rotate(eng::Vec3, eng::Vec3 ballPos) {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::Vec3 catapult =
         ms && ms->boxCatapult ? ms->boxCatapult->position() : eng::Vec3{0, -4.3f, 0};
     eng::Vec3 board = gameObject().position();
@@ -26,7 +25,8 @@ void LockLevelRounded::Rotate(eng::Vec3, eng::Vec3 ballPos) {
     // A turn about (0, 0, -1): positive angles turn clockwise as the player sees it.
     newRot = gameObject().rotationQ() * eng::ZRotation::fromDegrees(-angle);
     addForce = true;
-    if (SoundBase::Instance) SoundBase::Instance->Play(SoundBase::Instance->kreakWheel);
+    if (Game(*this).SoundBase.Instance)
+        Game(*this).SoundBase.Instance->Play(Game(*this).SoundBase.Instance->kreakWheel);
 }
 
 void LockLevelRounded::update() {

@@ -6,7 +6,6 @@ namespace riverpop {
 
 class LockLevelRounded : public eng::Component {
   public:
-    static eng::Ref<LockLevelRounded> Instance;
     eng::Vec3 staticPos;
     float angle = 0;
     eng::ZRotation newRot;

@@ -3,6 +3,7 @@
 #include "engine/AnimationCurve.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/mainscript.h"
 
@@ -13,8 +14,8 @@ void SmoothMove::start() {
     eng::GameObject& o = gameObject();
     if (eng::GameObject* holder = o.parent())
         if (eng::GameObject* meshes = s.find("-Meshes")) holder->setParent(meshes, true);
-    if (GamePlay::GameStatus() != GameState::Playing) {
-        if (mainscript::Instance) mainscript::Instance->TargetCounter += 1;
+    if (Game(*this).GamePlay.GameStatus() != GameState::Playing) {
+        if (Game(*this).mainscript.Instance) Game(*this).mainscript.Instance->TargetCounter += 1;
         counted = true;
         return;
     }
@@ -25,7 +26,7 @@ eng::Routine SmoothMove::StartMove() {
     eng::Scene& s = scene();
     eng::GameObject& o = gameObject();
     if (auto* sr = o.getComponentInChildren<eng::SpriteRenderer>()) sr->setSortingLayer("UI layer");
-    if (mainscript::Instance) mainscript::Instance->TargetCounter += 1;
+    if (Game(*this).mainscript.Instance) Game(*this).mainscript.Instance->TargetCounter += 1;
     counted = true;
     eng::Vec3 p = o.position();
     eng::AnimationCurve xc({{0, p.x}, {0.5f, targetPos.x}});
@@ -35,7 +36,7 @@ eng::Routine SmoothMove::StartMove() {
     float speed = s.random().range(0.4f, 0.6f);
     float t = 0;
     while (true) {
-        if (t >= GamePlay::bei) {
+        if (t >= Game(*this).GamePlay.bei) {
             s.destroy(&o);
             co_return;
         }

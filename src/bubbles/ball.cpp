@@ -17,6 +17,7 @@
 #include "extras/EffeArma.h"
 #include "extras/OtterAnim.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -25,13 +26,11 @@
 
 namespace riverpop {
 
-int ball::fireworks = 0;
-
 namespace {
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 bool contains(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
-void play(const std::shared_ptr<const eng::AudioClip>& clip) {
-    if (SoundBase::Instance && clip) SoundBase::Instance->Play(clip);
+void play(const eng::Component& c, const std::shared_ptr<const eng::AudioClip>& clip) {
+    if (auto* sounds = Game(c).SoundBase.Instance.get(); sounds && clip) sounds->Play(clip);
 }
 ball* ballOf(eng::GameObject* o) { return o ? o->getComponent<ball>() : nullptr; }
 }  // namespace
@@ -67,7 +66,7 @@ void ball::start() {
     meshPos = {-1000, -1000, -10};
     dropTarget = gameObject().position();
     Meshes = s.find("-Ball");
-    if (mainscript* ms = mainscript::Instance.get()) {
+    if (mainscript* ms = Game(*this).mainscript.Instance.get()) {
         bottomBorder = ms->bottomBorder;
         topBorder = ms->topBorder;
         leftBorder = ms->leftBorder;
@@ -84,18 +83,18 @@ bool ball::ClickOnGUI(eng::Vec3) const { return scene().pointerOverUi(); }
 
 void ball::update() {
     eng::Scene& s = scene();
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::Input& in = input();
     if (ms && in.pointerReleasedThisFrame() && !in.consumedByUi() && !ClickOnGUI({}) && !launched &&
         !setTarget && !ms->newBall2 && newBall) {
-        GameState st = GamePlay::GameStatus();
+        GameState st = Game(*this).GamePlay.GameStatus();
         // No throw once the moves are spent: the catapult may still hold a bubble while the
         // last shot's clean-up runs, and a shot then would be a move below zero.
         bool playing = st == GameState::Playing || st == GameState::WaitForChicken;
-        if (playing && LevelData::LimitAmount() > 0) {
+        if (playing && Game(*this).LevelData.LimitAmount() > 0) {
             if (eng::Camera* cam = eng::Camera::main(s)) {
                 eng::Vec3 p = cam->screenToWorld(in.pointerPosition());
-                if (p.y > -2.0f && !mainscript::StopControl) Launch(p);
+                if (p.y > -2.0f && !Game(*this).mainscript.StopControl) Launch(p);
             }
         }
     }
@@ -120,11 +119,11 @@ void ball::update() {
 }
 
 void ball::Launch(eng::Vec3 pointerWorld) {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     launched = true;
     if (otterAnim) otterAnim->PlayThrow();
-    if (SoundBase::Instance && !SoundBase::Instance->swish.empty())
-        play(SoundBase::Instance->swish[0]);
+    if (Game(*this).SoundBase.Instance && !Game(*this).SoundBase.Instance->swish.empty())
+        play(*this, Game(*this).SoundBase.Instance->swish[0]);
     if (!fireBall) {
         if (auto* c = circle()) c->setEnabled(true);
         // In flight the round collider alone meets walls and bubbles; the box comes back
@@ -150,16 +149,16 @@ void ball::Launch(eng::Vec3 pointerWorld) {
     if (auto* rb = body()) {
         rb->setContinuous(true);
         uint32_t stops = Layers::bit(Layers::Ball);
-        if (LevelData::mode != ModeGame::Rounded) stops |= Layers::bit(Layers::Top);
+        if (Game(*this).LevelData.mode != ModeGame::Rounded) stops |= Layers::bit(Layers::Top);
         if (!fireBall) rb->setStopOnContactLayers(stops);
-        rb->addForce((target - dropTarget).xy() * GamePlay::bei);
+        rb->addForce((target - dropTarget).xy() * Game(*this).GamePlay.bei);
     }
 }
 
 // The speed bounds are applied on every physics step, so the path of a throw depends on
 // scene time only and never on the display's frame rate.
 void ball::speedControl() {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::Rigidbody2D* rb = body();
     if (!rb || !setTarget || stopedBall || isPaused) return;
     if (gameObject().position() == target) return;
@@ -182,7 +181,7 @@ void ball::fixedUpdate() {
     if (newBall) {
         newBall = false;
         gameObject().setLayer(Layers::Ball);
-        if (mainscript* ms = mainscript::Instance.get()) ms->checkBall = &gameObject();
+        if (mainscript* ms = Game(*this).mainscript.Instance.get()) ms->checkBall = &gameObject();
         setEnabled(false);
     }
 }
@@ -199,8 +198,9 @@ void ball::contact(eng::GameObject* O) {
     if (contains(oname, "ball") && setTarget && !contains(B.name(), "bug")) {
         ball* ob = ballOf(O);
         if (ob && ob->enabled()) return;
-        if (O->tag() == "black_hole" && GamePlay::GameStatus() == GameState::Playing) {
-            if (SoundBase::Instance) play(SoundBase::Instance->black_hole);
+        if (O->tag() == "black_hole" && Game(*this).GamePlay.GameStatus() == GameState::Playing) {
+            if (Game(*this).SoundBase.Instance)
+                play(*this, Game(*this).SoundBase.Instance->black_hole);
             DestroySingle(&B);
         }
         if (!fireBall) {
@@ -223,7 +223,8 @@ void ball::contact(eng::GameObject* O) {
         if (O->tag() == B.tag()) scene().destroy(O);
         return;
     }
-    if (oname == "TopBorder" && setTarget && LevelData::mode != ModeGame::Rounded && !findMesh) {
+    if (oname == "TopBorder" && setTarget && Game(*this).LevelData.mode != ModeGame::Rounded &&
+        !findMesh) {
         StopBall(true, O);
         if (fireBall) {
             auto list = std::make_shared<ObjectList>(fireballArray);
@@ -234,8 +235,8 @@ void ball::contact(eng::GameObject* O) {
 
 void ball::StopBall(bool pulltoMesh, eng::GameObject* otherBall) {
     launched = true;
-    mainscript::lastBall = gameObject().position();
-    if (creatorBall::Instance) creatorBall::Instance->EnableGridColliders();
+    Game(*this).mainscript.lastBall = gameObject().position();
+    if (Game(*this).creatorBall.Instance) Game(*this).creatorBall.Instance->EnableGridColliders();
     target = {};
     setTarget = false;
     if (auto* rb = body()) {
@@ -245,7 +246,7 @@ void ball::StopBall(bool pulltoMesh, eng::GameObject* otherBall) {
     findMesh = true;
     if (auto* b = box()) {
         b->setOffset({0, 0});
-        b->setSize({GamePlay::x_size, GamePlay::y_size});
+        b->setSize({Game(*this).GamePlay.x_size, Game(*this).GamePlay.y_size});
         b->setTrigger(false);
         b->setEnabled(true);
     }
@@ -258,7 +259,7 @@ eng::Routine ball::pullToMesh(eng::ObjRef) {
     eng::Scene& s = scene();
     eng::ObjRef chosen;
     bool choseThisRun = false;
-    float r = GamePlay::bei * 0.2f;
+    float r = Game(*this).GamePlay.bei * 0.2f;
     while (findMesh) {
         auto searchPass = [&](float radius) {
             eng::Vec3 p = gameObject().position();
@@ -281,24 +282,25 @@ eng::Routine ball::pullToMesh(eng::ObjRef) {
                 }
             }
         };
-        searchPass(GamePlay::bei * 0.1f);
+        searchPass(Game(*this).GamePlay.bei * 0.1f);
         if (findMesh) searchPass(r);
         if (eng::GameObject* cell = chosen.get()) {
             if (Grid* g = cell->getComponent<Grid>()) {
                 g->SetBusy(&gameObject());
                 if (auto* bo = gameObject().getComponent<bouncer>()) bo->offset = g->offset;
             }
-            if (LevelData::mode == ModeGame::Rounded && LockLevelRounded::Instance)
-                LockLevelRounded::Instance->Rotate(target, gameObject().position());
+            if (Game(*this).LevelData.mode == ModeGame::Rounded &&
+                Game(*this).LockLevelRounded.Instance)
+                Game(*this).LockLevelRounded.Instance->Rotate(target, gameObject().position());
         }
         if (Meshes) gameObject().setParent(Meshes.get(), true);
         if (auto* rb = body()) gameObject().removeComponent(rb);
         co_await eng::fixedStep();
         dropTarget = gameObject().position();
-        if (findMesh) r += GamePlay::bei * 0.2f;
+        if (findMesh) r += Game(*this).GamePlay.bei * 0.2f;
         co_await eng::fixedStep();
     }
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     if (ms) {
         ms->connectNearBallsGlobal();
         if (choseThisRun) {
@@ -306,14 +308,14 @@ eng::Routine ball::pullToMesh(eng::ObjRef) {
             PlayHitAnim(gameObject().position(), ms->animTable);
         }
     }
-    if (creatorBall::Instance) creatorBall::Instance->OffGridColliders();
+    if (Game(*this).creatorBall.Instance) Game(*this).creatorBall.Instance->OffGridColliders();
     co_await eng::waitSeconds(0.5f);
 }
 
 void ball::CheckBallCrossedBorder() {
     eng::Physics2D& ph = scene().physics();
     eng::Vec2 p = gameObject().position().xy();
-    float r = GamePlay::bei * 0.1f;
+    float r = Game(*this).GamePlay.bei * 0.1f;
     eng::Collider2D* hit = ph.overlapCircle(p, r, Layers::bit(Layers::Crossing));
     if (!hit) hit = ph.overlapCircle(p, r, Layers::bit(Layers::NewBall));
     if (hit) DestroySingle(&gameObject());
@@ -323,7 +325,7 @@ void ball::CheckBallCrossedBorder() {
 
 void ball::checkNearestColor() {
     eng::Scene& s = scene();
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::GameObject& S = gameObject();
     s.forEachObject([&](eng::GameObject& o) {
         if (o.layer() == Layers::Ball && contains(o.name(), "Rainbow")) o.setTag(S.tag());
@@ -331,7 +333,7 @@ void ball::checkNearestColor() {
     auto list = std::make_shared<ObjectList>();
     list->add(&S);
     eng::Vec3 sp = S.position();
-    float limit = GamePlay::bei * 0.9f;
+    float limit = Game(*this).GamePlay.bei * 0.9f;
     for (auto* O : s.findWithTag(S.tag())) {
         // Only settled bubbles: one popped a moment ago keeps its tag until it goes, and
         // must neither count again nor bridge two groups.
@@ -359,8 +361,8 @@ void ball::checkNearestColor() {
 void ball::checkNextNearestColor(ObjectList& b, int counter) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
-    for (auto* col :
-         scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei,
+                                                        Layers::bit(Layers::Ball))) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
         if (eng::distance(xp, Y->position()) <= 1.0f && !b.contains(Y)) {
@@ -373,22 +375,23 @@ void ball::checkNextNearestColor(ObjectList& b, int counter) {
 
 void ball::connectNearBalls() {
     nearBalls.clear();
-    for (auto* col : scene().physics().overlapCircleAll(
-             gameObject().position().xy(), GamePlay::bei * 0.5f, Layers::bit(Layers::Ball)))
+    for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(),
+                                                        Game(*this).GamePlay.bei * 0.5f,
+                                                        Layers::bit(Layers::Ball)))
         if (nearBalls.size() <= 7) nearBalls.push_back(&col->gameObject());
     countNEarBalls = static_cast<int>(nearBalls.size());
 }
 
 bool ball::checkNearestBall(ObjectList& b) {
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     if (!ms) return false;
     eng::GameObject& X = gameObject();
     bool touches;
-    if (LevelData::mode == ModeGame::Rounded)
+    if (Game(*this).LevelData.mode == ModeGame::Rounded)
         touches = X.tag() == "chicken";
     else
-        touches =
-            ms->TopBorder && ms->TopBorder->position().y - X.position().y <= GamePlay::bei * 0.5f;
+        touches = ms->TopBorder &&
+                  ms->TopBorder->position().y - X.position().y <= Game(*this).GamePlay.bei * 0.5f;
     if (touches) {
         ms->controlArray.addFrom(b);
         b.clear();
@@ -404,7 +407,7 @@ bool ball::checkNearestBall(ObjectList& b) {
     }
     b.add(&X);
     eng::Vec3 xp = X.position();
-    float limit = GamePlay::bei * 0.9f;
+    float limit = Game(*this).GamePlay.bei * 0.9f;
     for (size_t i = 0; i < nearBalls.size(); ++i) {
         eng::GameObject* Y = nearBalls[i].get();
         if (!Y || Y == &X || Y->layer() != Layers::Ball) continue;
@@ -422,11 +425,17 @@ bool ball::checkNearestBall(ObjectList& b) {
 // Runs on the level controller where there is one, not on its own bubble: the bubble
 // goes about a second after its pop, and a long pop would otherwise end without its score.
 // So nothing here touches the bubble after the first wait.
-eng::Routine ball::DestroyCor(std::shared_ptr<ObjectList> b, float speedSeconds) {
-    eng::Scene& s = scene();
-    eng::Vec3 ownerPos = gameObject().position();
-    eng::Ref<eng::BoxCollider2D> ownBox = box();
-    mainscript* ms = mainscript::Instance.get();
+eng::Routine ball::DestroyCor(eng::Ref<ball> self, std::shared_ptr<ObjectList> b,
+                              float speedSeconds) {
+    ball* popper = self.get();
+    if (!popper) co_return;
+    // The scene and its game outlive every routine of the scene.
+    eng::Scene& s = popper->scene();
+    GameContext& game = Game(s);
+    eng::Vec3 ownerPos = popper->gameObject().position();
+    eng::Ref<eng::BoxCollider2D> ownBox = popper->box();
+    popper = nullptr;
+    mainscript* ms = game.mainscript.Instance.get();
     std::vector<eng::ObjRef> C = b->items();
     if (ms) ms->bounceCounter = 0;
     int scoreCounter = 0, rate = 0, soundPool = 0;
@@ -446,13 +455,13 @@ eng::Routine ball::DestroyCor(std::shared_ptr<ObjectList> b, float speedSeconds)
         }
         scoreCounter += 10;
         if (b->size() >= 11 && s.random().range(0, 10) >= 6) {
-            ms = mainscript::Instance.get();
+            ms = game.mainscript.Instance.get();
             if (ms && ms->perfect) ms->perfect->setActive(true);
         }
         if (xb) xb->SetDestroyed(true);
         if (b->size() < 10 || soundPool % 20 == 0) co_await eng::waitSeconds(speedSeconds);
     }
-    ms = mainscript::Instance.get();
+    ms = game.mainscript.Instance.get();
     if (ms) ms->PopupScore(scoreCounter, ownerPos);
 }
 
@@ -461,10 +470,10 @@ void ball::destroy(std::shared_ptr<ObjectList> b, float speedSeconds) {
 }
 
 void ball::popRoutine(std::shared_ptr<ObjectList> b, float speedSeconds) {
-    if (mainscript* ms = mainscript::Instance.get())
-        ms->startRoutine(DestroyCor(std::move(b), speedSeconds));
+    if (mainscript* ms = Game(*this).mainscript.Instance.get())
+        ms->startRoutine(DestroyCor(this, std::move(b), speedSeconds));
     else
-        startRoutine(DestroyCor(std::move(b), speedSeconds));
+        startRoutine(DestroyCor(this, std::move(b), speedSeconds));
 }
 
 void ball::DestroySingle(eng::GameObject* obj, float) {
@@ -472,12 +481,12 @@ void ball::DestroySingle(eng::GameObject* obj, float) {
     ball* ob = ballOf(obj);
     // Popped or falling already: a second pop would score and mark the goal twice.
     if (ob && (ob->Destroyed() || ob->falling)) return;
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     if (ms) ms->bounceCounter = 0;
     if (startsWith(obj->name(), "ball")) obj->setLayer(Layers::Destroying);
     if (ob) ob->startRoutine(ob->explode());
     if (obj->tag() == "light") {
-        if (SoundBase::Instance) play(SoundBase::Instance->spark);
+        if (Game(*this).SoundBase.Instance) play(*this, Game(*this).SoundBase.Instance->spark);
         if (ob) ob->DestroyLine();
     }
     if (ob) ob->SetDestroyed(true);
@@ -506,7 +515,8 @@ eng::Routine ball::explode() {
         }
     }
     CheckNearCloud();
-    if (LevelData::mode == ModeGame::Vertical && isTarget) s.instantiate("Prefabs/TargetStar", p);
+    if (Game(*this).LevelData.mode == ModeGame::Vertical && isTarget)
+        s.instantiate("Prefabs/TargetStar", p);
     s.destroy(&X, 1.0f);
 }
 
@@ -537,9 +547,9 @@ void ball::StartFall() {
         if (Grid* g = cell->getComponent<Grid>()) g->SetBusy(nullptr);
     // A popped bubble never falls as well, and a fall starts once (one goal marker each).
     if (X.destroyRequested() || destroyed || falling) return;
-    if (LevelData::mode == ModeGame::Vertical && isTarget)
+    if (Game(*this).LevelData.mode == ModeGame::Vertical && isTarget)
         s.instantiate("Prefabs/TargetStar", X.position());
-    if (LevelData::mode == ModeGame::Animals && isTarget && !fallStarted_)
+    if (Game(*this).LevelData.mode == ModeGame::Animals && isTarget && !fallStarted_)
         startRoutine(FlyToTarget());
     fallStarted_ = true;
     setTarget = false;
@@ -565,7 +575,7 @@ void ball::StartFall() {
 eng::Routine ball::FlyToTarget() {
     eng::Scene& s = scene();
     eng::GameObject& X = gameObject();
-    if (mainscript* ms = mainscript::Instance.get())
+    if (mainscript* ms = Game(*this).mainscript.Instance.get())
         if (ms->TargetCounter < ms->TotalTargets) ms->TargetCounter += 1;
     eng::Vec3 p = X.position();
     eng::AnimationCurve xc({{0, p.x}, {0.5f, 3.2f}});
@@ -573,7 +583,7 @@ eng::Routine ball::FlyToTarget() {
     yc.addKey({0.2f, p.y - 1});
     float start = s.time();
     float t = 0;
-    float end = GamePlay::bei * 0.6f;
+    float end = Game(*this).GamePlay.bei * 0.6f;
     while (t < end) {
         t = s.time() - start;
         X.setPosition({xc.evaluate(t), yc.evaluate(t), 0});
@@ -585,14 +595,14 @@ eng::Routine ball::FlyToTarget() {
 
 void ball::SplashDestroy() {
     if (setTarget)
-        if (mainscript* ms = mainscript::Instance.get()) ms->newBall2 = nullptr;
+        if (mainscript* ms = Game(*this).mainscript.Instance.get()) ms->newBall2 = nullptr;
     scene().destroy(&gameObject());
 }
 
 void ball::PushBallAFterWin() {
     if (auto* b = box()) {
         b->setOffset({0, 0});
-        b->setSize({GamePlay::x_size, GamePlay::y_size});
+        b->setSize({Game(*this).GamePlay.x_size, Game(*this).GamePlay.y_size});
     }
     setTarget = true;
     startTime = time();
@@ -604,8 +614,8 @@ void ball::PushBallAFterWin() {
 
 void ball::PlayHitAnim(eng::Vec3 p, std::unordered_map<eng::ObjectId, int>& table) {
     eng::GameObject& X = gameObject();
-    auto hits = scene().physics().overlapCircleAll(X.position().xy(), GamePlay::bei * 0.5f,
-                                                   Layers::bit(Layers::Ball));
+    auto hits = scene().physics().overlapCircleAll(
+        X.position().xy(), Game(*this).GamePlay.bei * 0.5f, Layers::bit(Layers::Ball));
     std::vector<eng::ObjRef> found;
     found.reserve(hits.size());
     for (auto* c : hits) found.push_back(&c->gameObject());
@@ -698,15 +708,16 @@ void ball::SetBoost(BoostType boostType) {
 void ball::DestroyAround() {
     auto list = std::make_shared<ObjectList>();
     list->add(&gameObject());
-    for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(), GamePlay::bei,
-                                                        Layers::bit(Layers::Ball))) {
+    for (auto* col : scene().physics().overlapCircleAll(
+             gameObject().position().xy(), Game(*this).GamePlay.bei, Layers::bit(Layers::Ball))) {
         eng::GameObject* o = &col->gameObject();
         const std::string& t = o->tag();
         if (list->contains(o) || t == "chicken" || contains(t, "animal") || contains(t, "empty"))
             continue;
         list->add(o);
     }
-    if (mainscript* ms = mainscript::Instance.get()) ms->SetComboCount(ms->ComboCount() + 1);
+    if (mainscript* ms = Game(*this).mainscript.Instance.get())
+        ms->SetComboCount(ms->ComboCount() + 1);
     popRoutine(list, 0.001f);
 }
 
@@ -718,7 +729,7 @@ void ball::DestroyLine() {
     ObjectList seen;
     for (auto& h : hits)
         if (seen.add(&h.collider->gameObject())) list.push_back(&h.collider->gameObject());
-    if (mainscript* ms = mainscript::Instance.get()) {
+    if (mainscript* ms = Game(*this).mainscript.Instance.get()) {
         ms->SetComboCount(ms->ComboCount() + 1);
         ms->destroy(list);
         ms->startRoutine(ms->destroyAloneBall());
@@ -726,14 +737,14 @@ void ball::DestroyLine() {
 }
 
 void ball::FindLight(eng::GameObject* activatedByBall) {
-    auto hits = scene().physics().overlapCircleAll(gameObject().position().xy(),
-                                                   GamePlay::bei * 0.5f, Layers::bit(Layers::Ball));
+    auto hits = scene().physics().overlapCircleAll(
+        gameObject().position().xy(), Game(*this).GamePlay.bei * 0.5f, Layers::bit(Layers::Ball));
     std::vector<eng::ObjRef> found;
     for (size_t i = 0; i < hits.size() && i < 10; ++i) found.push_back(&hits[i]->gameObject());
     for (auto& ref : found) {
         eng::GameObject* Y = ref.get();
         if (!Y) continue;
-        bool playing = GamePlay::GameStatus() == GameState::Playing;
+        bool playing = Game(*this).GamePlay.GameStatus() == GameState::Playing;
         if (Y->tag() == "light" && playing) {
             DestroySingle(Y);
             DestroySingle(activatedByBall);
@@ -745,10 +756,10 @@ void ball::FindLight(eng::GameObject* activatedByBall) {
 
 void ball::CheckNearCloud() {
     eng::Vec3 p = gameObject().position();
-    for (auto* col :
-         scene().physics().overlapCircleAll(p.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+    for (auto* col : scene().physics().overlapCircleAll(p.xy(), Game(*this).GamePlay.bei,
+                                                        Layers::bit(Layers::Ball))) {
         eng::GameObject& C = col->gameObject();
-        if (C.tag() == "cloud" && eng::distance(p, C.position()) <= GamePlay::bei)
+        if (C.tag() == "cloud" && eng::distance(p, C.position()) <= Game(*this).GamePlay.bei)
             if (auto* cs = C.getComponent<ColorBallScript>()) cs->ChangeRandomColor();
     }
 }

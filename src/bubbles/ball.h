@@ -49,7 +49,6 @@ class ball : public eng::Component {
     eng::Vec3 meshPos{-1000, -1000, -10};
     bool falling = false;
     eng::Ref<OtterAnim> otterAnim;
-    static int fireworks;
     int fireBallLimit = 10;
     bool fireBall = false;
     bool launched = false;
@@ -83,7 +82,9 @@ class ball : public eng::Component {
     }
 
     // Removal.
-    eng::Routine DestroyCor(std::shared_ptr<ObjectList> b, float speed);
+    // Static, so that it holds the popping bubble only through its handle: it runs on the
+    // level controller and outlives the bubble.
+    static eng::Routine DestroyCor(eng::Ref<ball> self, std::shared_ptr<ObjectList> b, float speed);
     void destroy(std::shared_ptr<ObjectList> b, float speed);
     void DestroySingle(eng::GameObject* obj, float speed = 1e-5f);
     eng::Routine explode();

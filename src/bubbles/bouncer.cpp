@@ -5,6 +5,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/mainscript.h"
@@ -12,7 +13,7 @@
 namespace riverpop {
 
 void bouncer::start() {
-    if (mainscript* ms = mainscript::Instance.get()) {
+    if (mainscript* ms = Game(*this).mainscript.Instance.get()) {
         isPaused = ms->isPaused;
         gameOverBorder = ms->gameOverBorder;
     }
@@ -34,12 +35,12 @@ void bouncer::bounceToCatapult(eng::Vec3 p) {
     startBounce = true;
     startTime = time();
     scene().tweenMove(o, targetPrepare, 0.3f, eng::Ease::Linear, "newBall");
-    Grid::waitForAnim = false;
+    Game(*this).Grid.waitForAnim = false;
 }
 
 void bouncer::newBall() {
     if (auto* b = gameObject().getComponent<ball>()) b->newBall = true;
-    Grid::waitForAnim = false;
+    Game(*this).Grid.waitForAnim = false;
 }
 
 void bouncer::bounceTo(eng::Vec3 p) {
@@ -48,7 +49,7 @@ void bouncer::bounceTo(eng::Vec3 p) {
     targetPrepare = {p.x, p.y, o.position().z};
     startBounce = true;
     startTime = time();
-    GameState st = GamePlay::GameStatus();
+    GameState st = Game(*this).GamePlay.GameStatus();
     if (st == GameState::Playing)
         scene().tweenMove(o, targetPrepare, 0.3f, eng::Ease::Linear);
     else if (st == GameState::Win)
@@ -59,7 +60,7 @@ void bouncer::dropDown() {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
     eng::Vec3 q{xp.x - offset, xp.y, xp.z};
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei * 0.5f,
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei * 0.5f,
                                                         Layers::bit(Layers::Mesh))) {
         eng::GameObject& C = col->gameObject();
         eng::Vec3 cp = C.position();
@@ -76,11 +77,11 @@ void bouncer::dropDown() {
 void bouncer::checkNextNearestColor(ObjectList& b, int counter) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
-    for (auto* col :
-         scene().physics().overlapCircleAll(xp.xy(), GamePlay::bei, Layers::bit(Layers::Ball))) {
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei,
+                                                        Layers::bit(Layers::Ball))) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
-        if (eng::distance(xp, Y->position()) <= GamePlay::bei && !b.contains(Y)) {
+        if (eng::distance(xp, Y->position()) <= Game(*this).GamePlay.bei && !b.contains(Y)) {
             b.add(Y);
             ++counter;
             if (auto* yb = Y->getComponent<ball>()) yb->checkNextNearestColor(b, counter);

@@ -18,6 +18,7 @@
 #include "engine/ObjectId.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
+#include "engine/Services.h"
 
 namespace eng {
 
@@ -128,6 +129,8 @@ class Scene {
     Store& store() { return *store_; }
     Resources& resources() { return *resources_; }
     AudioOut& audio() { return *audio_; }
+    // Values the game keeps per scene (its state), by type; they outlive every object.
+    Services& services() { return services_; }
 
     // Rendering and view.
     Camera* mainCamera() const;
@@ -227,6 +230,8 @@ class Scene {
     uint64_t addTween(GameObject& obj, Vec3 to, float duration, Ease ease, std::string onComplete,
                       bool local);
 
+    // First, so that it goes last: objects' onDestroy may still read it.
+    Services services_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> order_;

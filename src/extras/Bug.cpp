@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 
 namespace riverpop {
 
@@ -35,7 +36,8 @@ void Bug::ChangeColor(int c) {
 
 void Bug::MoveOut() {
     gameObject().setParent(nullptr, true);
-    if (SoundBase::Instance) SoundBase::Instance->Play(SoundBase::Instance->bugDissapier);
+    if (Game(*this).SoundBase.Instance)
+        Game(*this).SoundBase.Instance->Play(Game(*this).SoundBase.Instance->bugDissapier);
     startRoutine(Leave());
 }
 
@@ -48,8 +50,8 @@ eng::Routine Bug::HopTo(eng::Vec3 target) {
         float t = (time() - start) / duration;
         if (t >= 0.8f && !swished) {
             swished = true;
-            if (SoundBase::Instance && !SoundBase::Instance->swish.empty())
-                SoundBase::Instance->Play(SoundBase::Instance->swish[0]);
+            if (Game(*this).SoundBase.Instance && !Game(*this).SoundBase.Instance->swish.empty())
+                Game(*this).SoundBase.Instance->Play(Game(*this).SoundBase.Instance->swish[0]);
         }
         if (t >= 1) break;
         eng::Vec3 p = eng::lerp(from, target, t);

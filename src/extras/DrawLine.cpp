@@ -12,14 +12,11 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "extras/LinePoint.h"
+#include "level/GameContext.h"
 #include "level/Layers.h"
 #include "level/mainscript.h"
 
 namespace riverpop {
-
-std::array<eng::Vec2, 3> DrawLine::waypoints{};
-
-void DrawLine::ResetStatics() { waypoints = {}; }
 
 namespace {
 
@@ -89,8 +86,8 @@ void DrawLine::start() {
     GeneratePositionsPoints();
     HidePoints();
     eng::Vec2 at = gameObject().position().xy();
-    waypoints[0] = at;
-    waypoints[1] = at + eng::Vec2{0, 5};
+    Game(*this).DrawLine.waypoints[0] = at;
+    Game(*this).DrawLine.waypoints[1] = at + eng::Vec2{0, 5};
 }
 
 void DrawLine::GeneratePoints() {
@@ -108,7 +105,7 @@ void DrawLine::GeneratePoints() {
 }
 
 void DrawLine::updateColor() {
-    mainscript* controller = mainscript::Instance.get();
+    mainscript* controller = Game(*this).mainscript.Instance.get();
     if (!controller) return;
     eng::GameObject* catapult = controller->boxCatapult.get();
     if (!catapult) return;
@@ -126,8 +123,10 @@ void DrawLine::updateColor() {
 void DrawLine::GeneratePositionsPoints() {
     updateColor();
     HidePoints();
-    layRun(pointers, waypoints[0], waypoints[1], 1.5f, col);
-    layRun(pointers2, waypoints[1], waypoints[2], 2.0f, col);
+    layRun(pointers, Game(*this).DrawLine.waypoints[0], Game(*this).DrawLine.waypoints[1], 1.5f,
+           col);
+    layRun(pointers2, Game(*this).DrawLine.waypoints[1], Game(*this).DrawLine.waypoints[2], 2.0f,
+           col);
 }
 
 void DrawLine::HidePoints() {
@@ -154,22 +153,22 @@ void DrawLine::update() {
     eng::Camera* camera = eng::Camera::main(scene());
     if (!camera) return;
     eng::Vec2 p = camera->screenToWorld(in.pointerPosition()).xy();
-    if (mainscript::StopControl) return;
+    if (Game(*this).mainscript.StopControl) return;
 
     eng::Vec3 mouse{p.x, p.y, 0};
     startAnim = lastMousePos == mouse;
     lastMousePos = mouse;
 
     eng::Vec3 at = gameObject().position();
-    waypoints[0] = at.xy();
+    Game(*this).DrawLine.waypoints[0] = at.xy();
     if (line) line->setPosition(0, at);
     if (castPath(p) && line) {
         // The guide ends where the dots do: a second segment running on across the board
         // would pass through bubbles that stop the shot.
-        eng::Vec2 after = waypoints[2] - waypoints[1];
+        eng::Vec2 after = Game(*this).DrawLine.waypoints[2] - Game(*this).DrawLine.waypoints[1];
         if (after.length() > kSecondRunLength) after = after.normalized() * kSecondRunLength;
-        line->setPosition(1, {waypoints[1], 0});
-        line->setPosition(2, {waypoints[1] + after, 0});
+        line->setPosition(1, {Game(*this).DrawLine.waypoints[1], 0});
+        line->setPosition(2, {Game(*this).DrawLine.waypoints[1] + after, 0});
     }
     if (!startAnim || !laid_) {
         GeneratePositionsPoints();
@@ -178,7 +177,7 @@ void DrawLine::update() {
 }
 
 bool DrawLine::castPath(eng::Vec2 p) {
-    eng::Vec2 from = waypoints[0];
+    eng::Vec2 from = Game(*this).DrawLine.waypoints[0];
     eng::Vec2 dir = (p - from).normalized();
     eng::Vec2 end = from + dir * kCastLength;
     std::vector<eng::RaycastHit2D> hits = scene().physics().linecastAll(from, end);
@@ -187,21 +186,22 @@ bool DrawLine::castPath(eng::Vec2 p) {
         const eng::GameObject& o = hit.collider->gameObject();
         addAngle = hit.point.x < 0 ? 0.0f : 180.0f;
         if (o.layer() == Layers::Border && !passedThrough(o)) {
-            waypoints[1] = hit.point;
-            eng::Vec2 back = waypoints[0] - waypoints[1];
-            eng::Vec2 reference = waypoints[1].x <= 0 ? eng::Vec2{0, -100} : eng::Vec2{0, 100};
+            Game(*this).DrawLine.waypoints[1] = hit.point;
+            eng::Vec2 back = Game(*this).DrawLine.waypoints[0] - Game(*this).DrawLine.waypoints[1];
+            eng::Vec2 reference =
+                Game(*this).DrawLine.waypoints[1].x <= 0 ? eng::Vec2{0, -100} : eng::Vec2{0, 100};
             float a = eng::angleBetween(back, reference);
             // The incoming direction mirrored across the vertical, taken from the bounce
             // point so that the second run leaves the wall at the incoming angle.
             eng::Vec2 out = eng::rotate({0, 100}, -(a + addAngle));
-            waypoints[2] = waypoints[1] + out;
+            Game(*this).DrawLine.waypoints[2] = Game(*this).DrawLine.waypoints[1] + out;
             return true;
         }
         if (o.layer() == Layers::Ball) {
-            waypoints[1] = waypoints[2] = hit.point;
+            Game(*this).DrawLine.waypoints[1] = Game(*this).DrawLine.waypoints[2] = hit.point;
             return true;
         }
-        waypoints[1] = waypoints[2] = end;
+        Game(*this).DrawLine.waypoints[1] = Game(*this).DrawLine.waypoints[2] = end;
     }
     return !hits.empty();
 }

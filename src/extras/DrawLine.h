@@ -20,11 +20,6 @@ class DrawLine : public eng::Component {
     // Length of the cast and so of the first segment.
     static constexpr float kCastLength = 10.0f;
 
-    // [0] start, [1] end of the first segment, [2] far end of the second. Shared with the
-    // dots, and kept from one level to the next.
-    static std::array<eng::Vec2, 3> waypoints;
-    static void ResetStatics();
-
     eng::Ref<eng::LineRenderer> line;
     bool draw = false;
     eng::Color col = eng::Color::white();

@@ -6,6 +6,7 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/mainscript.h"
 
@@ -15,9 +16,9 @@ void KeyboardAim::update() {
     eng::Input& in = input();
     eng::Camera* cam = eng::Camera::main(scene());
     if (!cam) return;
-    if (in.keyPressed(eng::Key::Tab) && GamePlay::GameStatus() == GameState::Playing &&
-        mainscript::Instance)
-        mainscript::Instance->ChangeBoost();
+    if (in.keyPressed(eng::Key::Tab) && Game(*this).GamePlay.GameStatus() == GameState::Playing &&
+        Game(*this).mainscript.Instance)
+        Game(*this).mainscript.Instance->ChangeBoost();
     bool left = in.key(eng::Key::Left), right = in.key(eng::Key::Right);
     bool throwKey = in.keyPressed(eng::Key::Space);
     if (!left && !right && !throwKey && !aiming_) return;
@@ -28,8 +29,8 @@ void KeyboardAim::update() {
     if (right) angle -= turnSpeed * deltaTime();
     angle = std::clamp(angle, 12.0f, 168.0f);
     eng::Vec3 origin{0, -4.3f, 0};
-    if (mainscript::Instance && mainscript::Instance->boxCatapult)
-        origin = mainscript::Instance->boxCatapult->position();
+    if (Game(*this).mainscript.Instance && Game(*this).mainscript.Instance->boxCatapult)
+        origin = Game(*this).mainscript.Instance->boxCatapult->position();
     float r = angle * eng::kDegToRad;
     eng::Vec3 aimPoint = origin + eng::Vec3{std::cos(r), std::sin(r), 0} * 6.0f;
     eng::Vec2 screen = cam->worldToScreen(aimPoint);

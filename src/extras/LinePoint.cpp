@@ -2,12 +2,13 @@
 
 #include "engine/SpriteRenderer.h"
 #include "extras/DrawLine.h"
+#include "level/GameContext.h"
 
 namespace riverpop {
 
 void LinePoint::start() {
     eng::GameObject& self = gameObject();
-    self.setPosition({DrawLine::waypoints[0], self.position().z});
+    self.setPosition({Game(*this).DrawLine.waypoints[0], self.position().z});
 }
 
 void LinePoint::update() {

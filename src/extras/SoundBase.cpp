@@ -7,10 +7,9 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "extras/SoundSynth.h"
+#include "level/GameContext.h"
 
 namespace riverpop {
-
-eng::Ref<SoundBase> SoundBase::Instance;
 
 namespace {
 
@@ -39,11 +38,11 @@ std::vector<const char*> SoundBase::FieldClipNames() {
 
 void SoundBase::awake() {
     scene().dontDestroyOnLoad(&gameObject());
-    Instance = this;
+    Game(*this).SoundBase.Instance = this;
 }
 
 void SoundBase::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Game(*this).SoundBase.Instance.get() == this) Game(*this).SoundBase.Instance = nullptr;
 }
 
 eng::AudioSource* SoundBase::source() const {
@@ -81,7 +80,7 @@ void SoundBase::fill(const eng::Resources& res) {
 
 eng::GameObject* SoundBase::Create(eng::Scene& scene) {
     // Scene builders call this on every load; the registry already kept alive is the one.
-    if (SoundBase* live = Instance.get();
+    if (SoundBase* live = Game(scene).SoundBase.Instance.get();
         live && &live->scene() == &scene && !live->gameObject().destroyRequested())
         return &live->gameObject();
     if (eng::GameObject* named = scene.find("SoundBase"))
@@ -115,7 +114,5 @@ eng::GameObject* SoundBase::CreateMusic(eng::Scene& scene) {
     src->play();
     return obj;
 }
-
-void SoundBase::ResetForTests() { Instance = nullptr; }
 
 }  // namespace riverpop

@@ -22,8 +22,6 @@ class SoundBase : public eng::Component {
   public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
-    static eng::Ref<SoundBase> Instance;
-
     Clip click;
     std::vector<Clip> combo = std::vector<Clip>(6);
     std::vector<Clip> swish = std::vector<Clip>(2);
@@ -60,7 +58,6 @@ class SoundBase : public eng::Component {
     // loads and playing on through them. Its volume is the "Music" setting; a live music
     // object of the same scene is returned as it is.
     static eng::GameObject* CreateMusic(eng::Scene& scene);
-    static void ResetForTests();
 
     // The clip names of the registry's fields, arrays expanded ("combo0" … "swish1").
     static std::vector<const char*> FieldClipNames();

@@ -1,15 +1,17 @@
 #include "extras/SoundParticle.h"
 
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 
 namespace riverpop {
 
 void SoundParticle::Stop() {
-    if (SoundBase* sb = SoundBase::Instance.get(); sb && !sb->swish.empty()) sb->Play(sb->swish[0]);
+    if (SoundBase* sb = Game(*this).SoundBase.Instance.get(); sb && !sb->swish.empty())
+        sb->Play(sb->swish[0]);
 }
 
 void SoundParticle::Hit() {
-    if (SoundBase* sb = SoundBase::Instance.get()) sb->Play(sb->hit);
+    if (SoundBase* sb = Game(*this).SoundBase.Instance.get()) sb->Play(sb->hit);
 }
 
 bool SoundParticle::receiveMessage(std::string_view name) {

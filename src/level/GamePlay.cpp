@@ -9,19 +9,14 @@
 #include "engine/Store.h"
 #include "extras/OtterAnim.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 #include "progress/InitScript.h"
 
 namespace riverpop {
 
-eng::Ref<GamePlay> GamePlay::Instance;
-float GamePlay::x_size = GamePlay::kBaseSize;
-float GamePlay::y_size = GamePlay::kBaseSize;
-float GamePlay::bei = GamePlay::kBaseBei;
-bool GamePlay::developmentKeys = std::getenv("RIVERPOP_DEV") != nullptr;
-
-void GamePlay::ResetMetrics(float fitScale) {
+void GameContext::GamePlayState::ResetMetrics(float fitScale) {
     x_size = kBaseSize * fitScale;
     y_size = kBaseSize * fitScale;
     bei = kBaseBei * fitScale;
@@ -35,40 +30,44 @@ eng::GameObject* canvasChild(eng::Scene& s, const char* canvas, const char* chil
 void showChild(eng::Scene& s, const char* canvas, const char* child, bool on) {
     if (auto* o = canvasChild(s, canvas, child)) o->setActive(on);
 }
-void playSound(const std::shared_ptr<const eng::AudioClip>& clip) {
-    if (SoundBase::Instance) SoundBase::Instance->Play(clip);
+void playSound(eng::Scene& s, const std::shared_ptr<const eng::AudioClip>& clip) {
+    if (auto* sounds = Game(s).SoundBase.Instance.get()) sounds->Play(clip);
 }
 // The level's stars and best score, each written only when better than the stored one.
 // One save, since unlocking the next level reads the score and the map shows the stars.
 void saveResult(eng::Store& store, const mainscript& ms) {
     auto save = store.transaction();
+    int score = Game(ms).mainscript.Score();
     std::string starsKey = InitScript::StarsKey(ms.currentLevel);
     if (store.getInt(starsKey, 0) < ms.stars) store.setInt(starsKey, ms.stars);
     std::string scoreKey = InitScript::ScoreKey(ms.currentLevel);
-    if (store.getInt(scoreKey, 0) < mainscript::Score())
-        store.setInt(scoreKey, mainscript::Score());
+    if (store.getInt(scoreKey, 0) < score) store.setInt(scoreKey, score);
 }
 }  // namespace
 
-void GamePlay::awake() { Instance = this; }
+void GamePlay::awake() { Game(*this).GamePlay.Instance = this; }
 
 void GamePlay::start() {
-    Instance = this;
+    Game(*this).GamePlay.Instance = this;
     if (auto* canvas = scene().find("otterCanvas"))
         if (auto* otter = canvas->findChild("otter")) otterAnim = otter->getComponent<OtterAnim>();
 }
 
 void GamePlay::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    auto& instance = Game(*this).GamePlay.Instance;
+    if (instance.get() == this) instance = nullptr;
 }
 
-GameState GamePlay::GameStatus() {
+GameState GameContext::GamePlayState::GameStatus() const {
     return Instance ? Instance->gameStatus : GameState::BlockedGame;
 }
 
+void GameContext::GamePlayState::SetGameStatus(GameState requested) {
+    if (riverpop::GamePlay* gp = Instance.get()) gp->SetGameStatus(requested);
+}
+
 void GamePlay::SetGameStatus(GameState requested) {
-    GamePlay* gp = Instance.get();
-    if (!gp) return;
+    GamePlay* gp = this;
     GameState old = gp->gameStatus;
     GameState stored = requested;
     switch (requested) {
@@ -109,7 +108,7 @@ void GamePlay::ShowPreTutorial() { showChild(scene(), "Canvas", "PreTutorial", t
 
 eng::Routine GamePlay::WinAction() {
     eng::Scene& s = scene();
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(*this).mainscript.Instance.get();
     if (otterAnim) otterAnim->PlayWin();
     if (ms) ms->ShowHideWaitBall(false);
     winStarted = true;
@@ -118,14 +117,14 @@ eng::Routine GamePlay::WinAction() {
         // during the seconds of the flow keeps the win (and the next level unlocked); the
         // end of the flow saves again with the final score.
         auto save = s.store().transaction();
-        if (InitScript::Instance) InitScript::Instance->AddLife(1);
+        if (Game(*this).InitScript.Instance) Game(*this).InitScript.Instance->AddLife(1);
         if (ms) saveResult(s.store(), *ms);
     }
     showChild(s, "Canvas", "LevelCleared", true);
-    if (SoundBase::Instance) playSound(SoundBase::Instance->winSound);
+    if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->winSound);
     co_await eng::waitSeconds(1.0f);
 
-    if (LevelData::mode == ModeGame::Vertical) {
+    if (Game(*this).LevelData.mode == ModeGame::Vertical) {
         co_await eng::waitSeconds(1.0f);
         showChild(s, "CanvasPots", "Black", false);
         co_await eng::waitSeconds(0.5f);
@@ -141,12 +140,12 @@ eng::Routine GamePlay::WinAction() {
                 b->StartFall();
             }
 
-    while (LevelData::LimitAmount() > 0) {
-        ms = mainscript::Instance.get();
+    while (Game(*this).LevelData.LimitAmount() > 0) {
+        ms = Game(*this).mainscript.Instance.get();
         if (!ms) break;
         Grid* catapult = ms->boxCatapult ? ms->boxCatapult->getComponent<Grid>() : nullptr;
         if (catapult && catapult->Busy()) {
-            LevelData::SetLimitAmount(LevelData::LimitAmount() - 1);
+            Game(*this).LevelData.SetLimitAmount(Game(*this).LevelData.LimitAmount() - 1);
             eng::GameObject* b = catapult->Busy();
             catapult->SetBusy(nullptr);
             if (ms->Balls) b->setParent(ms->Balls.get());
@@ -161,8 +160,8 @@ eng::Routine GamePlay::WinAction() {
 
     while (s.findFirstWithTag("Ball")) co_await eng::waitSeconds(0.1f);
 
-    if (SoundBase::Instance) playSound(SoundBase::Instance->aplauds);
-    ms = mainscript::Instance.get();
+    if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->aplauds);
+    ms = Game(*this).mainscript.Instance.get();
     if (ms) saveResult(s.store(), *ms);
     showChild(s, "Canvas", "LevelCleared", false);
     showChild(s, "Canvas", "MenuComplete", true);
@@ -171,12 +170,12 @@ eng::Routine GamePlay::WinAction() {
 eng::Routine GamePlay::LoseAction() {
     eng::Scene& s = scene();
     if (otterAnim) otterAnim->PlayFail();
-    if (mainscript::Instance) mainscript::Instance->ShowHideWaitBall(false);
-    if (SoundBase::Instance) playSound(SoundBase::Instance->OutOfMoves);
+    if (Game(*this).mainscript.Instance) Game(*this).mainscript.Instance->ShowHideWaitBall(false);
+    if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->OutOfMoves);
     showChild(s, "Canvas", "OutOfMoves", true);
     co_await eng::waitSeconds(1.5f);
     showChild(s, "Canvas", "OutOfMoves", false);
-    if (LevelData::LimitAmount() <= 0) showChild(s, "Canvas", "MenuPreGameOver", true);
+    if (Game(*this).LevelData.LimitAmount() <= 0) showChild(s, "Canvas", "MenuPreGameOver", true);
     co_await eng::waitSeconds(0.1f);
     // Interstitial adverts are not shown on this platform.
 }
@@ -186,21 +185,22 @@ eng::Routine GamePlay::WaitAfterClose() {
     resumeFlow_ = 0;
     // A menu opened again meanwhile, or a level that has ended, is not resumed under it.
     if (gameStatus != GameState::WaitAfterClose && gameStatus != GameState::Playing) co_return;
-    SetGameStatus(GameState::Playing);
+    Game(*this).GamePlay.SetGameStatus(GameState::Playing);
     if (otterAnim) otterAnim->PlayIdle();
-    if (mainscript::Instance) mainscript::Instance->ShowHideWaitBall(true);
+    if (Game(*this).mainscript.Instance) Game(*this).mainscript.Instance->ShowHideWaitBall(true);
 }
 
 void GamePlay::update() {
-    if (!developmentKeys) return;
+    if (!Game(*this).GamePlay.developmentKeys) return;
     eng::Input& in = input();
-    if (in.key(eng::Key::W)) SetGameStatus(GameState::Win);
+    if (in.key(eng::Key::W)) Game(*this).GamePlay.SetGameStatus(GameState::Win);
     if (in.key(eng::Key::L)) {
-        LevelData::SetLimitAmount(0);
-        SetGameStatus(GameState::GameOver);
+        Game(*this).LevelData.SetLimitAmount(0);
+        Game(*this).GamePlay.SetGameStatus(GameState::GameOver);
     }
-    if (in.key(eng::Key::D) && mainscript::Instance) mainscript::Instance->destroyAllballs();
-    if (in.key(eng::Key::M)) LevelData::SetLimitAmount(1);
+    if (in.key(eng::Key::D) && Game(*this).mainscript.Instance)
+        Game(*this).mainscript.Instance->destroyAllballs();
+    if (in.key(eng::Key::M)) Game(*this).LevelData.SetLimitAmount(1);
 }
 
 }  // namespace riverpop

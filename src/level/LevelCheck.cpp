@@ -17,45 +17,12 @@ namespace {
 constexpr int kColumns = LevelData::kColumns;
 constexpr int kRows = LevelData::kRows;
 
-// Checking must not disturb the level that may be running.
-class LevelDataSnapshot {
-  public:
-    LevelDataSnapshot()
-        : map_(LevelData::map),
-          mode_(LevelData::mode),
-          colorsDict_(LevelData::colorsDict),
-          colors_(LevelData::colors),
-          stars_{LevelData::star1, LevelData::star2, LevelData::star3},
-          totalTargets_(LevelData::totalTargets),
-          limitAmount_(LevelData::LimitAmount()) {}
-    ~LevelDataSnapshot() {
-        LevelData::map = map_;
-        LevelData::mode = mode_;
-        LevelData::colorsDict = colorsDict_;
-        LevelData::colors = colors_;
-        LevelData::star1 = stars_[0];
-        LevelData::star2 = stars_[1];
-        LevelData::star3 = stars_[2];
-        LevelData::totalTargets = totalTargets_;
-        LevelData::SetLimitAmount(limitAmount_);
-    }
-    LevelDataSnapshot(const LevelDataSnapshot&) = delete;
-    LevelDataSnapshot& operator=(const LevelDataSnapshot&) = delete;
-
-  private:
-    std::array<int32_t, LevelData::kCells> map_;
-    ModeGame mode_;
-    std::map<int, BallColor> colorsDict_;
-    int32_t colors_;
-    int32_t stars_[3];
-    int totalTargets_;
-    float limitAmount_;
-};
-
 // Seeded, so that `levels show` prints the same default colours every time.
 constexpr uint64_t kCheckSeed = 1;
 
-int Cell(int row, int col) { return LevelData::map[static_cast<size_t>(col + kColumns * row)]; }
+int Cell(const LevelData& data, int row, int col) {
+    return data.map[static_cast<size_t>(col + kColumns * row)];
+}
 
 bool KnownMode(ModeGame mode) {
     int m = static_cast<int>(mode);
@@ -64,12 +31,12 @@ bool KnownMode(ModeGame mode) {
 
 // Bubbles reachable from the top row (or, on a round board, from the chicken) through
 // neighbouring cells; odd rows sit half a cell to the right.
-std::array<bool, LevelData::kCells> ConnectedCells(bool fromChicken) {
+std::array<bool, LevelData::kCells> ConnectedCells(const LevelData& data, bool fromChicken) {
     std::array<bool, LevelData::kCells> seen{};
     std::deque<std::pair<int, int>> queue;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            int v = Cell(r, c);
+            int v = Cell(data, r, c);
             bool root =
                 fromChicken ? v == static_cast<int>(BallColor::chicken) : (r == 0 && v != 0);
             if (root) {
@@ -92,7 +59,7 @@ std::array<bool, LevelData::kCells> ConnectedCells(bool fromChicken) {
             int nr = n[0], nc = n[1];
             if (nr < 0 || nr >= kRows || nc < 0 || nc >= kColumns) continue;
             size_t index = static_cast<size_t>(nc + kColumns * nr);
-            if (seen[index] || Cell(nr, nc) == 0) continue;
+            if (seen[index] || Cell(data, nr, nc) == 0) continue;
             seen[index] = true;
             queue.emplace_back(nr, nc);
         }
@@ -100,7 +67,7 @@ std::array<bool, LevelData::kCells> ConnectedCells(bool fromChicken) {
     return seen;
 }
 
-void CheckKeywords(const LevelLayout& layout, const BoardFields& board,
+void CheckKeywords(const LevelData& data, const LevelLayout& layout, const BoardFields& board,
                    std::vector<LevelProblem>& problems) {
     auto add = [&](int line, std::string message) {
         problems.push_back({line, std::move(message)});
@@ -109,8 +76,8 @@ void CheckKeywords(const LevelLayout& layout, const BoardFields& board,
 
     if (layout.modeLine == 0) {
         add(1, "no MODE line");
-    } else if (!KnownMode(LevelData::mode)) {
-        add(layout.modeLine, "unknown mode " + std::to_string(static_cast<int>(LevelData::mode)) +
+    } else if (!KnownMode(data.mode)) {
+        add(layout.modeLine, "unknown mode " + std::to_string(static_cast<int>(data.mode)) +
                                  " (0 Vertical, 1 Rounded, 2 Animals)");
     }
     if (layout.sizeLine == 0) {
@@ -133,18 +100,18 @@ void CheckKeywords(const LevelLayout& layout, const BoardFields& board,
                                       std::to_string(static_cast<int>(board.limitType)) +
                                       " (0 moves)");
         }
-        if (LevelData::LimitAmount() <= 0) add(layout.limitLine, "LIMIT gives no moves");
+        if (data.LimitAmount() <= 0) add(layout.limitLine, "LIMIT gives no moves");
     }
     if (layout.starsLine == 0) {
         add(1, "no STARS line");
-    } else if (!(LevelData::star1 < LevelData::star2 && LevelData::star2 < LevelData::star3)) {
-        add(layout.starsLine, "stars " + std::to_string(LevelData::star1) + "/" +
-                                  std::to_string(LevelData::star2) + "/" +
-                                  std::to_string(LevelData::star3) + " are not ascending");
+    } else if (!(data.star1 < data.star2 && data.star2 < data.star3)) {
+        add(layout.starsLine, "stars " + std::to_string(data.star1) + "/" +
+                                  std::to_string(data.star2) + "/" + std::to_string(data.star3) +
+                                  " are not ascending");
     }
 }
 
-void CheckMap(const LevelLayout& layout, const BoardFields& board,
+void CheckMap(const LevelData& data, const LevelLayout& layout, const BoardFields& board,
               std::vector<LevelProblem>& problems) {
     auto add = [&](int line, std::string message) {
         problems.push_back({line, std::move(message)});
@@ -153,7 +120,7 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
         add(1, "no map rows");
         return;
     }
-    ModeGame mode = LevelData::mode;
+    ModeGame mode = data.mode;
     for (const LevelLayout::MapRow& row : layout.mapRows) {
         if (row.cells != kColumns) {
             add(row.line,
@@ -169,12 +136,12 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
 
     int firstLine = layout.mapRows.front().line;
     int chickens = 0;
-    for (int v : LevelData::map) chickens += v == static_cast<int>(BallColor::chicken);
+    for (int v : data.map) chickens += v == static_cast<int>(BallColor::chicken);
     if (mode == ModeGame::Rounded && chickens == 0) add(1, "Rounded map has no chicken (7)");
     if (mode == ModeGame::Animals) {
-        if (LevelData::totalTargets == 0) add(1, "Animals map has no animal (8) to collect");
+        if (data.totalTargets == 0) add(1, "Animals map has no animal (8) to collect");
         for (int c = 0; c < kColumns; ++c) {
-            if (Cell(0, c) == static_cast<int>(BallColor::animal)) {
+            if (Cell(data, 0, c) == static_cast<int>(BallColor::animal)) {
                 add(firstLine, "an animal in the top row never falls; the level cannot be won");
                 break;
             }
@@ -183,7 +150,7 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
     // Specials never count as colours: a map of nothing but specials, chickens and
     // animals leaves the thrown bubbles nothing on the board to match.
     int colored = 0;
-    for (int v : LevelData::map) {
+    for (int v : data.map) {
         colored +=
             IsPlainColor(static_cast<BallColor>(v)) || v == static_cast<int>(BallColor::random);
     }
@@ -193,9 +160,9 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
     if (mode == ModeGame::Vertical) {
         bool lightOnTop = false;
         for (int c = 0; c < kColumns; ++c)
-            lightOnTop |= Cell(0, c) == static_cast<int>(BallColor::light);
+            lightOnTop |= Cell(data, 0, c) == static_cast<int>(BallColor::light);
         for (int c = 0; c < kColumns && !lightOnTop; ++c) {
-            if (Cell(0, c) == static_cast<int>(BallColor::empty)) {
+            if (Cell(data, 0, c) == static_cast<int>(BallColor::empty)) {
                 add(firstLine,
                     "an empty bubble (E) in the top row never pops and never falls unless a "
                     "light (L) in that row drops it");
@@ -205,7 +172,7 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
     }
     if (mode == ModeGame::Vertical) {
         int emptyTop = 0;
-        for (int c = 0; c < kColumns; ++c) emptyTop += Cell(0, c) == 0;
+        for (int c = 0; c < kColumns; ++c) emptyTop += Cell(data, 0, c) == 0;
         if (emptyTop >= LevelCheck::kTopTargetsToWin) {
             add(firstLine, std::to_string(emptyTop) +
                                " empty top cells count as targets at once; the level is won "
@@ -217,13 +184,13 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
     if (board.maxCols != kColumns || !KnownMode(mode)) return;
     bool fromChicken = mode == ModeGame::Rounded;
     if (fromChicken && chickens == 0) return;
-    std::array<bool, LevelData::kCells> connected = ConnectedCells(fromChicken);
+    std::array<bool, LevelData::kCells> connected = ConnectedCells(data, fromChicken);
     for (const LevelLayout::MapRow& row : layout.mapRows) {
         if (row.row >= kRows) continue;
         int loose = 0;
         for (int c = 0; c < kColumns; ++c) {
             size_t index = static_cast<size_t>(c + kColumns * row.row);
-            loose += LevelData::map[index] != 0 && !connected[index];
+            loose += data.map[index] != 0 && !connected[index];
         }
         if (loose > 0) {
             bool one = loose == 1;
@@ -237,15 +204,15 @@ void CheckMap(const LevelLayout& layout, const BoardFields& board,
 }  // namespace
 
 std::vector<LevelProblem> LevelCheck::CheckText(std::string_view text) {
-    LevelDataSnapshot keep;
-    LevelData::Reset();
+    // A description of its own: checking never disturbs a level that may be running.
+    LevelData data;
     BoardFields board;
     eng::Random random(kCheckSeed);
     LevelLayout layout;
     std::vector<LevelProblem> problems;
-    LevelReader::ReadFull(text, board, random, &problems, &layout);
-    CheckKeywords(layout, board, problems);
-    CheckMap(layout, board, problems);
+    LevelReader::ReadFull(data, text, board, random, &problems, &layout);
+    CheckKeywords(data, layout, board, problems);
+    CheckMap(data, layout, board, problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const LevelProblem& a, const LevelProblem& b) { return a.line < b.line; });
     return problems;
@@ -253,38 +220,38 @@ std::vector<LevelProblem> LevelCheck::CheckText(std::string_view text) {
 
 std::string LevelCheck::LevelJson(std::string_view file, std::string_view text,
                                   std::vector<LevelProblem>* problems) {
-    LevelDataSnapshot keep;
-    LevelData::Reset();
+    // A description of its own: checking never disturbs a level that may be running.
+    LevelData data;
     BoardFields board;
     eng::Random random(kCheckSeed);
-    LevelReader::ReadFull(text, board, random, problems);
+    LevelReader::ReadFull(data, text, board, random, problems);
 
     nlohmann::ordered_json level;
     level["file"] = file;
-    if (KnownMode(LevelData::mode)) {
-        level["mode"] = ModeGameName(LevelData::mode);
+    if (KnownMode(data.mode)) {
+        level["mode"] = ModeGameName(data.mode);
     } else {
-        level["mode"] = static_cast<int>(LevelData::mode);
+        level["mode"] = static_cast<int>(data.mode);
     }
     level["size"] = {board.maxCols, board.maxRows};
-    level["limit"] = JsonText::Float(LevelData::LimitAmount());
+    level["limit"] = JsonText::Float(data.LimitAmount());
     nlohmann::ordered_json colors = nlohmann::ordered_json::array();
-    for (const auto& entry : LevelData::colorsDict) colors.push_back(BallColorName(entry.second));
+    for (const auto& entry : data.colorsDict) colors.push_back(BallColorName(entry.second));
     level["colors"] = colors;
-    level["color_limit"] = LevelData::colors;
-    level["stars"] = {LevelData::star1, LevelData::star2, LevelData::star3};
-    level["total_targets"] = LevelData::totalTargets;
+    level["color_limit"] = data.colors;
+    level["stars"] = {data.star1, data.star2, data.star3};
+    level["total_targets"] = data.totalTargets;
 
     int lastRow = -1;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            if (Cell(r, c) != 0) lastRow = r;
+            if (Cell(data, r, c) != 0) lastRow = r;
         }
     }
     nlohmann::ordered_json map = nlohmann::ordered_json::array();
     for (int r = 0; r <= lastRow; ++r) {
         nlohmann::ordered_json row = nlohmann::ordered_json::array();
-        for (int c = 0; c < kColumns; ++c) row.push_back(Cell(r, c));
+        for (int c = 0; c < kColumns; ++c) row.push_back(Cell(data, r, c));
         map.push_back(row);
     }
     level["map"] = map;

@@ -110,28 +110,29 @@ bool ReadValue(std::string_view text, std::string_view what, int line, const Rep
     return true;
 }
 
-bool HoldsColor(BallColor color) {
-    for (const auto& entry : LevelData::colorsDict) {
+bool HoldsColor(const LevelData& data, BallColor color) {
+    for (const auto& entry : data.colorsDict) {
         if (entry.second == color) return true;
     }
     return false;
 }
 
-void AddDefaultColors(int count, eng::Random& random) {
-    LevelData::colorsDict[0] = BallColor::yellow;
-    LevelData::colorsDict[1] = BallColor::red;
+void AddDefaultColors(LevelData& data, int count, eng::Random& random) {
+    data.colorsDict[0] = BallColor::yellow;
+    data.colorsDict[1] = BallColor::red;
     for (int j = 0; j < count - 2; ++j) {
         BallColor candidate = BallColor::yellow;
-        while (HoldsColor(candidate)) {
+        while (HoldsColor(data, candidate)) {
             candidate = kDefaultExtraColors[random.range(
                 0, static_cast<int>(std::size(kDefaultExtraColors)))];
         }
-        LevelData::colorsDict[j + 2] = candidate;
+        data.colorsDict[j + 2] = candidate;
     }
 }
 
 struct MapRowReader {
     const Reporter& report;
+    LevelData& data;
     BoardFields& board;
     int& colorCounter;
 
@@ -168,9 +169,9 @@ struct MapRowReader {
             }
             if (kind->kind == LevelReader::PieceKind::Color) {
                 BallColor color = static_cast<BallColor>(kind->value);
-                if (!HoldsColor(color)) LevelData::colorsDict[colorCounter++] = color;
+                if (!HoldsColor(data, color)) data.colorsDict[colorCounter++] = color;
             }
-            LevelData::map[static_cast<size_t>(index)] = kind->value;
+            data.map[static_cast<size_t>(index)] = kind->value;
         }
         if (!anyCell) {
             report.add(lineNumber, "line is neither a keyword line nor a map row; skipped");
@@ -212,10 +213,10 @@ int LevelReader::FileNumberForLevel(int level) {
     return static_cast<int>((static_cast<int64_t>(level) - 1) % kFileCount + 1);
 }
 
-bool LevelReader::LoadDataFromLocal(int level, BoardFields& board, eng::Random& random,
-                                    std::string* error) {
+bool LevelReader::LoadDataFromLocal(LevelData& data, int level, BoardFields& board,
+                                    eng::Random& random, std::string* error) {
     int file = FileNumberForLevel(level);
-    std::optional<std::string> text = LevelData::RequestLevelText(file);
+    std::optional<std::string> text = data.RequestLevelText(file);
     if (!text) {
         if (error) {
             *error = "Level " + std::to_string(level) + " cannot start: its file Levels/" +
@@ -223,31 +224,32 @@ bool LevelReader::LoadDataFromLocal(int level, BoardFields& board, eng::Random& 
         }
         return false;
     }
-    ReadFull(*text, board, random);
+    ReadFull(data, *text, board, random);
     return true;
 }
 
-void LevelReader::ReadModeLine(std::string_view line, int lineNumber,
+void LevelReader::ReadModeLine(LevelData& data, std::string_view line, int lineNumber,
                                std::vector<LevelProblem>* problems) {
-    int mode = static_cast<int>(LevelData::mode);
+    int mode = static_cast<int>(data.mode);
     if (ReadValue(RemoveAll(line, "MODE"), "MODE", lineNumber, Reporter(problems), mode)) {
-        LevelData::mode = static_cast<ModeGame>(mode);
+        data.mode = static_cast<ModeGame>(mode);
     }
 }
 
-void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Random& random,
-                           std::vector<LevelProblem>* problems, LevelLayout* layout) {
+void LevelReader::ReadFull(LevelData& data, std::string_view text, BoardFields& board,
+                           eng::Random& random, std::vector<LevelProblem>* problems,
+                           LevelLayout* layout) {
     Reporter report(problems);
     LevelLayout scratch;
     LevelLayout& where = layout ? *layout : scratch;
     where = LevelLayout{};
 
-    LevelData::colorsDict.clear();
+    data.colorsDict.clear();
     // Cleared so that a short file does not inherit the previous level's lower rows.
-    LevelData::map.fill(0);
+    data.map.fill(0);
     int colorCounter = 0;
     int row = 0;
-    MapRowReader rowReader{report, board, colorCounter};
+    MapRowReader rowReader{report, data, board, colorCounter};
 
     std::vector<std::string_view> lines = SplitLines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
@@ -255,7 +257,7 @@ void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Rando
         int lineNumber = static_cast<int>(n) + 1;
         if (StartsWith(line, kModePrefix)) {
             where.modeLine = lineNumber;
-            ReadModeLine(line, lineNumber, problems);
+            ReadModeLine(data, line, lineNumber, problems);
         } else if (StartsWith(line, kSizePrefix)) {
             where.sizeLine = lineNumber;
             std::string value = RemoveAll(line, "SIZE");
@@ -279,21 +281,21 @@ void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Rando
                         report.add(lineNumber, "LIMIT moves " + std::to_string(moves) +
                                                    " is negative; read as 0");
                     }
-                    LevelData::SetLimitAmount(static_cast<float>(moves));
+                    data.SetLimitAmount(static_cast<float>(moves));
                 }
             }
         } else if (StartsWith(line, kColorLimitPrefix)) {
             where.colorLimitLine = lineNumber;
             ReadValue(RemoveAll(line, "COLOR LIMIT"), "COLOR LIMIT", lineNumber, report,
-                      LevelData::colors);
+                      data.colors);
         } else if (StartsWith(line, kStarsPrefix)) {
             where.starsLine = lineNumber;
             std::string value = RemoveAll(line, "STARS");
             if (auto parts = KeywordParts(Trim(value), "STARS", 3, "three scores a/b/c", lineNumber,
                                           report)) {
-                ReadValue((*parts)[0], "STARS 1", lineNumber, report, LevelData::star1);
-                ReadValue((*parts)[1], "STARS 2", lineNumber, report, LevelData::star2);
-                ReadValue((*parts)[2], "STARS 3", lineNumber, report, LevelData::star3);
+                ReadValue((*parts)[0], "STARS 1", lineNumber, report, data.star1);
+                ReadValue((*parts)[1], "STARS 2", lineNumber, report, data.star2);
+                ReadValue((*parts)[2], "STARS 3", lineNumber, report, data.star3);
             }
         } else if (Trim(line).empty()) {
             // The empty piece after the file's final line break is no blank line.
@@ -308,22 +310,22 @@ void LevelReader::ReadFull(std::string_view text, BoardFields& board, eng::Rando
         }
     }
 
-    if (LevelData::colorsDict.empty()) {
-        int count = std::clamp(LevelData::colors, kMinColors, kMaxColors);
+    if (data.colorsDict.empty()) {
+        int count = std::clamp(data.colors, kMinColors, kMaxColors);
         if (where.colorLimitLine == 0) {
             report.add(1, "the map has no coloured cell and no COLOR LIMIT line; playing with " +
                               std::to_string(count) + " default colours");
-        } else if (count != LevelData::colors) {
+        } else if (count != data.colors) {
             report.add(where.colorLimitLine,
-                       "COLOR LIMIT " + std::to_string(LevelData::colors) +
+                       "COLOR LIMIT " + std::to_string(data.colors) +
                            " is outside 2..5 and the map has no coloured cell; playing with " +
                            std::to_string(count) + " default colours");
         }
-        AddDefaultColors(count, random);
+        AddDefaultColors(data, count, random);
     }
 
-    LevelData::totalTargets = static_cast<int>(std::count(
-        LevelData::map.begin(), LevelData::map.end(), static_cast<int32_t>(BallColor::animal)));
+    data.totalTargets = static_cast<int>(
+        std::count(data.map.begin(), data.map.end(), static_cast<int32_t>(BallColor::animal)));
 }
 
 std::vector<std::string_view> LevelReader::SplitLines(std::string_view text) {

@@ -20,6 +20,8 @@ class Random;
 
 namespace riverpop {
 
+class LevelData;
+
 struct LevelProblem {
     int line = 0;  // 1-based line of the file
     std::string message;
@@ -79,20 +81,20 @@ class LevelReader {
     // (the remainder keeps the sign of the dividend, as written).
     static int FileNumberForLevel(int level);
 
-    // Reads the level's file into LevelData. A file still missing after a second
-    // request leaves LevelData as it was and returns false with a one-line message.
-    static bool LoadDataFromLocal(int level, BoardFields& board, eng::Random& random,
-                                  std::string* error);
+    // Reads the level's file into data. A file still missing after a second request
+    // leaves data as it was and returns false with a one-line message.
+    static bool LoadDataFromLocal(LevelData& data, int level, BoardFields& board,
+                                  eng::Random& random, std::string* error);
 
     // map is cleared first; colorsDict lists the colours in the order they first
     // appear, or default colours when the map has none.
-    static void ReadFull(std::string_view text, BoardFields& board, eng::Random& random,
-                         std::vector<LevelProblem>* problems = nullptr,
+    static void ReadFull(LevelData& data, std::string_view text, BoardFields& board,
+                         eng::Random& random, std::vector<LevelProblem>* problems = nullptr,
                          LevelLayout* layout = nullptr);
 
-    // Shared with the goal lookup: sets LevelData::mode from a "MODE " line, or keeps it
-    // when the value is not a number.
-    static void ReadModeLine(std::string_view line, int lineNumber,
+    // Shared with the goal lookup: sets data.mode from a "MODE " line, or keeps it when
+    // the value is not a number.
+    static void ReadModeLine(LevelData& data, std::string_view line, int lineNumber,
                              std::vector<LevelProblem>* problems);
 
     // Text helpers shared by the readers and the checker.

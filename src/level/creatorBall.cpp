@@ -14,6 +14,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Store.h"
 #include "extras/Bug.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -21,8 +22,6 @@
 #include "progress/Hint.h"
 
 namespace riverpop {
-
-eng::Ref<creatorBall> creatorBall::Instance;
 
 namespace {
 // The row that decides the scroll, and the heights the board's lowest bubble is brought
@@ -32,7 +31,7 @@ constexpr float kRowFlagLine = -0.29999995f;
 }  // namespace
 
 void creatorBall::start() {
-    Instance = this;
+    Game(*this).creatorBall.Instance = this;
     ball = ball_hd;
     bug = bug_hd;
     eng::Scene& s = scene();
@@ -46,9 +45,10 @@ void creatorBall::start() {
         Hint::BuildHint(s, loadError, 4.0f);
         return;
     }
-    if (mainscript::Instance) mainscript::Instance->TotalTargets = LevelData::totalTargets;
+    if (Game(*this).mainscript.Instance)
+        Game(*this).mainscript.Instance->TotalTargets = Game(*this).LevelData.totalTargets;
 
-    if (LevelData::mode == ModeGame::Rounded) {
+    if (Game(*this).LevelData.mode == ModeGame::Rounded) {
         if (eng::GameObject* top = s.find("TopBorder")) {
             top->setParent(nullptr);
             if (auto* sr = top->getComponent<eng::SpriteRenderer>()) sr->setEnabled(false);
@@ -57,32 +57,33 @@ void creatorBall::start() {
             meshes->translate({0, 3, 0});
             meshes->addComponent<LockLevelRounded>();
         }
-        GamePlay::SetGameStatus(GameState::PreTutorial);
+        Game(*this).GamePlay.SetGameStatus(GameState::PreTutorial);
     } else {
         startRoutine(MoveUpDownCor(false));
     }
     createMesh();
-    LoadMap(LevelData::map);
-    if (mainscript::Instance) mainscript::Instance->connectNearBallsGlobal();
+    LoadMap(Game(*this).LevelData.map);
+    if (Game(*this).mainscript.Instance) Game(*this).mainscript.Instance->connectNearBallsGlobal();
     startRoutine(getBallsForMesh());
     ShowBugs();
 }
 
 void creatorBall::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Game(*this).creatorBall.Instance.get() == this) Game(*this).creatorBall.Instance = nullptr;
 }
 
 bool creatorBall::LoadLevel() {
     int level = store().getInt("OpenLevel", 0);
     if (level == 0) level = 1;
-    if (mainscript::Instance) mainscript::Instance->currentLevel = level;
+    if (Game(*this).mainscript.Instance) Game(*this).mainscript.Instance->currentLevel = level;
     return LoadDataFromLocal(level);
 }
 
 bool creatorBall::LoadDataFromLocal(int currentLevel) {
     BoardFields fields{maxCols, maxRows, limitType};
     std::string error;
-    if (!LevelReader::LoadDataFromLocal(currentLevel, fields, scene().random(), &error)) {
+    if (!LevelReader::LoadDataFromLocal(Game(*this).LevelData, currentLevel, fields,
+                                        scene().random(), &error)) {
         loadError = error;
         return false;
     }
@@ -94,7 +95,7 @@ bool creatorBall::LoadDataFromLocal(int currentLevel) {
 
 void creatorBall::ProcessGameDataFromString(const std::string& mapText) {
     BoardFields fields{maxCols, maxRows, limitType};
-    LevelReader::ReadFull(mapText, fields, scene().random());
+    LevelReader::ReadFull(Game(*this).LevelData, mapText, fields, scene().random());
     maxCols = fields.maxCols;
     maxRows = fields.maxRows;
     limitType = fields.limitType;
@@ -153,7 +154,7 @@ void creatorBall::AddMesh() {
 
 void creatorBall::LoadMap(const std::array<int32_t, 770>& pMap) {
     map = pMap;
-    bool rounded = LevelData::mode == ModeGame::Rounded;
+    bool rounded = Game(*this).LevelData.mode == ModeGame::Rounded;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             int v = map[static_cast<size_t>(c + columns * r)];
@@ -161,7 +162,7 @@ void creatorBall::LoadMap(const std::array<int32_t, 770>& pMap) {
                 eng::GameObject* cell = GetSquare(rounded ? r + 4 : r, c);
                 if (!cell) continue;  // beyond the grid: the level checker reports it
                 createBall(cell->position(), static_cast<BallColor>(v), false, r);
-            } else if (v == 0 && LevelData::mode == ModeGame::Vertical && r == 0) {
+            } else if (v == 0 && Game(*this).LevelData.mode == ModeGame::Vertical && r == 0) {
                 if (eng::GameObject* cell = GetSquare(0, c))
                     scene().instantiate("Prefabs/TargetStar", cell->position());
             }
@@ -176,18 +177,19 @@ eng::GameObject* creatorBall::createBall(eng::Vec3 vec, BallColor color, bool ne
         auto it = dict.find(k);
         return it != dict.end() ? it->second : BallColor::blue;
     };
-    if (color == BallColor::random && !LevelData::colorsDict.empty())
-        color = drawFrom(LevelData::colorsDict, newball ? launcherRandom_ : s.random());
+    if (color == BallColor::random && !Game(*this).LevelData.colorsDict.empty())
+        color = drawFrom(Game(*this).LevelData.colorsDict, newball ? launcherRandom_ : s.random());
     if (newball) {
-        const std::map<int, BallColor>* dict = &LevelData::colorsDict;
-        if (!mainscript::colorsDict.empty()) {
-            if (GamePlay::GameStatus() == GameState::Playing && mainscript::Instance) {
-                mainscript::Instance->GetColorsInGame();
-                dict = &mainscript::colorsDict;
+        const std::map<int, BallColor>* dict = &Game(*this).LevelData.colorsDict;
+        if (!Game(*this).mainscript.colorsDict.empty()) {
+            if (Game(*this).GamePlay.GameStatus() == GameState::Playing &&
+                Game(*this).mainscript.Instance) {
+                Game(*this).mainscript.Instance->GetColorsInGame();
+                dict = &Game(*this).mainscript.colorsDict;
             }
         }
         // No colour left on the board: one of the level's own colours.
-        if (dict->empty()) dict = &LevelData::colorsDict;
+        if (dict->empty()) dict = &Game(*this).LevelData.colorsDict;
         if (!dict->empty()) color = drawFrom(*dict, launcherRandom_);
         if (color == BallColor::random || color == BallColor::none) color = BallColor::blue;
     }
@@ -203,12 +205,12 @@ eng::GameObject* creatorBall::createBall(eng::Vec3 vec, BallColor color, bool ne
     if (!newball) {
         if (bc) {
             bc->setEnabled(false);
-            if (LevelData::mode == ModeGame::Vertical && row == 0) bc->isTarget = true;
+            if (Game(*this).LevelData.mode == ModeGame::Vertical && row == 0) bc->isTarget = true;
             if (color == BallColor::animal) bc->isTarget = true;
         }
         if (auto* box = b->getComponent<eng::BoxCollider2D>()) {
             box->setOffset({0, 0});
-            box->setSize({GamePlay::x_size, GamePlay::y_size});
+            box->setSize({Game(*this).GamePlay.x_size, Game(*this).GamePlay.y_size});
         }
     } else {
         b->setLayer(Layers::NewBall);
@@ -218,7 +220,7 @@ eng::GameObject* creatorBall::createBall(eng::Vec3 vec, BallColor color, bool ne
         rb->setFreezeRotation(true);
         if (auto* circle = b->getComponent<eng::CircleCollider2D>()) circle->setEnabled(false);
         if (auto* box = b->getComponent<eng::BoxCollider2D>()) box->setTrigger(true);
-        if (GamePlay::GameStatus() == GameState::Playing)
+        if (Game(*this).GamePlay.GameStatus() == GameState::Playing)
             if (auto* anim = b->getComponent<eng::Animation>()) anim->play();
     }
     return b;
@@ -277,8 +279,8 @@ eng::Routine creatorBall::getBallsForMesh() {
         auto* g = cellObj->getComponent<Grid>();
         if (!g) continue;
         eng::Vec3 p = cellObj->position();
-        for (auto* col :
-             s.physics().overlapCircleAll(p.xy(), GamePlay::bei * 0.2f, Layers::bit(Layers::Ball)))
+        for (auto* col : s.physics().overlapCircleAll(p.xy(), Game(*this).GamePlay.bei * 0.2f,
+                                                      Layers::bit(Layers::Ball)))
             g->SetBusy(&col->gameObject());
     }
     co_await eng::waitSeconds(0.5f);
@@ -292,12 +294,12 @@ eng::Routine creatorBall::MoveUpDownCor(bool inGameCheck) {
     } guard{scrollsRunning_};
     eng::Scene& s = scene();
     co_await eng::waitSeconds(0.1f);
-    if (!inGameCheck) GamePlay::SetGameStatus(GameState::BlockedGame);
+    if (!inGameCheck) Game(*this).GamePlay.SetGameStatus(GameState::BlockedGame);
 
     eng::GameObject* meshes = s.find("-Meshes");
     eng::GameObject* holder = s.find("-Ball");
     eng::ObjRef topRef = s.find("TopBorder");
-    float limit = 5.0f * GamePlay::bei;
+    float limit = 5.0f * Game(*this).GamePlay.bei;
     std::vector<float> heights;
     bool rowFlag = false;
     if (holder && meshes) {
@@ -340,11 +342,11 @@ eng::Routine creatorBall::MoveUpDownCor(bool inGameCheck) {
             co_await eng::endOfFrame();
         }
     }
-    GameState st = GamePlay::GameStatus();
+    GameState st = Game(*this).GamePlay.GameStatus();
     if (st == GameState::BlockedGame)
-        GamePlay::SetGameStatus(GameState::PreTutorial);
+        Game(*this).GamePlay.SetGameStatus(GameState::PreTutorial);
     else if (st != GameState::GameOver && st != GameState::Win)
-        GamePlay::SetGameStatus(GameState::Playing);
+        Game(*this).GamePlay.SetGameStatus(GameState::Playing);
 }
 
 }  // namespace riverpop

@@ -15,7 +15,6 @@ namespace riverpop {
 
 class creatorBall : public eng::Component {
   public:
-    static eng::Ref<creatorBall> Instance;
     static constexpr int columns = 11;
     static constexpr int rows = 70;
 

@@ -17,6 +17,7 @@
 #include "extras/Bug.h"
 #include "extras/OtterAnim.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -26,36 +27,18 @@
 
 namespace riverpop {
 
-eng::Ref<mainscript> mainscript::Instance;
-int mainscript::score = 0;
-bool mainscript::StopControl = false;
-eng::Vec3 mainscript::lastBall;
-int mainscript::doubleScore = 1;
-bool mainscript::ElectricBoost = false;
-std::map<int, BallColor> mainscript::colorsDict;
-
-void mainscript::ResetStatics() {
-    Instance = nullptr;
-    score = 0;
-    StopControl = false;
-    lastBall = {};
-    doubleScore = 1;
-    ElectricBoost = false;
-    colorsDict.clear();
-}
-
 namespace {
-void play(const std::shared_ptr<const eng::AudioClip>& clip) {
-    if (SoundBase::Instance && clip) SoundBase::Instance->Play(clip);
+void play(const eng::Component& c, const std::shared_ptr<const eng::AudioClip>& clip) {
+    if (auto* sounds = Game(c).SoundBase.Instance.get(); sounds && clip) sounds->Play(clip);
 }
 bool isBallName(const eng::GameObject* o) { return o->name().rfind("ball", 0) == 0; }
 }  // namespace
 
 void mainscript::awake() {
     eng::Scene& s = scene();
-    if (!InitScript::Instance) gameObject().addComponent<InitScript>();
+    if (!Game(*this).InitScript.Instance) gameObject().addComponent<InitScript>();
     currentLevel = s.store().getInt("OpenLevel", 1);
-    StopControl = false;
+    Game(*this).mainscript.StopControl = false;
     animTable.clear();
     if (eng::GameObject* c = s.find("Creator")) creator = c->getComponent<creatorBall>();
     if (eng::GameObject* canvas = s.find("otterCanvas"))
@@ -71,14 +54,15 @@ void mainscript::awake() {
 }
 
 void mainscript::start() {
-    Instance = this;
-    score = 0;
+    Game(*this).mainscript.Instance = this;
+    Game(*this).mainscript.score = 0;
     if (store().getInt("noSound", 0) == 1) noSound = true;
-    GamePlay::SetGameStatus(GameState::BlockedGame);
+    Game(*this).GamePlay.SetGameStatus(GameState::BlockedGame);
 }
 
 void mainscript::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    auto& instance = Game(*this).mainscript.Instance;
+    if (instance.get() == this) instance = nullptr;
 }
 
 eng::Routine mainscript::ColorCheck() {
@@ -93,13 +77,13 @@ eng::Routine mainscript::ColorCheck() {
 
 void mainscript::update() {
     if (audio) audio->setVolume(noSound ? 0.0f : 0.5f);
-    if (input().keyPressed(eng::Key::Back)) requestQuit = true;
+    if (input().keyPressed(eng::Key::Back)) Game(*this).mainscript.requestQuit = true;
 
-    GameState st = GamePlay::GameStatus();
+    GameState st = Game(*this).GamePlay.GameStatus();
     if (checkBall && (st == GameState::Playing || st == GameState::WaitForChicken)) {
         eng::GameObject* landed = checkBall.get();
         if (auto* b = landed->getComponent<ball>()) b->checkNearestColor();
-        LevelData::SetLimitAmount(LevelData::LimitAmount() - 1);
+        Game(*this).LevelData.SetLimitAmount(Game(*this).LevelData.LimitAmount() - 1);
         checkBall = nullptr;
         startRoutine(destroyAloneBall());
         if (!arcadeMode && bounceCounter >= 1) {
@@ -108,7 +92,8 @@ void mainscript::update() {
         }
     }
 
-    if (arcadeMode && time() > ArcadedropDownTime && GamePlay::GameStatus() == GameState::Playing) {
+    if (arcadeMode && time() > ArcadedropDownTime &&
+        Game(*this).GamePlay.GameStatus() == GameState::Playing) {
         bounceCounter = 0;
         ArcadedropDownTime = time() + 10.0f;
         dropDownTime = time() + 0.2f;
@@ -123,28 +108,31 @@ void mainscript::update() {
 }
 
 void mainscript::CheckGoals() {
-    GameState st = GamePlay::GameStatus();
-    ModeGame mode = LevelData::mode;
+    GameState st = Game(*this).GamePlay.GameStatus();
+    ModeGame mode = Game(*this).LevelData.mode;
     if (mode == ModeGame::Vertical && TargetCounter >= 6 && st == GameState::Playing)
-        GamePlay::SetGameStatus(GameState::Win);
+        Game(*this).GamePlay.SetGameStatus(GameState::Win);
     else if (mode == ModeGame::Rounded && TargetCounter >= 1 && st == GameState::WaitForChicken)
-        GamePlay::SetGameStatus(GameState::Win);
+        Game(*this).GamePlay.SetGameStatus(GameState::Win);
     else if (mode == ModeGame::Animals && TargetCounter >= TotalTargets && st == GameState::Playing)
-        GamePlay::SetGameStatus(GameState::Win);
-    else if (LevelData::LimitAmount() <= 0 && st == GameState::Playing && !newBall)
-        GamePlay::SetGameStatus(GameState::GameOver);
+        Game(*this).GamePlay.SetGameStatus(GameState::Win);
+    else if (Game(*this).LevelData.LimitAmount() <= 0 && st == GameState::Playing && !newBall)
+        Game(*this).GamePlay.SetGameStatus(GameState::GameOver);
 }
 
 void mainscript::UpdateStars() {
-    if (LevelData::star3 > 0 && ProgressBarScript::Instance)
-        ProgressBarScript::Instance->UpdateDisplay(static_cast<float>(score) /
-                                                   static_cast<float>(LevelData::star3));
-    if (score >= LevelData::star1 && stars <= 0) stars = 1;
-    if (score >= LevelData::star2 && stars <= 1) stars = 2;
-    if (score >= LevelData::star3 && stars <= 2) stars = 3;
-    int thresholds[3] = {LevelData::star1, LevelData::star2, LevelData::star3};
+    if (Game(*this).LevelData.star3 > 0 && Game(*this).ProgressBarScript.Instance)
+        Game(*this).ProgressBarScript.Instance->UpdateDisplay(
+            static_cast<float>(Game(*this).mainscript.score) /
+            static_cast<float>(Game(*this).LevelData.star3));
+    if (Game(*this).mainscript.score >= Game(*this).LevelData.star1 && stars <= 0) stars = 1;
+    if (Game(*this).mainscript.score >= Game(*this).LevelData.star2 && stars <= 1) stars = 2;
+    if (Game(*this).mainscript.score >= Game(*this).LevelData.star3 && stars <= 2) stars = 3;
+    int thresholds[3] = {Game(*this).LevelData.star1, Game(*this).LevelData.star2,
+                         Game(*this).LevelData.star3};
     for (size_t i = 0; i < starsObject.size() && i < 3; ++i)
-        if (starsObject[i] && score >= thresholds[i]) starsObject[i]->setActive(true);
+        if (starsObject[i] && Game(*this).mainscript.score >= thresholds[i])
+            starsObject[i]->setActive(true);
 }
 
 eng::GameObject* mainscript::createFirstBall(eng::Vec3 vector3) {
@@ -155,7 +143,7 @@ eng::GameObject* mainscript::createFirstBall(eng::Vec3 vector3) {
 }
 
 void mainscript::GetColorsInGame() {
-    colorsDict.clear();
+    Game(*this).mainscript.colorsDict.clear();
     if (!Balls) return;
     int k = 0;
     std::vector<bool> seen(10, false);
@@ -167,22 +155,22 @@ void mainscript::GetColorsInGame() {
         int v = static_cast<int>(*color);
         if (v < 1 || v > 6 || seen[static_cast<size_t>(v)]) continue;
         seen[static_cast<size_t>(v)] = true;
-        colorsDict[k++] = *color;
+        Game(*this).mainscript.colorsDict[k++] = *color;
     }
 }
 
 void mainscript::SetColorsForNewBall() {
-    if (!boxCatapult || colorsDict.empty()) return;
+    if (!boxCatapult || Game(*this).mainscript.colorsDict.empty()) return;
     Grid* g = boxCatapult->getComponent<Grid>();
     if (!g || !g->Busy()) return;
     auto* cs = g->Busy()->getComponent<ColorBallScript>();
     if (!cs) return;
     if (g->Busy()->tag() == "Ball") return;  // a boost bubble keeps its look
-    for (auto& [k, v] : colorsDict)
+    for (auto& [k, v] : Game(*this).mainscript.colorsDict)
         if (v == cs->mainColor) return;
     eng::Random& rnd = creator ? creator->launcherRandom() : random();
-    int k = rnd.range(0, static_cast<int>(colorsDict.size()));
-    cs->SetColor(colorsDict[k]);
+    int k = rnd.range(0, static_cast<int>(Game(*this).mainscript.colorsDict.size()));
+    cs->SetColor(Game(*this).mainscript.colorsDict[k]);
 }
 
 void mainscript::ChangeBoost() {
@@ -190,14 +178,14 @@ void mainscript::ChangeBoost() {
     Grid* cat = boxCatapult->getComponent<Grid>();
     Grid* sec = boxSecond->getComponent<Grid>();
     // Inert unless both holding cells have their bubble and nothing is moving.
-    if (!cat || !sec || !cat->Busy() || !sec->Busy() || Grid::waitForAnim) return;
+    if (!cat || !sec || !cat->Busy() || !sec->Busy() || Game(*this).Grid.waitForAnim) return;
     eng::GameObject* current = cat->Busy();
     eng::GameObject* next = sec->Busy();
     auto* currentBall = current->getComponent<ball>();
     if (!currentBall || !currentBall->newBall || currentBall->launched) return;
-    if (SoundBase::Instance && !SoundBase::Instance->swish.empty())
-        play(SoundBase::Instance->swish[0]);
-    Grid::waitForAnim = true;
+    if (Game(*this).SoundBase.Instance && !Game(*this).SoundBase.Instance->swish.empty())
+        play(*this, Game(*this).SoundBase.Instance->swish[0]);
+    Game(*this).Grid.waitForAnim = true;
     currentBall->newBall = false;
     eng::Scene& s = scene();
     s.tweenMove(*next, boxCatapult->position(), 0.3f, eng::Ease::Linear, "newBall");
@@ -230,22 +218,24 @@ void mainscript::SetComboCount(int v) {
                 bugs[static_cast<size_t>(random().range(0, static_cast<int>(bugs.size())))]
                     ->MoveOut();
         }
-        doubleScore = 1;
+        Game(*this).mainscript.doubleScore = 1;
         return;
     }
-    if (SoundBase::Instance && SoundBase::Instance->combo.size() >= 6) {
-        play(SoundBase::Instance->combo[static_cast<size_t>(std::min(std::max(v - 1, 0), 5))]);
+    if (Game(*this).SoundBase.Instance && Game(*this).SoundBase.Instance->combo.size() >= 6) {
+        play(*this,
+             Game(*this)
+                 .SoundBase.Instance->combo[static_cast<size_t>(std::min(std::max(v - 1, 0), 5))]);
     }
-    if (creator) creator->CreateBug(lastBall, v);
+    if (creator) creator->CreateBug(Game(*this).mainscript.lastBall, v);
     if (v >= 6) {
-        if (SoundBase::Instance && SoundBase::Instance->combo.size() >= 6)
-            play(SoundBase::Instance->combo[5]);
-        doubleScore = 2;
+        if (Game(*this).SoundBase.Instance && Game(*this).SoundBase.Instance->combo.size() >= 6)
+            play(*this, Game(*this).SoundBase.Instance->combo[5]);
+        Game(*this).mainscript.doubleScore = 2;
     }
 }
 
 void mainscript::PopupScore(int value, eng::Vec3 pos) {
-    score += value;
+    Game(*this).mainscript.score += value;
     eng::Scene& s = scene();
     eng::GameObject* label = s.instantiate(popupScore, pos);
     if (!label) return;
@@ -293,7 +283,8 @@ void mainscript::connectNearBallsGlobal() {
 }
 
 void mainscript::CheckFreeChicken() {
-    if (LevelData::mode == ModeGame::Rounded && GamePlay::GameStatus() == GameState::Playing)
+    if (Game(*this).LevelData.mode == ModeGame::Rounded &&
+        Game(*this).GamePlay.GameStatus() == GameState::Playing)
         startRoutine(freeChicken());
 }
 
@@ -331,7 +322,8 @@ eng::Routine mainscript::destroyAloneBall() {
     }
     startRoutine(getBallsForMesh());
     dropingDown = false;
-    if (LevelData::mode == ModeGame::Vertical || LevelData::mode == ModeGame::Animals) {
+    if (Game(*this).LevelData.mode == ModeGame::Vertical ||
+        Game(*this).LevelData.mode == ModeGame::Animals) {
         if (creator) creator->MoveLevelDown();
     } else {
         CheckBallsBorderCross();
@@ -347,8 +339,9 @@ eng::Routine mainscript::getBallsForMesh() {
     for (auto* cellObj : s.findWithTag("Mesh")) {
         auto* g = cellObj->getComponent<Grid>();
         if (!g) continue;
-        for (auto* col : s.physics().overlapCircleAll(
-                 cellObj->position().xy(), GamePlay::bei * 0.1f, Layers::bit(Layers::Ball))) {
+        for (auto* col :
+             s.physics().overlapCircleAll(cellObj->position().xy(), Game(*this).GamePlay.bei * 0.1f,
+                                          Layers::bit(Layers::Ball))) {
             eng::GameObject& o = col->gameObject();
             g->SetBusy(&o);
             if (auto* bo = o.getComponent<bouncer>()) bo->offset = g->offset;
@@ -364,11 +357,11 @@ eng::Routine mainscript::freeChicken() {
         ~Guard() { --n; }
     } guard{chickenRescuesRunning};
     eng::Scene& s = scene();
-    GamePlay::SetGameStatus(GameState::WaitForChicken);
+    Game(*this).GamePlay.SetGameStatus(GameState::WaitForChicken);
     co_await eng::waitSeconds(1.5f);
-    if (LevelData::mode != ModeGame::Rounded) {
+    if (Game(*this).LevelData.mode != ModeGame::Rounded) {
         GetColorsInGame();
-        GamePlay::SetGameStatus(GameState::Playing);
+        Game(*this).GamePlay.SetGameStatus(GameState::Playing);
         co_return;
     }
     // A popped bubble stays a child, with its colour, for a second after its pop; the last
@@ -378,12 +371,12 @@ eng::Routine mainscript::freeChicken() {
             if (auto* b = child->getComponent<ball>(); b && b->Destroyed()) continue;
             if (child->tag() != "Ball" && child->tag() != "chicken") {
                 GetColorsInGame();
-                GamePlay::SetGameStatus(GameState::Playing);
+                Game(*this).GamePlay.SetGameStatus(GameState::Playing);
                 co_return;
             }
         }
     }
-    GamePlay::SetGameStatus(GameState::WaitForChicken);
+    Game(*this).GamePlay.SetGameStatus(GameState::WaitForChicken);
     eng::ObjRef chicken = s.findFirstWithTag("chicken");
     if (!chicken) {
         // No chicken to free: a round board cleared of its colours is won, never left
@@ -429,8 +422,8 @@ void mainscript::dropUp() {
 }
 
 void mainscript::SwitchLianaBoost() {
-    ElectricBoost = !ElectricBoost;
-    if (ElectricLiana) ElectricLiana->setActive(ElectricBoost);
+    Game(*this).mainscript.ElectricBoost = !Game(*this).mainscript.ElectricBoost;
+    if (ElectricLiana) ElectricLiana->setActive(Game(*this).mainscript.ElectricBoost);
 }
 
 }  // namespace riverpop

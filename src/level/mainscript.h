@@ -19,19 +19,6 @@ class OtterAnim;
 
 class mainscript : public eng::Component {
   public:
-    static eng::Ref<mainscript> Instance;
-    static int score;
-    static bool StopControl;
-    static eng::Vec3 lastBall;
-    static int doubleScore;
-    static bool ElectricBoost;
-    static std::map<int, BallColor> colorsDict;
-    // Back to the values the application starts with (tests, and each new game scene).
-    static void ResetStatics();
-
-    static int Score() { return score; }
-    static void SetScore(int v) { score = v; }
-
     int currentLevel = 1;
     eng::ObjRef boxCatapult, boxSecond, boxFirst;
     eng::ObjRef newBall, newBall2, checkBall;
@@ -66,8 +53,6 @@ class mainscript : public eng::Component {
     // Clean-up routines still running; the board is not idle while any is.
     int cleanupsRunning = 0;
     int chickenRescuesRunning = 0;
-    // The back key asks the application to quit; the app's loop reads this.
-    static inline bool requestQuit = false;
 
     int ComboCount() const { return _ComboCount; }
     void SetComboCount(int v);

@@ -4,6 +4,7 @@
 
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "progress/GamePopups.h"
@@ -17,22 +18,24 @@ void ContinueOffer::onEnable() {
     if (offerText)
         offerText->text =
             "+" + std::to_string(moves) + " moves for " + std::to_string(price) + " gems";
-    if (balanceText) balanceText->text = "You have " + std::to_string(InitScript::Gems) + " gems";
+    if (balanceText)
+        balanceText->text = "You have " + std::to_string(Game(*this).InitScript.Gems) + " gems";
 }
 
 void ContinueOffer::Buy() {
     eng::Scene& s = scene();
     GamePopups::PlayClick(s);
-    InitScript* profile = InitScript::Instance.get();
-    if (!profile || InitScript::Gems < price) {
+    InitScript* profile = Game(*this).InitScript.Instance.get();
+    if (!profile || Game(*this).InitScript.Gems < price) {
         Hint::BuildHint(s, "Not enough gems");
         if (eng::GameObject* shop = GamePopups::CanvasChild(s, "Shop")) shop->setActive(true);
         return;
     }
     profile->SpendGems(price);
-    LevelData::SetLimitAmount(LevelData::LimitAmount() + static_cast<float>(moves));
+    Game(*this).LevelData.SetLimitAmount(Game(*this).LevelData.LimitAmount() +
+                                         static_cast<float>(moves));
     gameObject().setActive(false);
-    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+    Game(*this).GamePlay.SetGameStatus(GameState::WaitAfterClose);
 }
 
 void ContinueOffer::GiveUp() {

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 #include "progress/GamePopups.h"
 
 namespace riverpop {
 
 void GameOverMenu::onEnable() {
-    if (scoreText) scoreText->text = "Score: " + std::to_string(mainscript::Score());
+    if (scoreText) scoreText->text = "Score: " + std::to_string(Game(*this).mainscript.Score());
 }
 
 void GameOverMenu::Retry() {

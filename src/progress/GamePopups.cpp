@@ -10,6 +10,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 #include "progress/ContinueOffer.h"
 #include "progress/GameOverMenu.h"
@@ -174,7 +175,7 @@ void GamePopups::Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObje
 }
 
 SoundBase* GamePopups::Sounds(eng::Scene& scene) {
-    if (SoundBase* sb = SoundBase::Instance.get()) return sb;
+    if (SoundBase* sb = Game(scene).SoundBase.Instance.get()) return sb;
     eng::GameObject* o = scene.find("SoundBase");
     return o ? o->getComponent<SoundBase>() : nullptr;
 }
@@ -189,8 +190,8 @@ eng::GameObject* GamePopups::CanvasChild(eng::Scene& scene, const char* name) {
 }
 
 bool GamePopups::StartLevel(eng::Scene& scene, int level) {
-    InitScript* profile = InitScript::Instance.get();
-    if (!profile || InitScript::Lifes < 1) {
+    InitScript* profile = Game(scene).InitScript.Instance.get();
+    if (!profile || Game(scene).InitScript.Lifes < 1) {
         if (eng::GameObject* shop = CanvasChild(scene, "LiveShop"))
             shop->setActive(true);
         else
@@ -205,7 +206,7 @@ bool GamePopups::StartLevel(eng::Scene& scene, int level) {
 }
 
 int GamePopups::CurrentLevel(eng::Scene& scene) {
-    if (mainscript* ms = mainscript::Instance.get()) return ms->currentLevel;
+    if (mainscript* ms = Game(scene).mainscript.Instance.get()) return ms->currentLevel;
     return scene.store().getInt("OpenLevel", 1);
 }
 

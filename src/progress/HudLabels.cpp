@@ -6,40 +6,41 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 
 namespace riverpop {
 
 void HudLabels::update() {
-    mainscript* ms = mainscript::Instance.get();
-    int m = static_cast<int>(LevelData::LimitAmount());
+    mainscript* ms = Game(*this).mainscript.Instance.get();
+    int m = static_cast<int>(Game(*this).LevelData.LimitAmount());
     // Texts change only when the numbers do, so the renderer's text cache stays warm.
     if (moves && m != shownMoves_) {
         shownMoves_ = m;
         moves->text = std::to_string(m);
         moves->color = m <= 5 ? eng::Color::fromHex(0xff6b4a) : eng::Color::white();
     }
-    if (score && mainscript::score != shownScore_) {
-        shownScore_ = mainscript::score;
-        score->text = std::to_string(mainscript::score);
+    if (score && Game(*this).mainscript.score != shownScore_) {
+        shownScore_ = Game(*this).mainscript.score;
+        score->text = std::to_string(Game(*this).mainscript.score);
     }
-    int mode = static_cast<int>(LevelData::mode);
+    int mode = static_cast<int>(Game(*this).LevelData.mode);
     if (goalIcon && mode != shownMode_) {
         shownMode_ = mode;
-        goalIcon->sprite =
-            scene().resources().sprite(LevelData::mode == ModeGame::Rounded ? "icon_target_chicken"
-                                       : LevelData::mode == ModeGame::Animals ? "icon_target_animal"
-                                                                              : "icon_target_top");
+        goalIcon->sprite = scene().resources().sprite(
+            Game(*this).LevelData.mode == ModeGame::Rounded   ? "icon_target_chicken"
+            : Game(*this).LevelData.mode == ModeGame::Animals ? "icon_target_animal"
+                                                              : "icon_target_top");
     }
     if (!ms) return;
     if (level && ms->currentLevel != shownLevel_) {
         shownLevel_ = ms->currentLevel;
         level->text = "Level " + std::to_string(ms->currentLevel);
     }
-    int target = LevelData::mode == ModeGame::Vertical  ? 6
-                 : LevelData::mode == ModeGame::Rounded ? 1
-                                                        : ms->TotalTargets;
+    int target = Game(*this).LevelData.mode == ModeGame::Vertical  ? 6
+                 : Game(*this).LevelData.mode == ModeGame::Rounded ? 1
+                                                                   : ms->TotalTargets;
     int have = std::min(ms->TargetCounter, target);
     if (goal && have * 1000 + target != shownGoal_) {
         shownGoal_ = have * 1000 + target;

@@ -14,17 +14,11 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 
 namespace riverpop {
-
-eng::Ref<InitScript> InitScript::Instance;
-int InitScript::Lifes = 0;
-int InitScript::CapOfLife = 5;
-int InitScript::Gems = 0;
-float InitScript::RestLifeTimer = 0;
-std::string InitScript::DateOfExit;
 
 namespace {
 
@@ -260,15 +254,6 @@ double ParseGeneral(const std::string& text) {
 
 }  // namespace
 
-void InitScript::ResetStatics() {
-    Instance = nullptr;
-    Lifes = 0;
-    CapOfLife = 5;
-    Gems = 0;
-    RestLifeTimer = 0;
-    DateOfExit.clear();
-}
-
 // ---- keys -------------------------------------------------------------------------------
 
 std::string InitScript::StarsKey(int level) {
@@ -331,48 +316,53 @@ double InitScript::ParseDate(const std::string& text) {
 // ---- operations -------------------------------------------------------------------------
 
 void InitScript::SaveLifes() {
-    store().setInt(kLifes, Lifes);
+    store().setInt(kLifes, Game(*this).InitScript.Lifes);
     store().save();
 }
 
 void InitScript::SaveGems() {
-    store().setInt(kGems, Gems);
+    store().setInt(kGems, Game(*this).InitScript.Gems);
     store().save();
 }
 
 void InitScript::AddGems(int count) {
-    Gems = ClampTo(static_cast<int64_t>(Gems) + count, 0, INT32_MAX);
+    Game(*this).InitScript.Gems =
+        ClampTo(static_cast<int64_t>(Game(*this).InitScript.Gems) + count, 0, INT32_MAX);
     SaveGems();
 }
 
 // Callers test the balance first; one that did not still never leaves a debt.
 void InitScript::SpendGems(int count) {
     if (count < 0) return;
-    Gems = ClampTo(static_cast<int64_t>(Gems) - count, 0, INT32_MAX);
+    Game(*this).InitScript.Gems =
+        ClampTo(static_cast<int64_t>(Game(*this).InitScript.Gems) - count, 0, INT32_MAX);
     SaveGems();
 }
 
 void InitScript::RestoreLifes() {
-    Lifes = CapOfLife;
+    Game(*this).InitScript.Lifes = Game(*this).InitScript.CapOfLife;
     SaveLifes();
 }
 
 void InitScript::AddLife(int count) {
-    Lifes = ClampTo(static_cast<int64_t>(Lifes) + count, 0, CapOfLife);
+    Game(*this).InitScript.Lifes =
+        ClampTo(static_cast<int64_t>(Game(*this).InitScript.Lifes) + count, 0,
+                Game(*this).InitScript.CapOfLife);
     SaveLifes();
 }
 
 int InitScript::GetLife() {
-    if (Lifes > CapOfLife) {
-        Lifes = CapOfLife;
+    if (Game(*this).InitScript.Lifes > Game(*this).InitScript.CapOfLife) {
+        Game(*this).InitScript.Lifes = Game(*this).InitScript.CapOfLife;
         SaveLifes();
     }
-    return Lifes;
+    return Game(*this).InitScript.Lifes;
 }
 
 void InitScript::SpendLife(int count) {
-    if (Lifes < 1 || count < 0) return;
-    Lifes = ClampTo(static_cast<int64_t>(Lifes) - count, 0, INT32_MAX);
+    if (Game(*this).InitScript.Lifes < 1 || count < 0) return;
+    Game(*this).InitScript.Lifes =
+        ClampTo(static_cast<int64_t>(Game(*this).InitScript.Lifes) - count, 0, INT32_MAX);
     SaveLifes();
 }
 
@@ -391,7 +381,7 @@ void InitScript::SpendBoost(BoostType boostType) {
     const char* key = BoostTypeName(boostType);
     if (!*key) return;
     if (boostType == BoostType::ColorBallBoost || boostType == BoostType::FireBallBoost) {
-        mainscript* ms = mainscript::Instance.get();
+        mainscript* ms = Game(*this).mainscript.Instance.get();
         eng::GameObject* box = ms ? ms->boxCatapult.get() : nullptr;
         Grid* cell = box ? box->getComponent<Grid>() : nullptr;
         eng::GameObject* bubble = cell ? cell->Busy() : nullptr;
@@ -400,7 +390,7 @@ void InitScript::SpendBoost(BoostType boostType) {
         if (!b) return;
         b->SetBoost(boostType);
     } else {
-        LevelData::SetLimitAmount(LevelData::LimitAmount() + 5);
+        Game(*this).LevelData.SetLimitAmount(Game(*this).LevelData.LimitAmount() + 5);
     }
     int stored = store().getInt(key, 0);
     if (stored > INT32_MIN) store().setInt(key, stored - 1);
@@ -420,33 +410,36 @@ void InitScript::OnLevelClicked(int number) {
     if (menu && menu->activeInHierarchy()) return;
     store().setInt(kOpenLevel, number);
     store().save();
-    currentTarget = LevelData::GetTarget(number);
+    currentTarget = Game(*this).LevelData.GetTarget(number);
     if (menu) menu->setActive(true);
 }
 
 // ---- lifecycle --------------------------------------------------------------------------
 
 void InitScript::awake() {
-    Instance = this;
+    Game(*this).InitScript.Instance = this;
     eng::Scene& s = scene();
     if (s.sceneName() == "map")
         if (eng::GameObject* menu = CanvasChild(s, "MenuPlay"))
             if (menu->activeSelf()) menu->setActive(false);
 
     eng::Store& st = store();
-    RestLifeTimer = st.getFloat(kRestLifeTimer, 0);
-    if (!std::isfinite(RestLifeTimer) || RestLifeTimer < 0) RestLifeTimer = 0;
-    if (RestLifeTimer > kMaxRestLifeTimer) RestLifeTimer = kMaxRestLifeTimer;
-    DateOfExit = st.getString(kDateOfExit, "");
-    Gems = ReadInt(st, kGems, 0, 0, INT32_MAX);
-    Lifes = ReadInt(st, kLifes, 0, 0, CapOfLife);
+    Game(*this).InitScript.RestLifeTimer = st.getFloat(kRestLifeTimer, 0);
+    if (!std::isfinite(Game(*this).InitScript.RestLifeTimer) ||
+        Game(*this).InitScript.RestLifeTimer < 0)
+        Game(*this).InitScript.RestLifeTimer = 0;
+    if (Game(*this).InitScript.RestLifeTimer > kMaxRestLifeTimer)
+        Game(*this).InitScript.RestLifeTimer = kMaxRestLifeTimer;
+    Game(*this).InitScript.DateOfExit = st.getString(kDateOfExit, "");
+    Game(*this).InitScript.Gems = ReadInt(st, kGems, 0, 0, INT32_MAX);
+    Game(*this).InitScript.Lifes = ReadInt(st, kLifes, 0, 0, Game(*this).InitScript.CapOfLife);
 
     if (st.getInt(kLauched, 0) == 0) {
         // One save: a setup cut short would never run again and leave, say, the sound off.
         auto save = st.transaction();
-        Lifes = CapOfLife;
-        st.setInt(kGems, Gems);
-        st.setInt(kLifes, Lifes);
+        Game(*this).InitScript.Lifes = Game(*this).InitScript.CapOfLife;
+        st.setInt(kGems, Game(*this).InitScript.Gems);
+        st.setInt(kLifes, Game(*this).InitScript.Lifes);
         st.setInt(kLauched, 1);
         st.setInt(kMusic, 1);
         st.setInt(kSound, 1);
@@ -456,7 +449,8 @@ void InitScript::awake() {
     int music = ReadInt(st, kMusic, 0, 0, 1);
     int sound = ReadInt(st, kSound, 0, 0, 1);
     if (eng::AudioSource* src = NamedSource(s, "Music")) src->setVolume(static_cast<float>(music));
-    eng::AudioSource* effects = SoundBase::Instance ? SoundBase::Instance->source() : nullptr;
+    eng::AudioSource* effects =
+        Game(*this).SoundBase.Instance ? Game(*this).SoundBase.Instance->source() : nullptr;
     if (!effects) effects = NamedSource(s, "SoundBase");
     if (effects) effects->setVolume(static_cast<float>(sound));
 
@@ -467,27 +461,28 @@ void InitScript::onApplicationPause(bool paused) {
     if (!paused) return;
     eng::Store& st = store();
     auto save = st.transaction();
-    if (RestLifeTimer > 0) st.setFloat(kRestLifeTimer, RestLifeTimer);
-    st.setInt(kLifes, Lifes);
+    if (Game(*this).InitScript.RestLifeTimer > 0)
+        st.setFloat(kRestLifeTimer, Game(*this).InitScript.RestLifeTimer);
+    st.setInt(kLifes, Game(*this).InitScript.Lifes);
     st.setString(kDateOfExit, NowText());
-    st.setInt(kGems, Gems);
+    st.setInt(kGems, Game(*this).InitScript.Gems);
     st.save();
 }
 
 void InitScript::onDisable() {
     eng::Store& st = store();
     auto save = st.transaction();
-    st.setFloat(kRestLifeTimer, RestLifeTimer);
-    st.setInt(kLifes, Lifes);
+    st.setFloat(kRestLifeTimer, Game(*this).InitScript.RestLifeTimer);
+    st.setInt(kLifes, Game(*this).InitScript.Lifes);
     // Index 2 is the game scene, which runs no life countdown: the exit time written when
     // the map closed must stay, so the time spent in the level still counts.
     if (scene().sceneIndex() != 2) st.setString(kDateOfExit, NowText());
-    st.setInt(kGems, Gems);
+    st.setInt(kGems, Game(*this).InitScript.Gems);
     st.save();
 }
 
 void InitScript::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Game(*this).InitScript.Instance.get() == this) Game(*this).InitScript.Instance = nullptr;
 }
 
 }  // namespace riverpop

@@ -11,14 +11,6 @@ namespace riverpop {
 
 class InitScript : public eng::Component {
   public:
-    static eng::Ref<InitScript> Instance;
-    static int Lifes;
-    static int CapOfLife;
-    static int Gems;
-    static float RestLifeTimer;
-    static std::string DateOfExit;
-    static void ResetStatics();
-
     int FiveBallsBoost = 0;
     int ColorBallBoost = 0;
     int FireBallBoost = 0;

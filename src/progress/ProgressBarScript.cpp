@@ -1,15 +1,15 @@
 #include "progress/ProgressBarScript.h"
 
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 
 namespace riverpop {
 
-eng::Ref<ProgressBarScript> ProgressBarScript::Instance;
-
-void ProgressBarScript::awake() { Instance = this; }
+void ProgressBarScript::awake() { Game(*this).ProgressBarScript.Instance = this; }
 
 void ProgressBarScript::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Game(*this).ProgressBarScript.Instance.get() == this)
+        Game(*this).ProgressBarScript.Instance = nullptr;
 }
 
 void ProgressBarScript::UpdateDisplay(float progress) {

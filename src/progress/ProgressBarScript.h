@@ -10,7 +10,6 @@ namespace riverpop {
 
 class ProgressBarScript : public eng::Component {
   public:
-    static eng::Ref<ProgressBarScript> Instance;
     eng::Ref<eng::UiImage> fill;
     float value = 0;
     void UpdateDisplay(float progress);

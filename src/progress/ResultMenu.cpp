@@ -6,6 +6,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
@@ -22,7 +23,7 @@ void ResultMenu::onEnable() {
     if (scoresText) scoresText->text = "0";
     // The win flow has saved the result by now, so the best already counts this one.
     int best = InitScript::StoredScore(s.store(), level);
-    if (best < mainscript::Score()) best = mainscript::Score();
+    if (best < Game(*this).mainscript.Score()) best = Game(*this).mainscript.Score();
     if (bestText) bestText->text = "Best: " + std::to_string(best);
 }
 
@@ -34,7 +35,7 @@ void ResultMenu::OnFinished() {
 }
 
 eng::Routine ResultMenu::StarReveal() {
-    int count = mainscript::Instance ? mainscript::Instance->stars : 0;
+    int count = Game(*this).mainscript.Instance ? Game(*this).mainscript.Instance->stars : 0;
     if (count > 3) count = 3;
     for (int i = 1; i <= count; ++i) {
         if (stars[i - 1]) stars[i - 1]->setActive(true);
@@ -45,7 +46,7 @@ eng::Routine ResultMenu::StarReveal() {
 
 eng::Routine ResultMenu::ScoreCountUp() {
     // Wide enough that the last step past a score near the int limit cannot wrap.
-    long long total = mainscript::Score();
+    long long total = Game(*this).mainscript.Score();
     for (long long i = 0; i <= total; i += kScoreStep) {
         if (scoresText) scoresText->text = std::to_string(i);
         co_await eng::nextFrame();

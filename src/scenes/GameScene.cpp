@@ -17,6 +17,7 @@
 #include "extras/DrawLine.h"
 #include "extras/KeyboardAim.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -144,27 +145,16 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     auto* btn = change->addComponent<eng::UiButton>();
     btn->size = {130, 130};
     btn->color = {1, 1, 1, 0};
-    btn->onClick = [] {
-        if (GamePlay::GameStatus() == GameState::Playing && mainscript::Instance)
-            mainscript::Instance->ChangeBoost();
+    eng::Scene* sp = &s;
+    btn->onClick = [sp] {
+        GameContext& game = Game(*sp);
+        if (game.GamePlay.GameStatus() == GameState::Playing && game.mainscript.Instance)
+            game.mainscript.Instance->ChangeBoost();
     };
     image(s, "swapIcon", change, "icon_swap", {70, 55, 0}, {56, 56});
 }
 
 }  // namespace
-
-void GameScene::ResetStatics() {
-    mainscript::ResetStatics();
-    creatorBall::Instance = nullptr;
-    GamePlay::Instance = nullptr;
-    LockLevelRounded::Instance = nullptr;
-    InitScript::ResetStatics();
-    ProgressBarScript::Instance = nullptr;
-    DrawLine::ResetStatics();
-    Grid::waitForAnim = false;
-    SoundBase::ResetForTests();
-    LevelData::Reset();
-}
 
 void GameScene::EnsurePersistent(eng::Scene& s) {
     if (!s.find("SoundBase")) SoundBase::Create(s);
@@ -190,10 +180,10 @@ void GameScene::BuildMap(eng::Scene& s) {
 
 void GameScene::BuildGame(eng::Scene& s) {
     EnsurePersistent(s);
-    LevelData::resources = &s.resources();
-    GamePlay::ResetMetrics(layout::kFitScale);
-    Grid::waitForAnim = false;
-    mainscript::StopControl = false;
+    GameContext& game = Game(s);
+    game.GamePlay.ResetMetrics(layout::kFitScale);
+    game.Grid.waitForAnim = false;
+    game.mainscript.StopControl = false;
     setupCollisions(s.physics());
 
     // The state machine comes first so that it starts before the controller and the board.

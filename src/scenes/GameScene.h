@@ -10,8 +10,6 @@ class GameScene {
   public:
     // Registers the scenes and the templates with the scene. Call once per scene object.
     static void RegisterAll(eng::Scene& scene);
-    // The class-wide state of the game back to its start values (between test runs).
-    static void ResetStatics();
     static void BuildGame(eng::Scene& scene);
     static void BuildMenu(eng::Scene& scene);
     static void BuildMap(eng::Scene& scene);

@@ -11,6 +11,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "progress/InitScript.h"
 
 namespace riverpop {
@@ -55,8 +56,8 @@ eng::UiButton* button(eng::Scene& s, eng::GameObject* parent, const char* name,
     return b;
 }
 
-void clickSound() {
-    if (SoundBase::Instance) SoundBase::Instance->Play(SoundBase::Instance->click);
+void clickSound(eng::Scene& s) {
+    if (SoundBase* sounds = Game(s).SoundBase.Instance.get()) sounds->Play(sounds->click);
 }
 
 void profileBar(eng::Scene& s, eng::GameObject* canvas) {
@@ -66,12 +67,12 @@ void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     heart->gameObject().setLocalPosition({-380, 0, 0});
     heart->sprite = s.resources().sprite("icon_heart");
     heart->size = {90, 90};
-    text(s, bar, std::to_string(InitScript::Lifes), {-280, 0, 0}, 60)->size = {160, 90};
+    text(s, bar, std::to_string(Game(s).InitScript.Lifes), {-280, 0, 0}, 60)->size = {160, 90};
     auto* gem = s.createObject("Gems", bar)->addComponent<eng::UiImage>();
     gem->gameObject().setLocalPosition({250, 0, 0});
     gem->sprite = s.resources().sprite("icon_gem");
     gem->size = {90, 90};
-    text(s, bar, std::to_string(InitScript::Gems), {360, 0, 0}, 60)->size = {160, 90};
+    text(s, bar, std::to_string(Game(s).InitScript.Gems), {360, 0, 0}, 60)->size = {160, 90};
 }
 
 }  // namespace
@@ -86,20 +87,18 @@ void MenuScreens::BuildTitle(eng::Scene& s) {
     eng::Scene* sp = &s;
     auto* play = button(s, canvas, "Play", "button_green", {0, -300, 0}, {520, 170});
     play->onClick = [sp] {
-        clickSound();
+        clickSound(*sp);
         sp->loadScene("map");
     };
     text(s, &play->gameObject(), "Play", {0, 6, 0}, 80);
     profileBar(s, canvas);
 }
 
-int MenuScreens::mapPage_ = 0;
-
 void MenuScreens::BuildMap(eng::Scene& s) {
     eng::GameObject* canvas = baseScene(s);
     eng::Store& store = s.store();
     text(s, canvas, "Choose a level", {0, 700, 0}, 72);
-    int page = mapPage_;
+    int page = Game(s).MenuScreens.mapPage;
     eng::GameObject* grid = s.createObject("LevelGrid", canvas);
     eng::Scene* sp = &s;
     for (int i = 0; i < kLevelsPerPage; ++i) {
@@ -121,7 +120,7 @@ void MenuScreens::BuildMap(eng::Scene& s) {
                 st->size = {48, 48};
             }
             b->onClick = [sp, n] {
-                clickSound();
+                clickSound(*sp);
                 sp->store().setInt("OpenLevel", n);
                 sp->loadScene("game");
             };
@@ -129,7 +128,7 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     }
     auto* back = button(s, canvas, "Back", "button_blue", {0, -780, 0}, {380, 130});
     back->onClick = [sp] {
-        clickSound();
+        clickSound(*sp);
         sp->loadScene("menu");
     };
     text(s, &back->gameObject(), "Back", {0, 6, 0}, 60);
@@ -138,8 +137,8 @@ void MenuScreens::BuildMap(eng::Scene& s) {
         int pages = (kLevelCount + kLevelsPerPage - 1) / kLevelsPerPage;
         bool last = page + 1 >= pages;
         other->onClick = [sp, page, pages] {
-            clickSound();
-            mapPage_ = (page + 1) % pages;
+            clickSound(*sp);
+            Game(*sp).MenuScreens.mapPage = (page + 1) % pages;
             sp->loadScene("map");
         };
         text(s, &other->gameObject(), last ? "First levels" : "More levels", {0, 6, 0}, 52);

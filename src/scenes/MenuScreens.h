@@ -12,10 +12,6 @@ class MenuScreens {
     static void BuildMap(eng::Scene& scene);
     static constexpr int kLevelsPerPage = 20;
     static constexpr int kLevelCount = 32;
-
-  private:
-    // The page of the level grid shown, kept while the game runs.
-    static int mapPage_;
 };
 
 }  // namespace riverpop

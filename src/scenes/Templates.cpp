@@ -15,6 +15,7 @@
 #include "extras/Bug.h"
 #include "extras/EffeArma.h"
 #include "extras/LinePoint.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "progress/FloatingLabel.h"
@@ -39,7 +40,7 @@ eng::GameObject* makeBall(eng::Scene& s) {
     b->boosts = {res.sprite("boost_rainbow"), res.sprite("boost_fire")};
     o->addComponent<bouncer>();
     auto* box = o->addComponent<eng::BoxCollider2D>();
-    box->setSize({GamePlay::x_size, GamePlay::y_size});
+    box->setSize({Game(s).GamePlay.x_size, Game(s).GamePlay.y_size});
     auto* circle = o->addComponent<eng::CircleCollider2D>();
     circle->setRadius(layout::kFlightRadius);
     circle->setEnabled(false);

@@ -12,6 +12,7 @@
 #include "bubbles/LockLevelRounded.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
@@ -63,7 +64,7 @@ TEST(AutoPlayerTest, ChoosingLeavesTheGameAsItWas) {
     ASSERT_TRUE(sim.start(&error)) << error;
     ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 2000));
     eng::Random game = sim.scene().random();
-    eng::Random launcher = creatorBall::Instance->launcherRandom();
+    eng::Random launcher = Game(sim.scene()).creatorBall.Instance->launcherRandom();
     size_t objects = sim.scene().objectCount();
     auto board = [&] {
         std::string out;
@@ -75,7 +76,7 @@ TEST(AutoPlayerTest, ChoosingLeavesTheGameAsItWas) {
     std::vector<std::string> bubbles = sim.launcher();
     ASSERT_TRUE(AutoPlayer::ChooseShot(sim).has_value());
     EXPECT_EQ(sim.scene().random().next(), game.next());
-    EXPECT_EQ(creatorBall::Instance->launcherRandom().next(), launcher.next());
+    EXPECT_EQ(Game(sim.scene()).creatorBall.Instance->launcherRandom().next(), launcher.next());
     EXPECT_EQ(sim.scene().objectCount(), objects);
     EXPECT_EQ(board(), before);
     // The same two bubbles wait, in either order: the player may have swapped them.
@@ -111,7 +112,7 @@ TEST(AutoPlayerTest, SwapsInTheNextBubbleWhenOnlyItCanPop) {
         bool blueFirst = before[0] == "blue", blueNext = before[1] == "blue";
         if (!blueFirst && !blueNext) continue;
         EXPECT_EQ(sim.shotsFired(), 1) << "seed " << seed;
-        EXPECT_EQ(mainscript::Score(), 60)
+        EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 60)
             << "seed " << seed << ": launcher was " << before[0] << ", " << before[1];
         ++(blueFirst ? direct : swapped);
     }
@@ -132,7 +133,7 @@ TEST(AutoPlayerTest, WaitsForTheRoundBoardToSettle) {
         std::optional<eng::Vec3> aim = AutoPlayer::ChooseShot(s);
         if (aim && aims < 8) {
             ++aims;
-            LockLevelRounded* wheel = LockLevelRounded::Instance.get();
+            LockLevelRounded* wheel = Game(sim.scene()).LockLevelRounded.Instance.get();
             float left = std::fabs(
                 std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(), 360.0f));
             if (left > AutoPlayer::kSettledWheel) ++early;
@@ -144,7 +145,7 @@ TEST(AutoPlayerTest, WaitsForTheRoundBoardToSettle) {
     sim.run();
     EXPECT_GE(aims, 4);
     EXPECT_EQ(early, 0);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
 }
 
 }  // namespace

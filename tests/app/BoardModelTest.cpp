@@ -10,6 +10,7 @@
 #include "app/BoardModel.h"
 #include "app/SimRunner.h"
 #include "engine/GameObject.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/creatorBall.h"
 
@@ -40,10 +41,10 @@ TEST(BoardModelTest, NeighboursAreTheCellsWithinTheGroupSearchDistance) {
     SimRunner sim(o);
     std::string error;
     ASSERT_TRUE(StartLevel(sim, &error)) << error;
-    BoardModel board = BoardModel::Current();
-    const auto& cells = creatorBall::Instance->squares;
+    BoardModel board = BoardModel::Current(sim.scene());
+    const auto& cells = Game(sim.scene()).creatorBall.Instance->squares;
     ASSERT_EQ(static_cast<size_t>(board.cellCount()), cells.size() - cells.size() % kCols);
-    float limit = GamePlay::bei * 0.9f;
+    float limit = Game(sim.scene()).GamePlay.bei * 0.9f;
     for (int i = 0; i < board.cellCount(); ++i) {
         std::set<int> near;
         for (int j = 0; j < board.cellCount(); ++j)
@@ -62,7 +63,7 @@ TEST(BoardModelTest, CurrentReadsEverySettledBubbleInItsCell) {
         SimRunner sim(o);
         std::string error;
         ASSERT_TRUE(StartLevel(sim, &error)) << error;
-        BoardModel board = BoardModel::Current();
+        BoardModel board = BoardModel::Current(sim.scene());
         std::vector<SimBubble> bubbles = sim.board();
         ASSERT_FALSE(bubbles.empty());
         EXPECT_EQ(board.bubbles(), static_cast<int>(bubbles.size())) << "level " << level;

@@ -12,6 +12,7 @@
 #include "bubbles/LockLevelRounded.h"
 #include "bubbles/ball.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
@@ -22,14 +23,14 @@ namespace {
 bool Ready(SimRunner& sim) {
     if (!sim.gateOpen()) return false;
     // A round board still easing into its angle would move the target under the throw.
-    LockLevelRounded* wheel = LockLevelRounded::Instance.get();
+    LockLevelRounded* wheel = Game(sim.scene()).LockLevelRounded.Instance.get();
     return !wheel ||
            std::fabs(std::remainder(wheel->newRot.degrees() - wheel->gameObject().rotation(),
                                     360.0f)) < AutoPlayer::kSettledWheel;
 }
 
 int CellIndex(eng::GameObject* cell) {
-    const auto& squares = creatorBall::Instance->squares;
+    const auto& squares = Game(*cell).creatorBall.Instance->squares;
     for (size_t i = 0; i < squares.size(); ++i)
         if (squares[i].get() == cell) return static_cast<int>(i);
     return -1;
@@ -63,7 +64,8 @@ TEST_P(ShotPredictorTest, PredictsTheCellAThrowSettlesIn) {
         eng::Vec2 d = AutoPlayer::Direction(angle);
         ShotPredictor predictor(sim.scene());
         ShotPath path = predictor.predict(d);
-        eng::ObjRef thrown = mainscript::Instance->boxCatapult->getComponent<Grid>()->Busy();
+        eng::ObjRef thrown =
+            Game(sim.scene()).mainscript.Instance->boxCatapult->getComponent<Grid>()->Busy();
         sim.fire(eng::Vec3{predictor.origin() + d * (6.0f / std::max(d.y, 0.1f)), 0});
         eng::GameObject* cell = nullptr;
         sim.runUntil(

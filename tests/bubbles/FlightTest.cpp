@@ -22,6 +22,7 @@
 #include "engine/Rigidbody2D.h"
 #include "engine/Scene.h"
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -38,7 +39,7 @@ using namespace shots;
 
 // (row, col) of a board cell, or (-1, -1).
 std::pair<int, int> CellOf(eng::GameObject* cellObj) {
-    creatorBall* cb = creatorBall::Instance.get();
+    creatorBall* cb = cellObj ? Game(*cellObj).creatorBall.Instance.get() : nullptr;
     for (size_t i = 0; cb && cellObj && i < cb->squares.size(); ++i)
         if (cb->squares[i].get() == cellObj)
             return {static_cast<int>(i) / 11, static_cast<int>(i) % 11};
@@ -65,7 +66,7 @@ TEST(Flight, LaunchGateLetsThroughOnlyReleasesAboveMinusTwo) {
         eng::GameObject* x = l.inCatapult();
         ball* xb = ballOf(x);
         eng::Vec3 start = x->position();
-        float moves = LevelData::LimitAmount();
+        float moves = Game(l.scene()).LevelData.LimitAmount();
 
         l.release({0.6f, c.y, 0});
         EXPECT_EQ(xb->launched, c.throws);
@@ -78,7 +79,7 @@ TEST(Flight, LaunchGateLetsThroughOnlyReleasesAboveMinusTwo) {
             EXPECT_EQ(l.inCatapult(), x);
             EXPECT_LT(eng::distance(x->position(), start), kEps);
             EXPECT_TRUE(xb->newBall);
-            EXPECT_EQ(LevelData::LimitAmount(), moves);
+            EXPECT_EQ(Game(l.scene()).LevelData.LimitAmount(), moves);
         }
     }
 }
@@ -182,13 +183,11 @@ class LandingSearch : public ::testing::Test {
   protected:
     void SetUp() override {
         scene = std::make_unique<eng::Scene>();
-        GameScene::ResetStatics();
-        GamePlay::ResetMetrics(layout::kFitScale);
+        Game(*scene).GamePlay.ResetMetrics(layout::kFitScale);
         Templates::RegisterAll(*scene);
         holder = scene->createObject("-Ball", scene->createObject("-Meshes"));
         cells.clear();
     }
-    void TearDown() override { GameScene::ResetStatics(); }
 
     eng::GameObject* addCell(eng::Vec2 at, eng::Vec2 box) {
         eng::GameObject* c = scene->createObject("cell" + std::to_string(cells.size()));
@@ -215,8 +214,8 @@ class LandingSearch : public ::testing::Test {
     // The colliders pass A meets, in the world's query order.
     std::vector<eng::GameObject*> queryOrder(eng::Vec2 at) {
         std::vector<eng::GameObject*> out;
-        for (auto* c :
-             scene->physics().overlapCircleAll(at, GamePlay::bei * 0.1f, Layers::bit(Layers::Mesh)))
+        for (auto* c : scene->physics().overlapCircleAll(at, Game(*scene).GamePlay.bei * 0.1f,
+                                                         Layers::bit(Layers::Mesh)))
             out.push_back(&c->gameObject());
         return out;
     }
@@ -293,7 +292,7 @@ TEST(Flight, SnapMovesTheShotToLayer9InTheSamePhysicsStep) {
     ball* xb = ballOf(x.get());
     ASSERT_EQ(x->layer(), Layers::NewBall);
     l.release({-1.2f, 3, 0});
-    float moves = LevelData::LimitAmount();
+    float moves = Game(l.scene()).LevelData.LimitAmount();
     bool chosen = false;
     // One game frame holds at most one physics step, so each frame shows one step's work.
     for (int i = 0; i < 300 && x && xb->enabled(); ++i) {
@@ -309,12 +308,12 @@ TEST(Flight, SnapMovesTheShotToLayer9InTheSamePhysicsStep) {
             EXPECT_LT(eng::distance(x->position(), xb->meshPos), kEps);
             EXPECT_FALSE(xb->enabled());
             // Handed over in that step: the frame's update has already counted it.
-            EXPECT_EQ(LevelData::LimitAmount(), moves - 1);
+            EXPECT_EQ(Game(l.scene()).LevelData.LimitAmount(), moves - 1);
             break;
         }
         EXPECT_EQ(x->layer(), Layers::NewBall) << "frame " << i;
         EXPECT_TRUE(xb->enabled());
-        EXPECT_EQ(LevelData::LimitAmount(), moves);
+        EXPECT_EQ(Game(l.scene()).LevelData.LimitAmount(), moves);
     }
     EXPECT_TRUE(chosen);
 }
@@ -347,19 +346,19 @@ TEST(Flight, EveryShotCostsExactlyOneMoveAndMovesStayAtLeastZero) {
         SCOPED_TRACE(c.what);
         ShotLevel l(c.folder);
         ASSERT_TRUE(l.waitGate());
-        if (c.movesBefore >= 0) LevelData::SetLimitAmount(c.movesBefore);
-        int scoreBefore = mainscript::score;
+        if (c.movesBefore >= 0) Game(l.scene()).LevelData.SetLimitAmount(c.movesBefore);
+        int scoreBefore = Game(l.scene()).mainscript.score;
         eng::ObjRef x = l.inCatapult();
         l.release(c.aim);
         ASSERT_TRUE(ballOf(x.get())->setTarget);
-        if (c.setInFlight >= 0) LevelData::SetLimitAmount(c.setInFlight);
+        if (c.setInFlight >= 0) Game(l.scene()).LevelData.SetLimitAmount(c.setInFlight);
         // Until the shot has been handed over and counted.
         ASSERT_TRUE(l.sim.runUntil([&] { return !l.ms()->newBall2 && !l.ms()->checkBall; }, 900));
         bool settled = x && !ballOf(x.get())->Destroyed() && ballOf(x.get())->mesh;
         EXPECT_EQ(settled, !c.lost && !c.pops);
         l.run(1.0f);
-        EXPECT_EQ(LevelData::LimitAmount(), c.movesAfter);
-        EXPECT_EQ(mainscript::score > scoreBefore, c.pops);
+        EXPECT_EQ(Game(l.scene()).LevelData.LimitAmount(), c.movesAfter);
+        EXPECT_EQ(Game(l.scene()).mainscript.score > scoreBefore, c.pops);
     }
 }
 
@@ -370,7 +369,7 @@ TEST(Flight, AimAtAReachableFreeCellLandsInIt) {
         SCOPED_TRACE("cell " + std::to_string(row) + "," + std::to_string(col));
         ShotLevel l("hole");
         ASSERT_TRUE(l.waitGate());
-        eng::GameObject* target = creatorBall::Instance->GetSquare(row, col);
+        eng::GameObject* target = Game(l.scene()).creatorBall.Instance->GetSquare(row, col);
         ASSERT_EQ(target->getComponent<Grid>()->Busy(), nullptr);
         eng::ObjRef x = l.inCatapult();
         l.release(l.sim.cellCentre(row, col));
@@ -415,7 +414,7 @@ TEST_P(ThrowAngles, LandNextToWhatTheyTouchedNeverInsideTheBoard) {
         ASSERT_TRUE(x && !ballOf(x.get())->setTarget) << "stopped on the board";
         EXPECT_LE(widest, layout::kWallX - radius + 0.02f);
         // Where it stopped, before the search moves it: touching the board, inside none of it.
-        eng::Vec2 stop = mainscript::lastBall.xy();
+        eng::Vec2 stop = Game(l.scene()).mainscript.lastBall.xy();
         std::vector<std::pair<int, int>> touched;
         bool topTouched = false;
         for (auto* c : l.scene().physics().overlapCircleAll(
@@ -429,7 +428,7 @@ TEST_P(ThrowAngles, LandNextToWhatTheyTouchedNeverInsideTheBoard) {
         for (auto* b : l.ms()->Balls->children()) {
             if (b == x.get() || b->layer() != Layers::Ball) continue;
             eng::Vec3 p = b->position();
-            float half = GamePlay::x_size * 0.5f;
+            float half = Game(l.scene()).GamePlay.x_size * 0.5f;
             float dx = std::max(std::fabs(stop.x - p.x) - half, 0.0f);
             float dy = std::max(std::fabs(stop.y - p.y) - half, 0.0f);
             EXPECT_GT(std::sqrt(dx * dx + dy * dy), radius - 0.02f) << "overlaps " << b->name();

@@ -15,6 +15,7 @@
 #include "bubbles/ShotLevel.h"
 #include "bubbles/ball.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -49,7 +50,7 @@ TEST(Launcher, MakesTakesAndGlidesTheNextBubbleIntoTheCatapult) {
         ++frame;
     }
     ASSERT_EQ(catapult->Busy(), next.get()) << "taken within two frames of the throw";
-    EXPECT_FALSE(Grid::waitForAnim);
+    EXPECT_FALSE(Game(l.scene()).Grid.waitForAnim);
     float takenAt = l.scene().time();
     ball* nb = ballOf(next.get());
     eng::ObjRef made;
@@ -95,8 +96,8 @@ TEST(Launcher, NextBubbleIsMadeOnlyWhilePlayingWithMovesLeft) {
         ASSERT_TRUE(l.waitGate());
         eng::ObjRef next = l.inSecond();
         l.release({0, 3, 0});
-        GamePlay::Instance->gameStatus = c.state;
-        LevelData::SetLimitAmount(c.moves);
+        Game(l.scene()).GamePlay.Instance->gameStatus = c.state;
+        Game(l.scene()).LevelData.SetLimitAmount(c.moves);
         l.run(1.0f);
         EXPECT_EQ(l.inCatapult(), next.get());
         EXPECT_EQ(l.inSecond() != nullptr, c.made);
@@ -140,12 +141,12 @@ TEST(Launcher, WithNoColourLeftOnTheBoardNewBubblesTakeTheLevelsColours) {
     ASSERT_TRUE(l.waitGate());
     for (auto* b : std::vector<eng::GameObject*>(l.ms()->Balls->children())) l.scene().destroy(b);
     l.frame();
-    ASSERT_TRUE(mainscript::colorsDict.empty());
+    ASSERT_TRUE(Game(l.scene()).mainscript.colorsDict.empty());
     std::set<std::string> made;
     for (int i = 0; i < 40; ++i) {
         // As in the frame the last coloured bubble goes: the on-board colours still list
         // one, and the rebuild finds none.
-        mainscript::colorsDict = {{0, BallColor::yellow}};
+        Game(l.scene()).mainscript.colorsDict = {{0, BallColor::yellow}};
         eng::GameObject* b = l.ms()->createFirstBall({0, -6, 0});
         made.insert(b->tag());
         l.scene().destroy(b);
@@ -179,7 +180,7 @@ TEST(Launcher, SwapExchangesTheTwoBubblesOnlyWhenBothAreReady) {
                 break;
             case Setup::SecondEmpty:
                 // Paused, so that the cell does not fill again at once.
-                GamePlay::Instance->gameStatus = GameState::Pause;
+                Game(l.scene()).GamePlay.Instance->gameStatus = GameState::Pause;
                 l.scene().destroy(next.get());
                 l.frame();
                 ASSERT_EQ(second->Busy(), nullptr);
@@ -208,7 +209,7 @@ TEST(Launcher, SwapExchangesTheTwoBubblesOnlyWhenBothAreReady) {
         l.ms()->ChangeBoost();
         if (c.setup != Setup::BothReady) {
             // Inert: nothing waits for a swap, nobody changed cells, nobody changed roles.
-            EXPECT_FALSE(Grid::waitForAnim);
+            EXPECT_FALSE(Game(l.scene()).Grid.waitForAnim);
             EXPECT_EQ(catapult->Busy(), catapultHeld);
             EXPECT_EQ(second->Busy(), secondHeld);
             if (current) {
@@ -230,7 +231,7 @@ TEST(Launcher, SwapExchangesTheTwoBubblesOnlyWhenBothAreReady) {
                           kEps);
                 EXPECT_TRUE(ballOf(next.get())->newBall);
                 EXPECT_FALSE(ballOf(current.get())->newBall);
-                EXPECT_FALSE(Grid::waitForAnim);
+                EXPECT_FALSE(Game(l.scene()).Grid.waitForAnim);
                 break;
             case Setup::SecondEmpty:
                 EXPECT_EQ(catapult->Busy(), current.get());
@@ -257,8 +258,7 @@ class Ripple : public ::testing::Test {
   protected:
     void SetUp() override {
         scene = std::make_unique<eng::Scene>();
-        GameScene::ResetStatics();
-        GamePlay::ResetMetrics(layout::kFitScale);
+        Game(*scene).GamePlay.ResetMetrics(layout::kFitScale);
         Templates::RegisterAll(*scene);
         holder = scene->createObject("-Ball", scene->createObject("-Meshes"));
         bubbles.clear();
@@ -266,7 +266,6 @@ class Ripple : public ::testing::Test {
         moved.clear();
         table.clear();
     }
-    void TearDown() override { GameScene::ResetStatics(); }
 
     static eng::Vec2 CellAt(int r, int c) {
         return {layout::kPitchX * static_cast<float>(c) + (r % 2 ? layout::kOddRowShift : 0.0f),

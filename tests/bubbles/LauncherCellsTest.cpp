@@ -6,6 +6,7 @@
 
 #include "app/SimRunner.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 
@@ -29,11 +30,11 @@ TEST(LauncherCellsTest, WinFlowThrowsOutEveryMoveAndEnds) {
         std::string error;
         ASSERT_TRUE(sim.start(&error)) << error;
         sim.run();
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::Win) << "seed " << seed;
+        EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win) << "seed " << seed;
         EXPECT_EQ(sim.movesLeftAtWin(), 12) << "seed " << seed;
         EXPECT_TRUE(sim.levelOver())
             << "seed " << seed << ": the win flow did not end in " << sim.frames() << " frames";
-        EXPECT_EQ(LevelData::LimitAmount(), 0) << "seed " << seed;
+        EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0) << "seed " << seed;
         EXPECT_EQ(sim.scene().findFirstWithTag("Ball"), nullptr)
             << "seed " << seed << ": a thrown bubble stayed";
     }

@@ -11,6 +11,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 #include "scenarios/BoardHarness.h"
 
 namespace riverpop {
@@ -94,7 +95,7 @@ TEST(MatchGroup, SizeOfTheGroupDecidesThePop) {
             EXPECT_EQ(h.ms().ComboCount(), 0) << "a miss breaks the combo";
             EXPECT_EQ(h.ms().bounceCounter, 1);
             EXPECT_EQ(popped, 0);
-            EXPECT_EQ(mainscript::Score(), 0);
+            EXPECT_EQ(Game(h.scene()).mainscript.Score(), 0);
         }
     }
 }
@@ -110,7 +111,7 @@ TEST(MatchGroup, SearchStepsAlternateTheirReach) {
     };
     BoardHarness h(LevelText(kAnimals, {"0 0 0 0 0 0 0 0 0 0 8"}));
     ASSERT_TRUE(h.ok()) << h.error;
-    const float bei = GamePlay::bei;  // as the level's screen fitting has set it
+    const float bei = Game(h.scene()).GamePlay.bei;  // as the level's screen fitting has set it
     const ReachCase cases[] = {
         {"first ring just inside 0.9 bei", {0.89f * bei}, 2},
         {"first ring just outside 0.9 bei", {0.91f * bei}, 1},
@@ -154,7 +155,7 @@ TEST(MatchGroup, RainbowBubblesTakeTheShotsColourAndJoin) {
     h.frames(10);
     EXPECT_EQ(CountPopped({red, nearRef, shot}), 3);
     EXPECT_FALSE(BoardHarness::bubble(far).Destroyed());
-    EXPECT_EQ(mainscript::Score(), 60);
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 60);
 }
 
 // ---- popping and its score --------------------------------------------------------------
@@ -175,11 +176,11 @@ TEST(MatchPop, GroupOfNScoresFiveNTimesNPlusOneShownAtTheShot) {
         EXPECT_EQ(labels[0].text, std::to_string(points));
         EXPECT_NEAR(labels[0].pos.x, at.x, 1e-4);
         EXPECT_NEAR(labels[0].pos.y, at.y, 0.05);
-        EXPECT_EQ(mainscript::Score(), points);
+        EXPECT_EQ(Game(h.scene()).mainscript.Score(), points);
         // The label goes after a second; the score stays.
         h.frames(62);
         EXPECT_TRUE(ScoreLabels(h).empty());
-        EXPECT_EQ(mainscript::Score(), points);
+        EXPECT_EQ(Game(h.scene()).mainscript.Score(), points);
     }
 }
 
@@ -198,10 +199,10 @@ TEST(MatchPop, BigGroupsPopAtOnceSmallOnesOneAFrame) {
 
         BoardHarness::bubble(shot).checkNearestColor();
         EXPECT_EQ(CountPopped(group), atOnce);
-        EXPECT_EQ(mainscript::Score(), atOnce == n ? 5 * n * (n + 1) : 0);
-        ASSERT_TRUE(
-            h.runUntil([&] { return CountPopped(group) == n && mainscript::Score() > 0; }, 60));
-        EXPECT_EQ(mainscript::Score(), 5 * n * (n + 1));
+        EXPECT_EQ(Game(h.scene()).mainscript.Score(), atOnce == n ? 5 * n * (n + 1) : 0);
+        ASSERT_TRUE(h.runUntil(
+            [&] { return CountPopped(group) == n && Game(h.scene()).mainscript.Score() > 0; }, 60));
+        EXPECT_EQ(Game(h.scene()).mainscript.Score(), 5 * n * (n + 1));
     }
 }
 
@@ -251,11 +252,11 @@ TEST(MatchPop, HugeGroupKeepsItsScoreAfterTheShotBubbleIsGone) {
     ASSERT_TRUE(h.runUntil([&] { return !shot; }, 120))
         << "the shot bubble goes about 1.1 s after its pop";
     EXPECT_LT(CountPopped(group), 120);
-    EXPECT_EQ(mainscript::Score(), 0);
-    ASSERT_TRUE(h.runUntil([&] { return mainscript::Score() != 0; }, 120));
-    EXPECT_EQ(mainscript::Score(), 5 * 121 * 122);
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 0);
+    ASSERT_TRUE(h.runUntil([&] { return Game(h.scene()).mainscript.Score() != 0; }, 120));
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 5 * 121 * 122);
     h.frames(30);
-    EXPECT_EQ(mainscript::Score(), 5 * 121 * 122);
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 5 * 121 * 122);
 }
 
 // ---- the connection test ----------------------------------------------------------------
@@ -291,7 +292,8 @@ TEST(MatchConnection, TouchingTheTopDependsOnTheMode) {
         BoardHarness h(LevelText(tc.mode, rows));
         ASSERT_TRUE(h.ok()) << h.error;
         eng::Vec3 top = h.ms().TopBorder->position();
-        eng::GameObject* lone = h.placeAt({1.0f, top.y - tc.depth * GamePlay::bei, 0}, tc.color);
+        eng::GameObject* lone =
+            h.placeAt({1.0f, top.y - tc.depth * Game(h.scene()).GamePlay.bei, 0}, tc.color);
         h.ms().connectNearBallsGlobal();
         h.ms().controlArray.clear();
         ObjectList b;
@@ -451,7 +453,7 @@ TEST(MatchFall, GoalBubbleOfAnAnimalsLevelFliesToTheCounterUpToTheGoal) {
         EXPECT_EQ(h.ms().TargetCounter, after);
         float start = h.time();
         ASSERT_TRUE(h.runUntil([&] { return !flier; }, 120));
-        EXPECT_NEAR(h.time() - start, GamePlay::bei * 0.6f, 2.5f / 60.0f);
+        EXPECT_NEAR(h.time() - start, Game(h.scene()).GamePlay.bei * 0.6f, 2.5f / 60.0f);
         EXPECT_EQ(h.ms().TargetCounter, after);
     }
 }
@@ -466,7 +468,7 @@ TEST(MatchFaults, JustPoppedBubblesAreNotMatchedAgain) {
     eng::GameObject* first = h.place(1, 0, BallColor::red);
     BoardHarness::bubble(first).checkNearestColor();
     h.frames(10);
-    ASSERT_EQ(mainscript::Score(), 60);
+    ASSERT_EQ(Game(h.scene()).mainscript.Score(), 60);
     eng::ObjRef ghost = h.cell(0, 1)->getComponent<Grid>()->Busy();
     ASSERT_TRUE(ghost) << "the popped bubble is still there for a while";
 
@@ -476,7 +478,7 @@ TEST(MatchFaults, JustPoppedBubblesAreNotMatchedAgain) {
     EXPECT_EQ(h.ms().countOfPreparedToDestroy, 2);
     h.frames(10);
     EXPECT_FALSE(BoardHarness::bubble(live).Destroyed());
-    EXPECT_EQ(mainscript::Score(), 60);
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 60);
 }
 
 int CountNamed(eng::Scene& s, const char* name) {
@@ -495,7 +497,7 @@ TEST(MatchFaults, SinglePopScoresOnceHoweverOftenItIsAsked) {
     caller.DestroySingle(target);
     h.frames(1);
     caller.DestroySingle(target);
-    EXPECT_EQ(mainscript::Score(), 10);
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 10);
     h.frames(12);
     EXPECT_EQ(CountNamed(h.scene(), "EffeArma"), effects + 1) << "one pop animation";
 }
@@ -509,11 +511,11 @@ TEST(MatchFaults, PopListSkipsBubblesThatAlreadyLeftTheBoard) {
     ball& popped = BoardHarness::bubble(h.at(0, 4));
     fallen.StartFall();
     BoardHarness::bubble(h.at(0, 0)).DestroySingle(&popped.gameObject());
-    ASSERT_EQ(mainscript::Score(), 10);
+    ASSERT_EQ(Game(h.scene()).mainscript.Score(), 10);
 
     BoardHarness::bubble(h.at(0, 0)).destroy(list, 1e-5f);
     h.frames(10);
-    EXPECT_EQ(mainscript::Score(), 10 + 60) << "three pops in the list, not five";
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 10 + 60) << "three pops in the list, not five";
     EXPECT_FALSE(fallen.Destroyed()) << "a falling bubble is not popped as well";
     EXPECT_EQ(fallen.gameObject().layer(), Layers::Falling);
 }

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
@@ -34,7 +35,6 @@ float Wrap(float deg) {
 class RoundBoard : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameScene::ResetStatics();
         scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
         SoundBase::Create(*scene);
         gamePlay = scene->createObject("GamePlay")->addComponent<GamePlay>();
@@ -47,10 +47,7 @@ class RoundBoard : public ::testing::Test {
         scene->frame(kFrame);
         gamePlay->gameStatus = GameState::Playing;
     }
-    void TearDown() override {
-        scene.reset();
-        GameScene::ResetStatics();
-    }
+    void TearDown() override { scene.reset(); }
     int creaks() const {
         int n = 0;
         for (const eng::AudioPlay& p : audio.plays) n += p.clip == "kreakWheel" ? 1 : 0;
@@ -207,7 +204,7 @@ class GoalMarker : public RoundBoard {
     void SetUp() override {
         RoundBoard::SetUp();
         Templates::RegisterAll(*scene);
-        GamePlay::ResetMetrics(1);
+        Game(*scene).GamePlay.ResetMetrics(1);
     }
     // A marker as the board makes one, in the given state; one frame lets it start.
     eng::GameObject* MakeMarker(GameState state, eng::Vec3 at) {
@@ -283,10 +280,10 @@ TEST_F(GoalMarker, DuringPlayItCountsAtTheStartOfItsFlightAndGoesAtTheEnd) {
     EXPECT_LE(arrivedAt, 0.5f / 0.4f + 2 * kFrame);
     // Gone once its progress reaches bei (1.28 here): after 2.1 to 3.2 s.
     ASSERT_GT(goneAt, 0);
-    EXPECT_GE(goneAt, GamePlay::bei / 0.6f);
-    EXPECT_LE(goneAt, GamePlay::bei / 0.4f + 3 * kFrame);
+    EXPECT_GE(goneAt, Game(*scene).GamePlay.bei / 0.6f);
+    EXPECT_LE(goneAt, Game(*scene).GamePlay.bei / 0.4f + 3 * kFrame);
     // Arrival at progress 0.5 and the end at progress bei share one speed.
-    EXPECT_NEAR(goneAt / arrivedAt, GamePlay::bei / 0.5f, 0.15f);
+    EXPECT_NEAR(goneAt / arrivedAt, Game(*scene).GamePlay.bei / 0.5f, 0.15f);
 }
 
 TEST_F(GoalMarker, EveryMarkerCountsOnce) {

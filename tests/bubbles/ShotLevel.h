@@ -10,6 +10,7 @@
 #include "bubbles/Grid.h"
 #include "bubbles/ball.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/mainscript.h"
 
 namespace riverpop::shots {
@@ -35,7 +36,7 @@ class ShotLevel {
     }
 
     eng::Scene& scene() { return sim.scene(); }
-    mainscript* ms() { return mainscript::Instance.get(); }
+    mainscript* ms() { return Game(sim.scene()).mainscript.Instance.get(); }
     Grid* cell(const char* name) { return scene().find(name)->getComponent<Grid>(); }
     eng::GameObject* inCatapult() { return cell("boxCatapult")->Busy(); }
     eng::GameObject* inSecond() { return cell("boxSecond")->Busy(); }

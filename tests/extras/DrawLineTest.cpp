@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "extras/DrawLine.h"
 #include "extras/LinePoint.h"
+#include "level/GameContext.h"
 #include "level/Layers.h"
 #include "level/mainscript.h"
 
@@ -58,9 +59,6 @@ class AimingLine : public ::testing::Test {
     GameObject* redBubble = nullptr;
 
     void SetUp() override {
-        mainscript::ResetStatics();
-        DrawLine::ResetStatics();
-
         GameObject* cam = scene.createObject("Main Camera");
         cam->setTag("MainCamera");
         camera = cam->addComponent<Camera>();
@@ -78,11 +76,11 @@ class AimingLine : public ::testing::Test {
         // The controller stays inactive: the preview only reads its catapult cell.
         GameObject* controller = scene.createObject("controller");
         controller->setActive(false);
-        mainscript::Instance = controller->addComponent<mainscript>();
+        riverpop::Game(scene).mainscript.Instance = controller->addComponent<mainscript>();
         GameObject* cell = scene.createObject("boxCatapult");
         cell->setPosition({kStart, 0});
         catapult = cell->addComponent<Grid>();
-        mainscript::Instance->boxCatapult = cell;
+        riverpop::Game(scene).mainscript.Instance->boxCatapult = cell;
         redBubble = bubble("ball_red");
         catapult->busy = redBubble;
 
@@ -102,7 +100,6 @@ class AimingLine : public ::testing::Test {
 
     void TearDown() override {
         // The controller's handle must not outlive this scene.
-        mainscript::ResetStatics();
     }
 
     GameObject* box(const char* name, Vec2 at, Vec2 size, int layer, bool trigger = false) {
@@ -187,8 +184,8 @@ TEST_F(AimingLine, SetUpMakesHiddenDotsUnderTheAimingObject) {
         ASSERT_TRUE(dot);
         EXPECT_EQ(dot->parent(), aim);
     }
-    EXPECT_TRUE(near(DrawLine::waypoints[0], kStart));
-    EXPECT_TRUE(near(DrawLine::waypoints[1], kStart + Vec2{0, 5}));
+    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[0], kStart));
+    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], kStart + Vec2{0, 5}));
     // The dots gathered at the start before their first frame (one glide step since).
     EXPECT_LT(distance(line->pointers[7]->position().xy(), kStart), 0.1f);
     ASSERT_TRUE(line->line);
@@ -205,8 +202,8 @@ TEST_F(AimingLine, DotsAreTwoThirdsApartAndStopAtTheFirstBubble) {
         GameObject* target = bubbleAhead(degrees, 3.0f);
         press(along(degrees, 2.0f));
         Vec2 hit = along(degrees, 3.0f);
-        EXPECT_TRUE(near(DrawLine::waypoints[1], hit));
-        EXPECT_TRUE(near(DrawLine::waypoints[2], hit));
+        EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], hit));
+        EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[2], hit));
         expectFirstRun(kStart, along(degrees, 1.0f) - kStart, 5);
         EXPECT_EQ(shown(line->pointers), 4);
         EXPECT_EQ(shown(line->pointers2), 0);
@@ -229,8 +226,9 @@ TEST_F(AimingLine, SecondRunMirrorsTheAimOffEitherWall) {
         ASSERT_NEAR(hit.x, side * kWallFace, kTol);
         press(along(degrees, 2.0f));
 
-        EXPECT_TRUE(near(DrawLine::waypoints[1], hit));
-        Vec2 out = DrawLine::waypoints[2] - DrawLine::waypoints[1];
+        EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], hit));
+        Vec2 out = riverpop::Game(scene).DrawLine.waypoints[2] -
+                   riverpop::Game(scene).DrawLine.waypoints[1];
         EXPECT_NEAR(degreesFromVertical(out), -degrees, 0.05f);
         EXPECT_EQ(line->addAngle, side < 0 ? 0.0f : 180.0f);
 
@@ -275,12 +273,12 @@ TEST_F(AimingLine, OnlyTheNamedBordersArePassedThrough) {
         GameObject* across = box(c.name, {0, 0}, {7.0f, 0.2f}, c.layer, true);
         press(along(0, 3.0f));
         if (c.stops) {
-            EXPECT_TRUE(near(DrawLine::waypoints[1], Vec2(0, -0.1f)));
+            EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], Vec2(0, -0.1f)));
             EXPECT_LT(shown(line->pointers), 14);
         } else {
             // The full 10 units: 15 dots, the last at 9.333 and hidden by itself.
-            EXPECT_TRUE(near(DrawLine::waypoints[1], kStart + Vec2{0, 10}));
-            EXPECT_TRUE(near(DrawLine::waypoints[2], kStart + Vec2{0, 10}));
+            EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], kStart + Vec2{0, 10}));
+            EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[2], kStart + Vec2{0, 10}));
             expectFirstRun(kStart, {0, 1}, 15);
             EXPECT_NEAR(lp(line->pointers[14])->startPoint.y - kStart.y, 9.3333f, kTol);
             EXPECT_EQ(shown(line->pointers2), 0);
@@ -296,7 +294,7 @@ TEST_F(AimingLine, ReleaseHidesEveryDotInItsFrameEvenWhileStopped) {
     press(along(-30, 2.0f));
     ASSERT_GT(shown(line->pointers), 0);
     ASSERT_GT(shown(line->pointers2), 0);
-    mainscript::StopControl = true;
+    riverpop::Game(scene).mainscript.StopControl = true;
     release(along(-30, 2.0f));
     EXPECT_FALSE(line->draw);
     EXPECT_EQ(shownAll(), 0);
@@ -316,7 +314,7 @@ TEST_F(AimingLine, StopControlFreezesTheDotsWhileHeld) {
         visible.push_back(sr(dot)->enabled());
     }
     Vec3 mouse = line->lastMousePos;
-    mainscript::StopControl = true;
+    riverpop::Game(scene).mainscript.StopControl = true;
     Vec2 before = line->pointers[0]->position().xy();
     moveTo(along(40, 3.0f));
     hold(2);
@@ -325,12 +323,12 @@ TEST_F(AimingLine, StopControlFreezesTheDotsWhileHeld) {
         EXPECT_EQ(sr(line->pointers[i])->enabled(), visible[i]) << i;
     }
     EXPECT_TRUE(line->lastMousePos == mouse);
-    EXPECT_TRUE(near(DrawLine::waypoints[1], kStart + Vec2{0, 10}));
+    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], kStart + Vec2{0, 10}));
     EXPECT_GT(distance(line->pointers[0]->position().xy(), before), 0.1f);  // still flowing
 
-    mainscript::StopControl = false;
+    riverpop::Game(scene).mainscript.StopControl = false;
     hold();
-    EXPECT_NEAR(DrawLine::waypoints[1].x, kWallFace, kTol);
+    EXPECT_NEAR(riverpop::Game(scene).DrawLine.waypoints[1].x, kWallFace, kTol);
     EXPECT_GT(shown(line->pointers2), 0);
 }
 
@@ -422,7 +420,7 @@ TEST_F(AimingLine, DotsTakeTheCatapultColourAndKeepItWhenEmpty) {
     moveTo(along(15, 3.0f));
     EXPECT_TRUE(line->col == blue);
 
-    mainscript::Instance = nullptr;
+    riverpop::Game(scene).mainscript.Instance = nullptr;
     moveTo(along(20, 3.0f));
     EXPECT_TRUE(line->col == blue);
     EXPECT_GT(shown(line->pointers), 0);
@@ -433,15 +431,15 @@ TEST_F(AimingLine, DotsTakeTheCatapultColourAndKeepItWhenEmpty) {
 TEST_F(AimingLine, CastCrossingNothingKeepsTheWaypoints) {
     bubbleAhead(0, 3.0f);
     press(along(0, 2.0f));
-    Vec2 end = DrawLine::waypoints[1];
+    Vec2 end = riverpop::Game(scene).DrawLine.waypoints[1];
     EXPECT_TRUE(near(end, kStart + Vec2{0, 3}));
 
     Vec2 newStart = kStart + Vec2{0.5f, 0};
     aim->setPosition({newStart, 0});
     moveTo(newStart + Vec2{0, -3});
-    EXPECT_TRUE(near(DrawLine::waypoints[0], newStart));
-    EXPECT_TRUE(near(DrawLine::waypoints[1], end));
-    EXPECT_TRUE(near(DrawLine::waypoints[2], end));
+    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[0], newStart));
+    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], end));
+    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[2], end));
     Vec2 d = (end - newStart).normalized();
     int laid = 0;
     while (static_cast<float>(laid) / 1.5f < distance(end, newStart)) ++laid;

@@ -6,6 +6,7 @@
 #include "engine/SpriteRenderer.h"
 #include "extras/DrawLine.h"
 #include "extras/LinePoint.h"
+#include "level/GameContext.h"
 
 using namespace eng;
 using riverpop::DrawLine;
@@ -34,13 +35,11 @@ Dot makeDot(Scene& s, Vec2 home, Vec2 next) {
 
 class LinePointTest : public ::testing::Test {
   protected:
-    void SetUp() override { DrawLine::ResetStatics(); }
-    void TearDown() override { DrawLine::ResetStatics(); }
     Scene scene;
 };
 
 TEST_F(LinePointTest, GlidesToTheNextHomeAndStartsOver) {
-    DrawLine::waypoints[0] = {0, 0};
+    riverpop::Game(scene).DrawLine.waypoints[0] = {0, 0};
     Dot dot = makeDot(scene, {0, 0}, {0, 1});
     // Before its first frame it joins the start of the line, then glides from there.
     const float expected[] = {0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 0.0f};
@@ -53,7 +52,7 @@ TEST_F(LinePointTest, GlidesToTheNextHomeAndStartsOver) {
 }
 
 TEST_F(LinePointTest, NeverOvershootsItsNextHome) {
-    DrawLine::waypoints[0] = {1, 1};
+    riverpop::Game(scene).DrawLine.waypoints[0] = {1, 1};
     Dot dot = makeDot(scene, {1, 1}, {1, 1.1f});
     dot.point->speed = 50;  // 2.5 units a frame against a 0.1 gap
     for (int i = 0; i < 3; ++i) {
@@ -63,7 +62,7 @@ TEST_F(LinePointTest, NeverOvershootsItsNextHome) {
 }
 
 TEST_F(LinePointTest, LastDotOfARunHidesItselfAndRests) {
-    DrawLine::waypoints[0] = {2, 3};
+    riverpop::Game(scene).DrawLine.waypoints[0] = {2, 3};
     Dot dot = makeDot(scene, {2, 3}, {2, 3});
     scene.frame(kDt);
     EXPECT_FALSE(dot.sprite->enabled());

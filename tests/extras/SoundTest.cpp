@@ -17,6 +17,7 @@
 #include "extras/SoundBase.h"
 #include "extras/SoundParticle.h"
 #include "extras/SoundSynth.h"
+#include "level/GameContext.h"
 
 using namespace riverpop;
 
@@ -28,8 +29,6 @@ eng::RecordingAudioOut& recorder(eng::Scene& s) {
 
 class SoundScene : public ::testing::Test {
   protected:
-    SoundScene() { SoundBase::ResetForTests(); }
-    ~SoundScene() override { SoundBase::ResetForTests(); }
     eng::Scene scene;
 };
 
@@ -212,7 +211,7 @@ TEST_F(SoundScene, CreateFillsEveryFieldOnTheSwitchableSource) {
     eng::GameObject* obj = SoundBase::Create(scene);
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->name(), "SoundBase");
-    SoundBase* sb = SoundBase::Instance.get();
+    SoundBase* sb = Game(scene).SoundBase.Instance.get();
     ASSERT_NE(sb, nullptr);
     EXPECT_EQ(&sb->gameObject(), obj);
     ASSERT_NE(sb->source(), nullptr);
@@ -227,7 +226,7 @@ TEST_F(SoundScene, CreateFillsEveryFieldOnTheSwitchableSource) {
 
 TEST_F(SoundScene, VolumeZeroSilencesEveryEffectAndNothingElse) {
     SoundBase::Create(scene);
-    SoundBase* sb = SoundBase::Instance.get();
+    SoundBase* sb = Game(scene).SoundBase.Instance.get();
     sb->source()->setVolume(0);
     const auto all = fields(*sb);
     for (const auto& f : all) sb->Play(f.second);
@@ -245,7 +244,7 @@ TEST_F(SoundScene, VolumeZeroSilencesEveryEffectAndNothingElse) {
 
 TEST_F(SoundScene, TwoPlaysOfOneClipInOneFrameBothSound) {
     SoundBase::Create(scene);
-    SoundBase* sb = SoundBase::Instance.get();
+    SoundBase* sb = Game(scene).SoundBase.Instance.get();
     scene.frame(0.016f);
     sb->Play(sb->combo[5]);
     sb->Play(sb->combo[5]);
@@ -264,12 +263,12 @@ TEST_F(SoundScene, SurvivesSceneLoadsAndIsMadeOnlyOnce) {
     });
     scene.registerScene("game", [](eng::Scene& s) { SoundBase::Create(s); });
     scene.loadScene("menu");
-    eng::Ref<SoundBase> first = SoundBase::Instance;
+    eng::Ref<SoundBase> first = Game(scene).SoundBase.Instance;
     ASSERT_TRUE(first);
     scene.loadScene("game");
     scene.loadScene("menu");
     EXPECT_TRUE(first);
-    EXPECT_EQ(SoundBase::Instance.get(), first.get());
+    EXPECT_EQ(Game(scene).SoundBase.Instance.get(), first.get());
     int registries = 0;
     scene.forEachObject(
         [&](eng::GameObject& o) { registries += o.getComponent<SoundBase>() ? 1 : 0; });
@@ -281,16 +280,16 @@ TEST_F(SoundScene, LastRegistryCreatedBecomesTheInstance) {
     eng::GameObject* other = scene.createObject("SoundBase2");
     other->addComponent<eng::AudioSource>();
     auto* second = other->addComponent<SoundBase>();
-    EXPECT_EQ(SoundBase::Instance.get(), second);
+    EXPECT_EQ(Game(scene).SoundBase.Instance.get(), second);
     scene.destroy(other);
     scene.frame(0.016f);
-    EXPECT_FALSE(SoundBase::Instance) << "a destroyed registry reads as none";
+    EXPECT_FALSE(Game(scene).SoundBase.Instance) << "a destroyed registry reads as none";
 }
 
 TEST_F(SoundScene, RegistryStartsWithTheStoredSoundSetting) {
     scene.store().setInt("Sound", 0);
     SoundBase::Create(scene);
-    EXPECT_EQ(SoundBase::Instance->source()->volume(), 0.0f);
+    EXPECT_EQ(Game(scene).SoundBase.Instance->source()->volume(), 0.0f);
 }
 
 TEST_F(SoundScene, SoundParticlePlaysSwishAndHit) {

@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/GameTypes.h"
 #include "level/LevelData.h"
@@ -34,16 +35,12 @@ constexpr float kFrame = 1.0f / 60;
 class GamePlayTest : public ::testing::Test {
   protected:
     void SetUp() override { Fresh(); }
-    void TearDown() override {
-        scene.reset();
-        GameScene::ResetStatics();
-    }
+    void TearDown() override { scene.reset(); }
 
     // A new scene; prepare(store) runs before any component reads the store or the level.
     template <class F>
     void Fresh(F prepare) {
         scene.reset();
-        GameScene::ResetStatics();
         scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
         prepare(scene->store());
         canvas = scene->createObject("Canvas");
@@ -165,11 +162,11 @@ TEST_F(GamePlayTest, TransitionTable) {
     for (const Row& r : rows) {
         Fresh();
         // No moves and no goal: the controller's checks stay quiet in every state.
-        LevelData::SetLimitAmount(3);
+        Game(*scene).LevelData.SetLimitAmount(3);
         gamePlay->gameStatus = r.old;
         gamePlay->winStarted = r.winAlreadyStarted;
         size_t routines = scene->routineCount();
-        GamePlay::SetGameStatus(r.requested);
+        Game(*scene).GamePlay.SetGameStatus(r.requested);
 
         Flow seen = Flow::None;
         if (shown("OutOfMoves")) {
@@ -182,32 +179,33 @@ TEST_F(GamePlayTest, TransitionTable) {
             seen = Flow::Resume;
         }
         std::string row = std::string(GameStateName(r.old)) + " + " + GameStateName(r.requested);
-        EXPECT_EQ(static_cast<int>(GamePlay::GameStatus()), static_cast<int>(r.stored)) << row;
+        EXPECT_EQ(static_cast<int>(Game(*scene).GamePlay.GameStatus()), static_cast<int>(r.stored))
+            << row;
         EXPECT_STREQ(FlowName(seen), FlowName(r.flow)) << row;
         if (r.flow == Flow::Resume) {
             run(1.1f);
-            EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing) << row;
+            EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing) << row;
         }
     }
 }
 
 TEST_F(GamePlayTest, WinFlowStartsOncePerLevel) {
-    GamePlay::SetGameStatus(GameState::Win);
+    Game(*scene).GamePlay.SetGameStatus(GameState::Win);
     ASSERT_TRUE(gamePlay->winStarted);
-    LevelData::SetLimitAmount(0);
+    Game(*scene).LevelData.SetLimitAmount(0);
     run(6);
     ASSERT_TRUE(shown("MenuComplete"));
-    int lifes = InitScript::Lifes;
+    int lifes = Game(*scene).InitScript.Lifes;
 
     // Anything that brings the level back to Playing does not win it a second time.
     gamePlay->gameStatus = GameState::Playing;
     canvas->findChild("MenuComplete")->setActive(false);
     controller->TargetCounter = 6;
     run(6);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Win);
     EXPECT_FALSE(shown("LevelCleared"));
     EXPECT_FALSE(shown("MenuComplete"));
-    EXPECT_EQ(InitScript::Lifes, lifes);
+    EXPECT_EQ(Game(*scene).InitScript.Lifes, lifes);
 }
 
 // The goal checks of one controller frame.
@@ -244,20 +242,20 @@ TEST_F(GamePlayTest, GoalChecksInOrder) {
     };
     for (const Row& r : rows) {
         Fresh();
-        LevelData::mode = r.mode;
-        LevelData::SetLimitAmount(static_cast<float>(r.moves));
+        Game(*scene).LevelData.mode = r.mode;
+        Game(*scene).LevelData.SetLimitAmount(static_cast<float>(r.moves));
         controller->TargetCounter = r.targetCounter;
         controller->TotalTargets = r.totalTargets;
         eng::GameObject* shot = scene->createObject("ballShot");
         if (r.shotInPlay) controller->newBall = shot;
         gamePlay->gameStatus = r.state;
         scene->frame(kFrame);
-        EXPECT_EQ(GamePlay::GameStatus(), r.expected) << r.name;
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), r.expected) << r.name;
         // A win never goes through the lose flow on its way.
         if (r.expected == GameState::Win) {
             EXPECT_FALSE(shown("OutOfMoves")) << r.name;
             run(3);
-            EXPECT_EQ(GamePlay::GameStatus(), GameState::Win) << r.name;
+            EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Win) << r.name;
             EXPECT_FALSE(shown("OutOfMoves")) << r.name;
             EXPECT_FALSE(shown("MenuPreGameOver")) << r.name;
         }
@@ -267,19 +265,19 @@ TEST_F(GamePlayTest, GoalChecksInOrder) {
 TEST_F(GamePlayTest, GameOverWaitsForTheCleanUpOfTheLastShot) {
     for (bool cleanUpCompletesGoal : {false, true}) {
         Fresh();
-        LevelData::mode = ModeGame::Vertical;
-        LevelData::SetLimitAmount(0);
+        Game(*scene).LevelData.mode = ModeGame::Vertical;
+        Game(*scene).LevelData.SetLimitAmount(0);
         controller->TargetCounter = 4;
         controller->newBall = scene->createObject("ballShot");
         run(1);
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
         EXPECT_FALSE(shown("OutOfMoves"));
 
         // The clean-up ends: its markers, if any, count before the shot is let go.
         if (cleanUpCompletesGoal) controller->TargetCounter = 6;
         controller->newBall = nullptr;
         scene->frame(kFrame);
-        EXPECT_EQ(GamePlay::GameStatus(),
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(),
                   cleanUpCompletesGoal ? GameState::Win : GameState::GameOver);
         EXPECT_EQ(shown("OutOfMoves"), !cleanUpCompletesGoal);
         run(2);
@@ -288,9 +286,9 @@ TEST_F(GamePlayTest, GameOverWaitsForTheCleanUpOfTheLastShot) {
 }
 
 TEST_F(GamePlayTest, LoseFlowShowsOutOfMovesThenTheOffer) {
-    LevelData::SetLimitAmount(0);
+    Game(*scene).LevelData.SetLimitAmount(0);
     scene->frame(kFrame);
-    ASSERT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    ASSERT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::GameOver);
     EXPECT_TRUE(shown("OutOfMoves"));
     EXPECT_FALSE(shown("MenuPreGameOver"));
     run(1.4f);
@@ -301,47 +299,48 @@ TEST_F(GamePlayTest, LoseFlowShowsOutOfMovesThenTheOffer) {
 
     // Moves given back while the banner shows (a boost): no offer follows.
     Fresh();
-    LevelData::SetLimitAmount(0);
+    Game(*scene).LevelData.SetLimitAmount(0);
     scene->frame(kFrame);
     ASSERT_TRUE(shown("OutOfMoves"));
-    LevelData::SetLimitAmount(5);
+    Game(*scene).LevelData.SetLimitAmount(5);
     run(2);
     EXPECT_FALSE(shown("OutOfMoves"));
     EXPECT_FALSE(shown("MenuPreGameOver"));
 }
 
 TEST_F(GamePlayTest, ResumeFlowReturnsToPlayingAfterOneSecond) {
-    LevelData::SetLimitAmount(3);
+    Game(*scene).LevelData.SetLimitAmount(3);
     gamePlay->gameStatus = GameState::Pause;
-    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+    Game(*scene).GamePlay.SetGameStatus(GameState::WaitAfterClose);
     float start = scene->time();
-    while (GamePlay::GameStatus() == GameState::WaitAfterClose && scene->time() - start < 3)
+    while (Game(*scene).GamePlay.GameStatus() == GameState::WaitAfterClose &&
+           scene->time() - start < 3)
         scene->frame(kFrame);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
     EXPECT_NEAR(scene->time() - start, 1.0f, 1.5f * kFrame);
 }
 
 TEST_F(GamePlayTest, SecondCloseRestartsTheResumeWait) {
-    LevelData::SetLimitAmount(3);
-    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+    Game(*scene).LevelData.SetLimitAmount(3);
+    Game(*scene).GamePlay.SetGameStatus(GameState::WaitAfterClose);
     run(0.6f);
-    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+    Game(*scene).GamePlay.SetGameStatus(GameState::WaitAfterClose);
     run(0.7f);  // 1.3 s after the first close, 0.7 s after the second
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::WaitAfterClose);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::WaitAfterClose);
     run(0.4f);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
 }
 
 TEST_F(GamePlayTest, MenuOpenedDuringTheResumeWaitKeepsTheLevelPaused) {
-    LevelData::SetLimitAmount(3);
-    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+    Game(*scene).LevelData.SetLimitAmount(3);
+    Game(*scene).GamePlay.SetGameStatus(GameState::WaitAfterClose);
     run(0.5f);
-    GamePlay::SetGameStatus(GameState::Pause);
+    Game(*scene).GamePlay.SetGameStatus(GameState::Pause);
     run(1.5f);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Pause);
-    GamePlay::SetGameStatus(GameState::WaitAfterClose);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Pause);
+    Game(*scene).GamePlay.SetGameStatus(GameState::WaitAfterClose);
     run(1.1f);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
 }
 
 TEST_F(GamePlayTest, MovesBoughtResumePlayAndRunningOutAgainOffersAgain) {
@@ -350,35 +349,35 @@ TEST_F(GamePlayTest, MovesBoughtResumePlayAndRunningOutAgainOffersAgain) {
         store.setInt("Lifes", 3);
         store.setInt("Gems", 20);
     });
-    LevelData::SetLimitAmount(0);
+    Game(*scene).LevelData.SetLimitAmount(0);
     scene->frame(kFrame);
-    ASSERT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    ASSERT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::GameOver);
     run(1.7f);
     ASSERT_TRUE(shown("MenuPreGameOver"));
 
     click("MenuPreGameOver", "BuyMoves");
-    EXPECT_EQ(InitScript::Gems, 14);
-    EXPECT_EQ(LevelData::LimitAmount(), 5);
+    EXPECT_EQ(Game(*scene).InitScript.Gems, 14);
+    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 5);
     EXPECT_FALSE(shown("MenuPreGameOver"));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::WaitAfterClose);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::WaitAfterClose);
     run(0.9f);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::WaitAfterClose);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::WaitAfterClose);
     run(0.2f);
-    ASSERT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    ASSERT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
 
     // The five moves are played out.
     run(2);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
-    LevelData::SetLimitAmount(0);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
+    Game(*scene).LevelData.SetLimitAmount(0);
     scene->frame(kFrame);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::GameOver);
     EXPECT_TRUE(shown("OutOfMoves"));
     run(1.7f);
     EXPECT_TRUE(shown("MenuPreGameOver"));
     click("MenuPreGameOver", "GiveUp");
     EXPECT_TRUE(shown("MenuGameOver"));
-    EXPECT_EQ(InitScript::Gems, 14);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    EXPECT_EQ(Game(*scene).InitScript.Gems, 14);
+    EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::GameOver);
 }
 
 // The level's best stars and score after a win scoring 60 (two stars: thresholds 50, 60,
@@ -397,18 +396,18 @@ TEST_F(GamePlayTest, ResultIsSavedOnlyWhenHigher) {
             store.setInt("OpenLevel", 7);
             if (r.storedStars >= 0) store.setInt("Level.007.StarsCount", r.storedStars);
             if (r.storedScore >= 0) store.setInt("Score7", r.storedScore);
-            LevelData::star1 = 50;
-            LevelData::star2 = 60;
-            LevelData::star3 = 200;
+            Game(*scene).LevelData.star1 = 50;
+            Game(*scene).LevelData.star2 = 60;
+            Game(*scene).LevelData.star3 = 200;
         });
-        LevelData::SetLimitAmount(0);
-        mainscript::SetScore(60);
+        Game(*scene).LevelData.SetLimitAmount(0);
+        Game(*scene).mainscript.SetScore(60);
         controller->newBall = scene->createObject("ballShot");
         scene->frame(kFrame);
         ASSERT_EQ(controller->stars, 2);
         controller->TargetCounter = 6;
         scene->frame(kFrame);
-        ASSERT_EQ(GamePlay::GameStatus(), GameState::Win);
+        ASSERT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Win);
         run(6);
         ASSERT_TRUE(shown("MenuComplete"));
         std::string row = std::to_string(r.storedStars) + "/" + std::to_string(r.storedScore);
@@ -418,26 +417,26 @@ TEST_F(GamePlayTest, ResultIsSavedOnlyWhenHigher) {
 }
 
 TEST_F(GamePlayTest, ResultIsSavedAsSoonAsTheLevelIsWon) {
-    Fresh([](eng::Store& store) {
+    Fresh([this](eng::Store& store) {
         store.setInt("OpenLevel", 3);
-        LevelData::star1 = 10;
-        LevelData::star2 = 20;
-        LevelData::star3 = 30;
+        Game(*scene).LevelData.star1 = 10;
+        Game(*scene).LevelData.star2 = 20;
+        Game(*scene).LevelData.star3 = 30;
     });
-    LevelData::SetLimitAmount(0);
-    mainscript::SetScore(25);
+    Game(*scene).LevelData.SetLimitAmount(0);
+    Game(*scene).mainscript.SetScore(25);
     controller->newBall = scene->createObject("ballShot");
     scene->frame(kFrame);
     ASSERT_EQ(controller->stars, 2);
     controller->TargetCounter = 6;
     scene->frame(kFrame);
-    ASSERT_EQ(GamePlay::GameStatus(), GameState::Win);
+    ASSERT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Win);
     EXPECT_FALSE(shown("MenuComplete"));
     EXPECT_EQ(scene->store().getInt("Level.003.StarsCount", -1), 2);
     EXPECT_EQ(scene->store().getInt("Score3", -1), 25);
 
     // Points scored while the flow runs still reach the store at its end.
-    mainscript::SetScore(40);
+    Game(*scene).mainscript.SetScore(40);
     run(6);
     ASSERT_TRUE(shown("MenuComplete"));
     EXPECT_EQ(scene->store().getInt("Level.003.StarsCount", -1), 3);
@@ -450,15 +449,15 @@ TEST_F(GamePlayTest, WinGivesOneLifeBackUpToTheCap) {
             store.setInt("Lauched", 1);
             store.setInt("Lifes", stored);
         });
-        ASSERT_EQ(InitScript::Lifes, stored);
-        LevelData::SetLimitAmount(0);
-        GamePlay::SetGameStatus(GameState::Win);
+        ASSERT_EQ(Game(*scene).InitScript.Lifes, stored);
+        Game(*scene).LevelData.SetLimitAmount(0);
+        Game(*scene).GamePlay.SetGameStatus(GameState::Win);
         int expected = stored < 5 ? stored + 1 : 5;
-        EXPECT_EQ(InitScript::Lifes, expected) << stored;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, expected) << stored;
         EXPECT_EQ(scene->store().getInt("Lifes", -1), expected) << stored;
         // Only once, however long the flow runs.
         run(6);
-        EXPECT_EQ(InitScript::Lifes, expected) << stored;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, expected) << stored;
     }
 }
 
@@ -483,19 +482,20 @@ TEST(GamePlayWinFlow, RemainingMovesBecomePushedBubblesOnePerFrame) {
     ASSERT_TRUE(sim.start(&error)) << error;
     ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 600));
     sim.fire(WinningAim(sim));
-    ASSERT_TRUE(sim.runUntil([] { return GamePlay::GameStatus() == GameState::Win; }, 600));
-    ASSERT_EQ(LevelData::LimitAmount(), 4);
+    ASSERT_TRUE(sim.runUntil(
+        [&] { return Game(sim.scene()).GamePlay.GameStatus() == GameState::Win; }, 600));
+    ASSERT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 4);
 
-    mainscript* ms = mainscript::Instance.get();
+    mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
     ASSERT_NE(ms, nullptr);
     Grid* catapult = ms->boxCatapult->getComponent<Grid>();
     float wonAt = sim.scene().time();
     float firstPushAt = -1;
     std::unordered_set<eng::ObjectId> pushed;
     int moves = 4;
-    for (int frame = 0; frame < 600 && LevelData::LimitAmount() > 0; ++frame) {
+    for (int frame = 0; frame < 600 && Game(sim.scene()).LevelData.LimitAmount() > 0; ++frame) {
         sim.frame();
-        int now = static_cast<int>(LevelData::LimitAmount());
+        int now = static_cast<int>(Game(sim.scene()).LevelData.LimitAmount());
         size_t before = pushed.size();
         for (eng::GameObject* b : ms->Balls->children()) {
             auto* bc = b->getComponent<ball>();
@@ -510,13 +510,13 @@ TEST(GamePlayWinFlow, RemainingMovesBecomePushedBubblesOnePerFrame) {
         }
         moves = now;
     }
-    EXPECT_EQ(LevelData::LimitAmount(), 0);
+    EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0);
     EXPECT_EQ(pushed.size(), 4u);
     // A top-row level waits 2.5 s before the moves are spent.
     EXPECT_GE(firstPushAt - wonAt, 2.5f - 0.02f);
 
     ASSERT_TRUE(sim.runUntil([&] { return sim.levelOver(); }, 1200));
-    EXPECT_EQ(LevelData::LimitAmount(), 0);
+    EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0);
     EXPECT_EQ(sim.scene().findFirstWithTag("Ball"), nullptr);
 }
 

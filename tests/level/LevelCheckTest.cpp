@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/LevelCheck.h"
 #include "level/LevelData.h"
 
@@ -95,20 +97,20 @@ TEST(LevelCheck, RoundedBubblesHangFromTheChicken) {
 }
 
 TEST(LevelCheck, CheckingLeavesTheRunningLevelAlone) {
-    LevelData::Reset();
-    LevelData::mode = ModeGame::Animals;
-    LevelData::SetLimitAmount(3);
-    LevelData::map[5] = 4;
-    LevelData::colorsDict[0] = BallColor::violet;
+    eng::Scene scene;
+    LevelData& running = Game(scene).LevelData;
+    running.mode = ModeGame::Animals;
+    running.SetLimitAmount(3);
+    running.map[5] = 4;
+    running.colorsDict[0] = BallColor::violet;
     LevelCheck::CheckText(std::string(kHeader) + "1 1 1 1 1 1 1 1 1 1 1\n");
     LevelCheck::LevelJson("x.txt", std::string(kHeader) + "2 2 2 2 2 2 2 2 2 2 2\n");
-    EXPECT_EQ(LevelData::mode, ModeGame::Animals);
-    EXPECT_EQ(LevelData::LimitAmount(), 3);
-    EXPECT_EQ(LevelData::map[5], 4);
-    EXPECT_EQ(LevelData::map[0], 0);
-    ASSERT_EQ(LevelData::colorsDict.size(), 1u);
-    EXPECT_EQ(LevelData::colorsDict[0], BallColor::violet);
-    LevelData::Reset();
+    EXPECT_EQ(running.mode, ModeGame::Animals);
+    EXPECT_EQ(running.LimitAmount(), 3);
+    EXPECT_EQ(running.map[5], 4);
+    EXPECT_EQ(running.map[0], 0);
+    ASSERT_EQ(running.colorsDict.size(), 1u);
+    EXPECT_EQ(running.colorsDict[0], BallColor::violet);
 }
 
 TEST(LevelCheck, JsonShowsWhatTheReaderMade) {

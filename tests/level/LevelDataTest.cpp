@@ -16,43 +16,38 @@ class LevelDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resources.setFolder("Levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/wrap");
-        LevelData::Reset();
-        LevelData::resources = &resources;
-    }
-    void TearDown() override {
-        LevelData::Reset();
-        LevelData::resources = nullptr;
     }
 
     bool LoadForLevel(int level, std::string* error = nullptr) {
         eng::Random random(3);
-        return LevelReader::LoadDataFromLocal(level, board, random, error);
+        return LevelReader::LoadDataFromLocal(data, level, board, random, error);
     }
 
     eng::Resources resources;
+    LevelData data{&resources};
     BoardFields board;
 };
 
 TEST(LevelDataLimit, LimitAmountNeverGoesBelowZero) {
     const std::pair<float, float> cases[] = {{5, 5}, {40.5f, 40.5f}, {0, 0}, {-0.5f, 0}, {-7, 0}};
+    LevelData data;
     for (const auto& [written, read] : cases) {
-        LevelData::SetLimitAmount(written);
-        EXPECT_EQ(LevelData::LimitAmount(), read) << written;
+        data.SetLimitAmount(written);
+        EXPECT_EQ(data.LimitAmount(), read) << written;
     }
-    LevelData::Reset();
 }
 
-TEST_F(LevelDataTest, ResetRestoresTheStartingValues) {
+TEST_F(LevelDataTest, NewDescriptionHoldsTheStartingValues) {
     ASSERT_TRUE(LoadForLevel(8));
-    LevelData::Reset();
-    EXPECT_EQ(LevelData::mode, ModeGame::Vertical);
-    EXPECT_EQ(LevelData::LimitAmount(), 40);
-    EXPECT_TRUE(LevelData::colorsDict.empty());
-    EXPECT_EQ(LevelData::colors, 0);
-    EXPECT_EQ(LevelData::star1 + LevelData::star2 + LevelData::star3, 0);
-    EXPECT_EQ(LevelData::totalTargets, 0);
-    for (int v : LevelData::map) ASSERT_EQ(v, 0);
-    EXPECT_EQ(LevelData::resources, &resources);
+    data = LevelData(&resources);
+    EXPECT_EQ(data.mode, ModeGame::Vertical);
+    EXPECT_EQ(data.LimitAmount(), 40);
+    EXPECT_TRUE(data.colorsDict.empty());
+    EXPECT_EQ(data.colors, 0);
+    EXPECT_EQ(data.star1 + data.star2 + data.star3, 0);
+    EXPECT_EQ(data.totalTargets, 0);
+    for (int v : data.map) ASSERT_EQ(v, 0);
+    EXPECT_EQ(data.resources(), &resources);
 }
 
 TEST_F(LevelDataTest, FullReaderTakesTheWrappedFile) {
@@ -60,11 +55,11 @@ TEST_F(LevelDataTest, FullReaderTakesTheWrappedFile) {
     for (const auto& [level, star3] : cases) {
         std::string error;
         ASSERT_TRUE(LoadForLevel(level, &error)) << level << ": " << error;
-        EXPECT_EQ(LevelData::star3, star3) << "level " << level;
+        EXPECT_EQ(data.star3, star3) << "level " << level;
         EXPECT_TRUE(error.empty());
     }
-    EXPECT_EQ(LevelData::totalTargets, 2);
-    EXPECT_EQ(LevelData::mode, ModeGame::Animals);
+    EXPECT_EQ(data.totalTargets, 2);
+    EXPECT_EQ(data.mode, ModeGame::Animals);
 }
 
 TEST_F(LevelDataTest, MissingFileDoesNotStartTheLevelAndSaysWhy) {
@@ -73,10 +68,10 @@ TEST_F(LevelDataTest, MissingFileDoesNotStartTheLevelAndSaysWhy) {
     EXPECT_FALSE(LoadForLevel(35, &error));
     EXPECT_EQ(error, "Level 35 cannot start: its file Levels/3.txt is missing");
     // The previous level's data is untouched, not half-read.
-    EXPECT_EQ(LevelData::star3, 308);
-    EXPECT_EQ(LevelData::map[0], 3);
+    EXPECT_EQ(data.star3, 308);
+    EXPECT_EQ(data.map[0], 3);
 
-    LevelData::resources = nullptr;
+    data = LevelData();
     EXPECT_FALSE(LoadForLevel(1, &error));
     EXPECT_NE(error.find("Level 1 cannot start"), std::string::npos);
     EXPECT_FALSE(LoadForLevel(1, nullptr));
@@ -95,43 +90,43 @@ TEST_F(LevelDataTest, GoalLookupReadsTheLevelsOwnFile) {
                           {34, 2},
                           {8, 2}};
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<int>(LevelData::GetTarget(c.level)), c.target) << c.level;
+        EXPECT_EQ(static_cast<int>(data.GetTarget(c.level)), c.target) << c.level;
     }
     // Neither file 35 nor file 3 exists: the mode stays what it was.
-    LevelData::mode = ModeGame::Rounded;
-    EXPECT_EQ(LevelData::GetTarget(35), Target::Chicken);
-    EXPECT_FALSE(LevelData::LoadLevel(35));
+    data.mode = ModeGame::Rounded;
+    EXPECT_EQ(data.GetTarget(35), Target::Chicken);
+    EXPECT_FALSE(data.LoadLevel(35));
 }
 
 TEST_F(LevelDataTest, GoalLookupEmptiesColoursAndChangesNothingElse) {
     ASSERT_TRUE(LoadForLevel(40));
-    ASSERT_FALSE(LevelData::colorsDict.empty());
-    auto map = LevelData::map;
-    float limit = LevelData::LimitAmount();
-    int star3 = LevelData::star3, targets = LevelData::totalTargets, colors = LevelData::colors;
+    ASSERT_FALSE(data.colorsDict.empty());
+    auto map = data.map;
+    float limit = data.LimitAmount();
+    int star3 = data.star3, targets = data.totalTargets, colors = data.colors;
 
-    EXPECT_EQ(LevelData::GetTarget(33), Target::Chicken);
-    EXPECT_TRUE(LevelData::colorsDict.empty());
-    EXPECT_EQ(LevelData::mode, ModeGame::Rounded);
-    EXPECT_EQ(LevelData::map, map);
-    EXPECT_EQ(LevelData::LimitAmount(), limit);
-    EXPECT_EQ(LevelData::star3, star3);
-    EXPECT_EQ(LevelData::totalTargets, targets);
-    EXPECT_EQ(LevelData::colors, colors);
+    EXPECT_EQ(data.GetTarget(33), Target::Chicken);
+    EXPECT_TRUE(data.colorsDict.empty());
+    EXPECT_EQ(data.mode, ModeGame::Rounded);
+    EXPECT_EQ(data.map, map);
+    EXPECT_EQ(data.LimitAmount(), limit);
+    EXPECT_EQ(data.star3, star3);
+    EXPECT_EQ(data.totalTargets, targets);
+    EXPECT_EQ(data.colors, colors);
 
     // The full read at level start brings the colours back.
     ASSERT_TRUE(LoadForLevel(40));
-    EXPECT_EQ(LevelData::colorsDict.size(), 1u);
+    EXPECT_EQ(data.colorsDict.size(), 1u);
 }
 
 TEST_F(LevelDataTest, GoalLookupLooksOnlyAtModeLines) {
-    LevelData::colorsDict[0] = BallColor::red;
-    LevelData::ProcesDataFromString("LIMIT 0/5\nMODE 2\nSTARS 1/2/3\n3 3 3\nMODE two\n");
-    EXPECT_EQ(LevelData::mode, ModeGame::Animals);  // "two" is no number: 2 stays
-    EXPECT_TRUE(LevelData::colorsDict.empty());
-    EXPECT_EQ(LevelData::LimitAmount(), 40);
-    EXPECT_EQ(LevelData::star1, 0);
-    EXPECT_EQ(LevelData::map[0], 0);
+    data.colorsDict[0] = BallColor::red;
+    data.ProcesDataFromString("LIMIT 0/5\nMODE 2\nSTARS 1/2/3\n3 3 3\nMODE two\n");
+    EXPECT_EQ(data.mode, ModeGame::Animals);  // "two" is no number: 2 stays
+    EXPECT_TRUE(data.colorsDict.empty());
+    EXPECT_EQ(data.LimitAmount(), 40);
+    EXPECT_EQ(data.star1, 0);
+    EXPECT_EQ(data.map[0], 0);
 }
 
 }  // namespace

@@ -26,19 +26,18 @@ std::string Fixture(const std::string& name) {
     return text.value_or("");
 }
 
-std::vector<BallColor> Colors() {
+std::vector<BallColor> Colors(const LevelData& data) {
     std::vector<BallColor> out;
     int expectedKey = 0;
-    for (const auto& [key, color] : LevelData::colorsDict) {
+    for (const auto& [key, color] : data.colorsDict) {
         EXPECT_EQ(key, expectedKey++) << "colour keys must run 0, 1, 2 ... without gaps";
         out.push_back(color);
     }
     return out;
 }
 
-std::vector<int> Row(int row) {
-    return std::vector<int>(LevelData::map.begin() + 11 * row,
-                            LevelData::map.begin() + 11 * row + 11);
+std::vector<int> Row(const LevelData& data, int row) {
+    return std::vector<int>(data.map.begin() + 11 * row, data.map.begin() + 11 * row + 11);
 }
 
 std::vector<int> ProblemLines(const std::vector<LevelProblem>& problems) {
@@ -49,15 +48,13 @@ std::vector<int> ProblemLines(const std::vector<LevelProblem>& problems) {
 
 class LevelReaderTest : public ::testing::Test {
   protected:
-    void SetUp() override { LevelData::Reset(); }
-    void TearDown() override { LevelData::Reset(); }
-
     void Read(const std::string& name, uint64_t seed = 7) {
         eng::Random random(seed);
         problems.clear();
-        LevelReader::ReadFull(Fixture(name), board, random, &problems);
+        LevelReader::ReadFull(data, Fixture(name), board, random, &problems);
     }
 
+    LevelData data;
     BoardFields board;
     std::vector<LevelProblem> problems;
 };
@@ -134,20 +131,20 @@ const ReaderCase kReaderCases[] = {
 TEST_F(LevelReaderTest, ReadsEachFixtureAsExpected) {
     for (const ReaderCase& c : kReaderCases) {
         SCOPED_TRACE(c.file);
-        LevelData::Reset();
+        data = LevelData();
         board = BoardFields{};
         Read(c.file);
-        EXPECT_EQ(LevelData::mode, c.mode);
+        EXPECT_EQ(data.mode, c.mode);
         EXPECT_EQ(board.maxCols, c.maxCols);
         EXPECT_EQ(board.maxRows, c.maxRows);
         EXPECT_EQ(board.limitType, LIMIT::MOVES);
-        EXPECT_EQ(LevelData::LimitAmount(), c.limit);
-        EXPECT_EQ(Colors(), c.colors);
-        EXPECT_EQ(LevelData::colors, c.colorCount);
-        EXPECT_EQ((std::vector<int>{LevelData::star1, LevelData::star2, LevelData::star3}),
-                  c.stars);
-        EXPECT_EQ(LevelData::totalTargets, c.totalTargets);
-        for (const auto& [row, cells] : c.rows) EXPECT_EQ(Row(row), cells) << "map row " << row;
+        EXPECT_EQ(data.LimitAmount(), c.limit);
+        EXPECT_EQ(Colors(data), c.colors);
+        EXPECT_EQ(data.colors, c.colorCount);
+        EXPECT_EQ((std::vector<int>{data.star1, data.star2, data.star3}), c.stars);
+        EXPECT_EQ(data.totalTargets, c.totalTargets);
+        for (const auto& [row, cells] : c.rows)
+            EXPECT_EQ(Row(data, row), cells) << "map row " << row;
         EXPECT_EQ(ProblemLines(problems), c.problemLines);
     }
 }
@@ -157,7 +154,7 @@ TEST_F(LevelReaderTest, FiveDefaultColoursAreYellowRedThenTheOtherThreeInRandomO
     std::set<std::vector<BallColor>> orders;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         Read("default_colors_5", seed);
-        std::vector<BallColor> colors = Colors();
+        std::vector<BallColor> colors = Colors(data);
         ASSERT_EQ(colors.size(), 5u);
         EXPECT_EQ(colors[0], C::yellow);
         EXPECT_EQ(colors[1], C::red);
@@ -170,36 +167,36 @@ TEST_F(LevelReaderTest, FiveDefaultColoursAreYellowRedThenTheOtherThreeInRandomO
 
 TEST_F(LevelReaderTest, ColorLimitAboveFiveStopsAtFiveColours) {
     Read("color_limit_9");
-    EXPECT_EQ(Colors().size(), 5u);
-    EXPECT_EQ(LevelData::colors, 9);
+    EXPECT_EQ(Colors(data).size(), 5u);
+    EXPECT_EQ(data.colors, 9);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].line, 4);
     EXPECT_NE(problems[0].message.find("COLOR LIMIT 9"), std::string::npos);
 }
 
 TEST_F(LevelReaderTest, ValuesNotGivenKeepWhatThePreviousLevelLeft) {
-    LevelData::SetLimitAmount(12);
-    LevelData::mode = ModeGame::Rounded;
-    LevelData::star1 = 5;
+    data.SetLimitAmount(12);
+    data.mode = ModeGame::Rounded;
+    data.star1 = 5;
     board = BoardFields{11, 9, LIMIT::MOVES};
     eng::Random random;
-    LevelReader::ReadFull("1 1 1 1 1 1 1 1 1 1 1\n", board, random);
-    EXPECT_EQ(LevelData::LimitAmount(), 12);
-    EXPECT_EQ(LevelData::mode, ModeGame::Rounded);
-    EXPECT_EQ(LevelData::star1, 5);
+    LevelReader::ReadFull(data, "1 1 1 1 1 1 1 1 1 1 1\n", board, random);
+    EXPECT_EQ(data.LimitAmount(), 12);
+    EXPECT_EQ(data.mode, ModeGame::Rounded);
+    EXPECT_EQ(data.star1, 5);
     EXPECT_EQ(board.maxRows, 9);
-    EXPECT_EQ(Row(0), kOnes);
+    EXPECT_EQ(Row(data, 0), kOnes);
 }
 
 TEST_F(LevelReaderTest, MapIsClearedBetweenLevels) {
     Read("long_map");
-    ASSERT_EQ(Row(19), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2}));
+    ASSERT_EQ(Row(data, 19), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2}));
     Read("short_map");
-    EXPECT_EQ(Row(1), (std::vector<int>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}));
+    EXPECT_EQ(Row(data, 1), (std::vector<int>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}));
     for (int r = 2; r < LevelData::kRows; ++r) {
-        EXPECT_EQ(Row(r), std::vector<int>(11, 0)) << "row " << r << " kept the old level";
+        EXPECT_EQ(Row(data, r), std::vector<int>(11, 0)) << "row " << r << " kept the old level";
     }
-    EXPECT_EQ(Colors(), (std::vector<BallColor>{C::yellow, C::violet}));
+    EXPECT_EQ(Colors(data), (std::vector<BallColor>{C::yellow, C::violet}));
 }
 
 TEST_F(LevelReaderTest, PieceTableKnowsEveryDigitAndNothingElse) {
@@ -234,26 +231,27 @@ TEST_F(LevelReaderTest, EachSpecialHasOneLetter) {
 TEST_F(LevelReaderTest, SpecialsTakeTheirCellsAndAreNeverLevelColours) {
     Read("specials");
     EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().message;
-    EXPECT_EQ(Row(0), (std::vector<int>{10, 11, 12, 13, 14, 0, 3, 3, 1, 0, 10}));
-    EXPECT_EQ(Row(1), (std::vector<int>{0, 14, 5, 0, 0, 0, 0, 0, 0, 0, 11}));
+    EXPECT_EQ(Row(data, 0), (std::vector<int>{10, 11, 12, 13, 14, 0, 3, 3, 1, 0, 10}));
+    EXPECT_EQ(Row(data, 1), (std::vector<int>{0, 14, 5, 0, 0, 0, 0, 0, 0, 0, 11}));
     // The colours are those of the plain cells, in order; no special adds one.
-    EXPECT_EQ(Colors(), (std::vector<BallColor>{C::red, C::blue, C::yellow}));
+    EXPECT_EQ(Colors(data), (std::vector<BallColor>{C::red, C::blue, C::yellow}));
 
     // A map of specials alone falls back to the default colours like an empty map.
     eng::Random random(7);
-    LevelReader::ReadFull("MODE 0\nSIZE 11/1\nCOLOR LIMIT 2\nR L C H E R L C H E R\n", board,
+    LevelReader::ReadFull(data, "MODE 0\nSIZE 11/1\nCOLOR LIMIT 2\nR L C H E R L C H E R\n", board,
                           random);
-    EXPECT_EQ(Colors(), (std::vector<BallColor>{C::yellow, C::red}));
+    EXPECT_EQ(Colors(data), (std::vector<BallColor>{C::yellow, C::red}));
 }
 
 TEST_F(LevelReaderTest, UnknownLettersAreReportedAndLeftEmpty) {
     eng::Random random(7);
-    LevelReader::ReadFull("MODE 0\nSIZE 11/1\n1 r 1 X 1 1 1 1 1 1 1\n", board, random, &problems);
+    LevelReader::ReadFull(data, "MODE 0\nSIZE 11/1\n1 r 1 X 1 1 1 1 1 1 1\n", board, random,
+                          &problems);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].line, 3);
     EXPECT_EQ(problems[0].message,
               "cell \"r\" starts with neither a digit 0-8 nor a letter R L C H E; left empty");
-    EXPECT_EQ(Row(0), (std::vector<int>{1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(Row(data, 0), (std::vector<int>{1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST(LevelReaderText, ParsesNumbersOnlyWhenWhollyNumeric) {
@@ -304,29 +302,28 @@ TEST(LevelReaderFiles, DigitFilesReadAsTheyDidBeforeLetters) {
         text << in.rdbuf();
 
         // As `levels show` read them: from the starting values, with seed 1.
-        LevelData::Reset();
+        LevelData data;
         BoardFields board;
         eng::Random random(1);
-        LevelReader::ReadFull(text.str(), board, random);
+        LevelReader::ReadFull(data, text.str(), board, random);
         std::string readColors;
-        for (const auto& entry : LevelData::colorsDict)
+        for (const auto& entry : data.colorsDict)
             readColors +=
                 (readColors.empty() ? "" : ",") + std::string(BallColorName(entry.second));
         size_t last = 0;
-        for (size_t i = 0; i < LevelData::map.size(); ++i)
-            if (LevelData::map[i] != 0) last = (i / 11 + 1) * 11;
+        for (size_t i = 0; i < data.map.size(); ++i)
+            if (data.map[i] != 0) last = (i / 11 + 1) * 11;
         std::string readCells;
-        for (size_t i = 0; i < last; ++i) readCells += std::to_string(LevelData::map[i]);
+        for (size_t i = 0; i < last; ++i) readCells += std::to_string(data.map[i]);
 
-        std::string readMode = ModeGameName(LevelData::mode);
-        if (readMode.empty()) readMode = std::to_string(static_cast<int>(LevelData::mode));
+        std::string readMode = ModeGameName(data.mode);
+        if (readMode.empty()) readMode = std::to_string(static_cast<int>(data.mode));
         EXPECT_EQ(readMode, mode) << file;
         EXPECT_EQ(readColors.empty() ? "-" : readColors, colors) << file;
-        EXPECT_EQ(std::to_string(LevelData::totalTargets), targets) << file;
+        EXPECT_EQ(std::to_string(data.totalTargets), targets) << file;
         EXPECT_EQ(readCells.empty() ? "-" : readCells, cells) << file;
         ++files;
     }
-    LevelData::Reset();
     EXPECT_GE(files, 60);
 }
 

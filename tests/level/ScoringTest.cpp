@@ -9,6 +9,7 @@
 
 #include "engine/UiElement.h"
 #include "extras/Bug.h"
+#include "level/GameContext.h"
 #include "scenarios/BoardHarness.h"
 
 namespace riverpop {
@@ -62,16 +63,16 @@ TEST(ScoringCombo, EachComboPlaysItsSoundAndAddsOrRecoloursASpider) {
         h.ms().SetComboCount(st.combo);
         EXPECT_EQ(h.ms().ComboCount(), st.combo);
         EXPECT_EQ(h.clipsSince(mark), st.clips);
-        EXPECT_EQ(mainscript::doubleScore, st.doubleScore);
+        EXPECT_EQ(Game(h.scene()).mainscript.doubleScore, st.doubleScore);
         h.frames(1);  // a new spider takes its place in its first frame
         EXPECT_EQ(Spiders(h).size(), st.spiders);
         EXPECT_EQ(ColouredSpiders(h), st.coloured);
     }
     // Below 6 the multiplier is left as it is; only a break resets it.
     h.ms().SetComboCount(3);
-    EXPECT_EQ(mainscript::doubleScore, 2);
+    EXPECT_EQ(Game(h.scene()).mainscript.doubleScore, 2);
     h.ms().SetComboCount(0);
-    EXPECT_EQ(mainscript::doubleScore, 1);
+    EXPECT_EQ(Game(h.scene()).mainscript.doubleScore, 1);
 }
 
 TEST(ScoringCombo, BreakSendsUpToTwoSpidersAwayAndResetsTheMultiplier) {
@@ -86,12 +87,12 @@ TEST(ScoringCombo, BreakSendsUpToTwoSpidersAwayAndResetsTheMultiplier) {
         }
         while (static_cast<int>(Spiders(h).size()) > before) Spiders(h).front()->MoveOut();
         ASSERT_EQ(static_cast<int>(Spiders(h).size()), before);
-        mainscript::doubleScore = 2;
+        Game(h.scene()).mainscript.doubleScore = 2;
 
         size_t mark = h.playMark();
         h.ms().SetComboCount(0);
         EXPECT_EQ(Spiders(h).size(), after) << "they leave their places at once";
-        EXPECT_EQ(mainscript::doubleScore, 1);
+        EXPECT_EQ(Game(h.scene()).mainscript.doubleScore, 1);
         EXPECT_EQ(h.ms().ComboCount(), 0);
         auto clips = h.clipsSince(mark);
         EXPECT_EQ(clips,
@@ -114,7 +115,7 @@ TEST(ScoringScore, PopupScoreAddsAndShowsALabelForASecond) {
         size_t before = canvas->childCount();
         h.ms().PopupScore(value, pos);
         total += value;
-        EXPECT_EQ(mainscript::Score(), total);
+        EXPECT_EQ(Game(h.scene()).mainscript.Score(), total);
         ASSERT_EQ(canvas->childCount(), before + 1);
         eng::GameObject* label = canvas->child(canvas->childCount() - 1);
         eng::ObjRef ref = label;
@@ -136,17 +137,17 @@ TEST(ScoringStars, OnePopCanGiveTwoStarsAndStarsNeverGoBack) {
     ASSERT_TRUE(h.ok()) << h.error;
     ASSERT_EQ(h.ms().starsObject.size(), 3u);
     h.land(h.place(run.shotRow, run.shotCol, BallColor::red));
-    ASSERT_TRUE(h.runUntil([&] { return mainscript::Score() == 150; }, 30));
+    ASSERT_TRUE(h.runUntil([&] { return Game(h.scene()).mainscript.Score() == 150; }, 30));
     h.frames(1);
     EXPECT_EQ(h.ms().stars, 2);
     EXPECT_TRUE(h.ms().starsObject[0]->activeSelf());
     EXPECT_TRUE(h.ms().starsObject[1]->activeSelf());
     EXPECT_FALSE(h.ms().starsObject[2]->activeSelf());
 
-    mainscript::SetScore(0);
+    Game(h.scene()).mainscript.SetScore(0);
     h.frames(2);
     EXPECT_EQ(h.ms().stars, 2);
-    mainscript::SetScore(1000);
+    Game(h.scene()).mainscript.SetScore(1000);
     h.frames(1);
     EXPECT_EQ(h.ms().stars, 3);
     EXPECT_TRUE(h.ms().starsObject[2]->activeSelf());
@@ -214,7 +215,8 @@ TEST(ScoringCleanup, ClusterHangingFromACutOffBubbleFallsInTheSameCleanup) {
         EXPECT_FALSE(BoardHarness::bubble(o.get()).falling);
     }
     EXPECT_EQ(h.settled().size(), kept.size());
-    EXPECT_EQ(mainscript::Score(), 60) << "falling bubbles score only through the pots";
+    EXPECT_EQ(Game(h.scene()).mainscript.Score(), 60)
+        << "falling bubbles score only through the pots";
 }
 
 TEST(ScoringCleanup, ListDropMakesOnlyBubblesStillOnTheBoardFall) {
@@ -297,8 +299,9 @@ TEST(ScoringChicken, RescueWaitsThenFreesTheChickenOnlyWhenNoColourIsLeft) {
         eng::ObjRef chicken = h.scene().findFirstWithTag("chicken");
         float t0 = h.time();
         h.ms().CheckFreeChicken();
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::WaitForChicken);
-        ASSERT_TRUE(h.runUntil([&] { return GamePlay::GameStatus() == GameState::Playing; }, 200));
+        EXPECT_EQ(Game(h.scene()).GamePlay.GameStatus(), GameState::WaitForChicken);
+        ASSERT_TRUE(h.runUntil(
+            [&] { return Game(h.scene()).GamePlay.GameStatus() == GameState::Playing; }, 200));
         EXPECT_NEAR(h.time() - t0, 1.5f, 1.5f / 60.0f);
         EXPECT_EQ(h.ms().TargetCounter, 0);
         EXPECT_TRUE(chicken);
@@ -311,12 +314,12 @@ TEST(ScoringChicken, RescueWaitsThenFreesTheChickenOnlyWhenNoColourIsLeft) {
         eng::ObjRef chicken = h.scene().findFirstWithTag("chicken");
         h.land(h.place(6, 0, BallColor::red));
         ASSERT_EQ(h.ms().countOfPreparedToDestroy, 66);
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::WaitForChicken);
+        EXPECT_EQ(Game(h.scene()).GamePlay.GameStatus(), GameState::WaitForChicken);
         bool backToPlaying = false;
         ASSERT_TRUE(h.runUntil(
             [&] {
-                backToPlaying |= GamePlay::GameStatus() == GameState::Playing;
-                return GamePlay::GameStatus() == GameState::Win;
+                backToPlaying |= Game(h.scene()).GamePlay.GameStatus() == GameState::Playing;
+                return Game(h.scene()).GamePlay.GameStatus() == GameState::Win;
             },
             400));
         EXPECT_FALSE(backToPlaying);

@@ -17,6 +17,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/Bug.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
@@ -36,7 +37,6 @@ class BoardScene {
   public:
     explicit BoardScene(const std::string& folder, uint64_t seed = 1)
         : resources_(eng::Resources::defaultAssetsDir()) {
-        GameScene::ResetStatics();
         resources_.setFolder("Levels",
                              std::string(RIVERPOP_TEST_FIXTURES) + "/levels/board/" + folder);
         scene_ = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, &resources_, &audio_});
@@ -46,10 +46,7 @@ class BoardScene {
         scene_->loadScene("game");
         frame();
     }
-    ~BoardScene() {
-        scene_.reset();
-        GameScene::ResetStatics();
-    }
+    ~BoardScene() { scene_.reset(); }
 
     eng::Scene& scene() { return *scene_; }
     void frame() { scene_->frame(kFrame); }
@@ -63,7 +60,7 @@ class BoardScene {
         ASSERT_FALSE(creator()->scrolling());
     }
 
-    creatorBall* creator() { return creatorBall::Instance.get(); }
+    creatorBall* creator() { return Game(*scene_).creatorBall.Instance.get(); }
     eng::GameObject* meshes() { return scene_->find("-Meshes"); }
     eng::GameObject* top() { return scene_->find("TopBorder"); }
     eng::GameObject* occupant(int row, int col) {
@@ -145,7 +142,7 @@ TEST(creatorBall, TargetStarsMarkTheEmptyTopCellsOfVerticalLevelsOnly) {
 
 TEST(creatorBall, RoundedLevelStartsFourRowsDownAndThreeUnitsHigherWithoutScrolling) {
     BoardScene b("top-gaps-rounded");
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::PreTutorial);
+    EXPECT_EQ(Game(b.scene()).GamePlay.GameStatus(), GameState::PreTutorial);
     EXPECT_TRUE(b.scene().find("Canvas")->findChild("PreTutorial")->activeSelf());
     EXPECT_FALSE(b.creator()->scrolling());
     EXPECT_NEAR(b.meshes()->position().y, 3.0f, kEps);
@@ -154,10 +151,10 @@ TEST(creatorBall, RoundedLevelStartsFourRowsDownAndThreeUnitsHigherWithoutScroll
 
     b.run(2.5f);  // longer than any scroll
     EXPECT_NEAR(b.meshes()->position().y, 3.0f, kEps);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::PreTutorial);
+    EXPECT_EQ(Game(b.scene()).GamePlay.GameStatus(), GameState::PreTutorial);
 
     // Map cell (r, c) is in cell row r + 4; rows 0 to 3 stay empty.
-    const auto& map = LevelData::map;
+    const auto& map = Game(b.scene()).LevelData.map;
     int expected = 0;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 11; ++c) {
@@ -265,11 +262,12 @@ TEST(creatorBall, StartScrollBringsTheLowestBubbleTo1Point2OrLeavesTheBoard) {
         BoardScene b(c.folder);
         float lowestAtStart = b.lowestBubble();
         EXPECT_TRUE(b.creator()->scrolling()) << c.folder;
-        std::vector<GameState> states{GamePlay::GameStatus()};
+        std::vector<GameState> states{Game(b.scene()).GamePlay.GameStatus()};
         float scrollSeconds = 0;
         for (int i = 0; i < 400; ++i) {
             b.frame();
-            if (states.back() != GamePlay::GameStatus()) states.push_back(GamePlay::GameStatus());
+            if (states.back() != Game(b.scene()).GamePlay.GameStatus())
+                states.push_back(Game(b.scene()).GamePlay.GameStatus());
             if (b.creator()->scrolling()) scrollSeconds += kFrame;
         }
         EXPECT_EQ(states, (std::vector<GameState>{GameState::BlockedGame, GameState::PreTutorial}))
@@ -305,8 +303,8 @@ TEST(creatorBall, ScrollAfterAShotStopsAtPoint2OrAtTheTopBorderLimit) {
         SCOPED_TRACE(std::string(c.folder) + " keeping " + std::to_string(c.keepRows) + " rows");
         BoardScene b(c.folder);
         b.settle();
-        const float limit = 5.0f * GamePlay::bei;  // the scene's fitted metrics
-        GamePlay::SetGameStatus(GameState::Playing);
+        const float limit = 5.0f * Game(b.scene()).GamePlay.bei;  // the scene's fitted metrics
+        Game(b.scene()).GamePlay.SetGameStatus(GameState::Playing);
         for (int r = c.keepRows; r < 70; ++r)
             for (int col = 0; col < 11; ++col)
                 if (eng::GameObject* o = b.occupant(r, col))
@@ -324,7 +322,7 @@ TEST(creatorBall, ScrollAfterAShotStopsAtPoint2OrAtTheTopBorderLimit) {
         }
         b.run(1.0f);
         EXPECT_FALSE(b.creator()->scrolling());
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+        EXPECT_EQ(Game(b.scene()).GamePlay.GameStatus(), GameState::Playing);
         switch (c.end) {
             case Case::ToPoint2:
                 EXPECT_NEAR(b.lowestBubble(), 0.2f, kEps);
@@ -407,7 +405,7 @@ TEST(creatorBall, MissingLevelFileLeavesTheLevelUnstartedWithOneLineMessage) {
     b.scene().forEachObject(
         [&](eng::GameObject& o) { ballObjects += o.getComponent<ball>() ? 1 : 0; });
     EXPECT_EQ(ballObjects, 0u);
-    EXPECT_NE(GamePlay::GameStatus(), GameState::Playing);
+    EXPECT_NE(Game(b.scene()).GamePlay.GameStatus(), GameState::Playing);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
@@ -24,9 +25,6 @@ namespace {
 class GamePopupsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        InitScript::ResetStatics();
-        mainscript::ResetStatics();
-        LevelData::Reset();
         scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
         canvas = scene->createObject("Canvas");
         canvas->addComponent<eng::Canvas>();
@@ -36,12 +34,7 @@ class GamePopupsTest : public ::testing::Test {
         profile = scene->createObject("Profile")->addComponent<InitScript>();
         GamePopups::Build(*scene, canvas, pots);
     }
-    void TearDown() override {
-        scene.reset();
-        InitScript::ResetStatics();
-        mainscript::ResetStatics();
-        LevelData::Reset();
-    }
+    void TearDown() override { scene.reset(); }
 
     eng::GameObject* popup(const char* name) { return canvas->findChild(name); }
     // A named object inside a popup (button, text, star).
@@ -81,7 +74,7 @@ class GamePopupsTest : public ::testing::Test {
     mainscript* AddController(int score) {
         auto* ms = scene->createObject("Main Camera")->addComponent<mainscript>();
         scene->frame(1.0f / 60);
-        mainscript::SetScore(score);
+        Game(*scene).mainscript.SetScore(score);
         gamePlay->gameStatus = GameState::Win;
         scene->frame(1.0f / 60);
         return ms;
@@ -141,25 +134,25 @@ TEST_F(GamePopupsTest, ContinueOfferBuysFiveMovesOnlyWithEnoughGems) {
     for (Case c : {Case{6, true}, Case{20, true}, Case{5, false}, Case{0, false}}) {
         SetUp();
         profile->AddGems(c.gems);
-        LevelData::SetLimitAmount(0);
-        GamePlay::SetGameStatus(GameState::GameOver);
+        Game(*scene).LevelData.SetLimitAmount(0);
+        Game(*scene).GamePlay.SetGameStatus(GameState::GameOver);
         popup("MenuPreGameOver")->setActive(true);
         EXPECT_EQ(text("MenuPreGameOver", "Offer"), "+5 moves for 6 gems");
         EXPECT_EQ(text("MenuPreGameOver", "Balance"),
                   "You have " + std::to_string(c.gems) + " gems");
 
         click("MenuPreGameOver", "BuyMoves");
-        EXPECT_EQ(InitScript::Gems, c.bought ? c.gems - 6 : c.gems) << c.gems;
-        EXPECT_EQ(scene->store().getInt("Gems", -9), InitScript::Gems) << c.gems;
-        EXPECT_EQ(LevelData::LimitAmount(), c.bought ? 5 : 0) << c.gems;
-        EXPECT_EQ(GamePlay::GameStatus(),
+        EXPECT_EQ(Game(*scene).InitScript.Gems, c.bought ? c.gems - 6 : c.gems) << c.gems;
+        EXPECT_EQ(scene->store().getInt("Gems", -9), Game(*scene).InitScript.Gems) << c.gems;
+        EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), c.bought ? 5 : 0) << c.gems;
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(),
                   c.bought ? GameState::WaitAfterClose : GameState::GameOver)
             << c.gems;
         EXPECT_EQ(popup("MenuPreGameOver")->activeSelf(), !c.bought) << c.gems;
         EXPECT_EQ(scene->find("Hint") != nullptr, !c.bought) << c.gems;
         if (c.bought) {
             run(1.2f);  // the resume flow hands the level back
-            EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+            EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
         }
         TearDown();
     }
@@ -167,7 +160,7 @@ TEST_F(GamePopupsTest, ContinueOfferBuysFiveMovesOnlyWithEnoughGems) {
 
 TEST_F(GamePopupsTest, GivingUpShowsGameOverWithTheScore) {
     SoundBase::Create(*scene);
-    mainscript::SetScore(1234);
+    Game(*scene).mainscript.SetScore(1234);
     popup("MenuPreGameOver")->setActive(true);
     click("MenuPreGameOver", "GiveUp");
     EXPECT_FALSE(popup("MenuPreGameOver")->activeSelf());
@@ -195,13 +188,14 @@ TEST_F(GamePopupsTest, RetryAndNextStartALevelForOneLife) {
         int gameLoads = 0;
         scene->registerScene("game", [&gameLoads](eng::Scene&) { ++gameLoads; });
         scene->store().setInt("OpenLevel", 7);
-        InitScript::Lifes = c.lifes;
+        Game(*scene).InitScript.Lifes = c.lifes;
         popup(c.popup)->setActive(true);
         click(c.popup, c.button);
         EXPECT_EQ(gameLoads, c.expectedLevel ? 1 : 0) << c.button << c.lifes;
         EXPECT_EQ(scene->store().getInt("OpenLevel", 0), c.expectedLevel ? c.expectedLevel : 7)
             << c.button << c.lifes;
-        EXPECT_EQ(InitScript::Lifes, c.expectedLevel ? c.lifes - 1 : c.lifes) << c.button;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.expectedLevel ? c.lifes - 1 : c.lifes)
+            << c.button;
         if (!c.expectedLevel) {
             EXPECT_NE(scene->find("Hint"), nullptr) << c.button;
         }
@@ -213,9 +207,9 @@ TEST_F(GamePopupsTest, ResultRevealsStarsHalfASecondApartAndCountsTheScoreUp) {
     SoundBase::Create(*scene);
     scene->store().setInt("OpenLevel", 7);
     scene->store().setInt("Score7", 5000);
-    LevelData::star1 = 1000;
-    LevelData::star2 = 2000;
-    LevelData::star3 = 3000;
+    Game(*scene).LevelData.star1 = 1000;
+    Game(*scene).LevelData.star2 = 2000;
+    Game(*scene).LevelData.star3 = 3000;
     auto* ms = AddController(3100);
     ASSERT_EQ(ms->stars, 3);
 
@@ -246,9 +240,9 @@ TEST_F(GamePopupsTest, ResultRevealsStarsHalfASecondApartAndCountsTheScoreUp) {
 
 TEST_F(GamePopupsTest, ResultWithFewerStarsShowsOnlyThose) {
     scene->store().setInt("OpenLevel", 2);
-    LevelData::star1 = 100;
-    LevelData::star2 = 2000;
-    LevelData::star3 = 3000;
+    Game(*scene).LevelData.star1 = 100;
+    Game(*scene).LevelData.star2 = 2000;
+    Game(*scene).LevelData.star3 = 3000;
     auto* ms = AddController(150);
     ASSERT_EQ(ms->stars, 1);
     popup("MenuComplete")->setActive(true);
@@ -278,8 +272,8 @@ TEST_F(GamePopupsTest, PreTutorialShowsTheGoalOfTheMode) {
     };
     for (const Case& c : cases) {
         SetUp();
-        LevelData::mode = c.mode;
-        LevelData::totalTargets = c.targets;
+        Game(*scene).LevelData.mode = c.mode;
+        Game(*scene).LevelData.totalTargets = c.targets;
         popup("PreTutorial")->setActive(true);
         EXPECT_EQ(text("PreTutorial", "Goal"), c.goal);
         const char* sprites[] = {"icon_target_top", "icon_target_chicken", "icon_target_animal"};
@@ -303,7 +297,7 @@ TEST_F(GamePopupsTest, ClosingThePreLevelPictureStartsPlay) {
         popup("PreTutorial")->setActive(true);
         click("PreTutorial", "Close");
         EXPECT_FALSE(popup("PreTutorial")->activeSelf());
-        EXPECT_EQ(GamePlay::GameStatus(), c.after) << static_cast<int>(c.before);
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), c.after) << static_cast<int>(c.before);
         TearDown();
     }
 }

@@ -21,6 +21,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "level/GameContext.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 #include "progress/InitScript.h"
@@ -58,18 +59,8 @@ struct TempDir : testutil::TempDir {
 // so that a test can prepare the store first, as a later start of the game would find it.
 class ProfileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        InitScript::ResetStatics();
-        mainscript::ResetStatics();
-        LevelData::Reset();
-        scene = std::make_unique<eng::Scene>();
-    }
-    void TearDown() override {
-        scene.reset();
-        InitScript::ResetStatics();
-        LevelData::Reset();
-        LevelData::resources = nullptr;
-    }
+    void SetUp() override { scene = std::make_unique<eng::Scene>(); }
+    void TearDown() override { scene.reset(); }
 
     InitScript* MakeProfile() { return scene->createObject("Profile")->addComponent<InitScript>(); }
     eng::Store& store() { return scene->store(); }
@@ -89,9 +80,9 @@ class ProfileTest : public ::testing::Test {
 
 TEST_F(ProfileTest, FreshStoreRunsTheFirstLaunchSetup) {
     InitScript* p = MakeProfile();
-    EXPECT_EQ(InitScript::Instance.get(), p);
-    EXPECT_EQ(InitScript::Lifes, 5);
-    EXPECT_EQ(InitScript::Gems, 0);
+    EXPECT_EQ(Game(*scene).InitScript.Instance.get(), p);
+    EXPECT_EQ(Game(*scene).InitScript.Lifes, 5);
+    EXPECT_EQ(Game(*scene).InitScript.Gems, 0);
     EXPECT_EQ(p->FiveBallsBoost, 0);
     EXPECT_EQ(p->ColorBallBoost, 0);
     EXPECT_EQ(p->FireBallBoost, 0);
@@ -108,10 +99,10 @@ TEST_F(ProfileTest, LaterStartKeepsStoredValuesAndChoices) {
     store().setFloat("RestLifeTimer", 321.5f);
     store().setString("DateOfExit", "2026-12-23T05:30:00+01:00");
     InitScript* p = MakeProfile();
-    EXPECT_EQ(InitScript::Lifes, 2);
-    EXPECT_EQ(InitScript::Gems, 17);
-    EXPECT_FLOAT_EQ(InitScript::RestLifeTimer, 321.5f);
-    EXPECT_EQ(InitScript::DateOfExit, "2026-12-23T05:30:00+01:00");
+    EXPECT_EQ(Game(*scene).InitScript.Lifes, 2);
+    EXPECT_EQ(Game(*scene).InitScript.Gems, 17);
+    EXPECT_FLOAT_EQ(Game(*scene).InitScript.RestLifeTimer, 321.5f);
+    EXPECT_EQ(Game(*scene).InitScript.DateOfExit, "2026-12-23T05:30:00+01:00");
     EXPECT_EQ(p->FireBallBoost, 3);
     EXPECT_EQ(store().getInt("Music", -9), 0);
     EXPECT_EQ(store().getInt("Lifes", -9), 2);
@@ -162,9 +153,9 @@ TEST_F(ProfileTest, AddLifeStopsAtTheCapAndAtZero) {
     InitScript* p = MakeProfile();
     for (Case c : {Case{3, 5, 5}, Case{5, 1, 5}, Case{2, 1, 3}, Case{0, 1, 1}, Case{2, -4, 0},
                    Case{4, std::numeric_limits<int>::max(), 5}}) {
-        InitScript::Lifes = c.lifes;
+        Game(*scene).InitScript.Lifes = c.lifes;
         p->AddLife(c.add);
-        EXPECT_EQ(InitScript::Lifes, c.expected) << c.lifes << " + " << c.add;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.expected) << c.lifes << " + " << c.add;
         EXPECT_EQ(store().getInt("Lifes", -9), c.expected) << c.lifes << " + " << c.add;
     }
 }
@@ -177,10 +168,10 @@ TEST_F(ProfileTest, SpendLifeNeverLeavesADebt) {
     InitScript* p = MakeProfile();
     for (Case c : {Case{0, 1, 0, false}, Case{3, 1, 2, true}, Case{1, 1, 0, true},
                    Case{2, 5, 0, true}, Case{3, -2, 3, false}, Case{-1, 1, -1, false}}) {
-        InitScript::Lifes = c.lifes;
+        Game(*scene).InitScript.Lifes = c.lifes;
         store().deleteKey("Lifes");
         p->SpendLife(c.spend);
-        EXPECT_EQ(InitScript::Lifes, c.expected) << c.lifes << " - " << c.spend;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.expected) << c.lifes << " - " << c.spend;
         EXPECT_EQ(store().hasKey("Lifes"), c.writes) << c.lifes << " - " << c.spend;
         if (c.writes) {
             EXPECT_EQ(store().getInt("Lifes", -9), c.expected);
@@ -195,9 +186,9 @@ TEST_F(ProfileTest, GetLifeClampsAndRewritesTooManyLives) {
     EXPECT_EQ(store().getInt("Lifes", -9), 5);
 
     // Raised past the cap by someone else during the run.
-    InitScript::Lifes = 9;
+    Game(*scene).InitScript.Lifes = 9;
     EXPECT_EQ(p->GetLife(), 5);
-    EXPECT_EQ(InitScript::Lifes, 5);
+    EXPECT_EQ(Game(*scene).InitScript.Lifes, 5);
     EXPECT_EQ(store().getInt("Lifes", -9), 5);
 }
 
@@ -205,7 +196,7 @@ TEST_F(ProfileTest, RestoreLifesFillsToTheCap) {
     Launched(1, 0);
     InitScript* p = MakeProfile();
     p->RestoreLifes();
-    EXPECT_EQ(InitScript::Lifes, 5);
+    EXPECT_EQ(Game(*scene).InitScript.Lifes, 5);
     EXPECT_EQ(store().getInt("Lifes", -9), 5);
 }
 
@@ -220,13 +211,13 @@ TEST_F(ProfileTest, GemsNeverGoBelowZero) {
          {Case{10, true, 6, 4}, Case{6, true, 6, 0}, Case{4, true, 10, 0}, Case{4, true, -5, 4},
           Case{3, false, 7, 10}, Case{3, false, -8, 0},
           Case{std::numeric_limits<int>::max() - 1, false, 5, std::numeric_limits<int>::max()}}) {
-        InitScript::Gems = c.gems;
+        Game(*scene).InitScript.Gems = c.gems;
         store().setInt("Gems", c.gems);
         if (c.spend)
             p->SpendGems(c.count);
         else
             p->AddGems(c.count);
-        EXPECT_EQ(InitScript::Gems, c.expected)
+        EXPECT_EQ(Game(*scene).InitScript.Gems, c.expected)
             << c.gems << (c.spend ? " spend " : " add ") << c.count;
         EXPECT_EQ(store().getInt("Gems", -9), c.expected) << c.gems << " " << c.count;
     }
@@ -254,7 +245,7 @@ TEST_F(ProfileTest, BuyBoostReplacesTheStockExceptForFiveBalls) {
                     : c.boost == BoostType::ColorBallBoost ? p->ColorBallBoost
                                                            : p->FiveBallsBoost;
         EXPECT_EQ(field, c.expectedStock) << key;
-        EXPECT_EQ(InitScript::Gems, c.expectedGems) << key;
+        EXPECT_EQ(Game(*scene).InitScript.Gems, c.expectedGems) << key;
         EXPECT_EQ(store().getInt("Gems", -9), c.expectedGems) << key;
         TearDown();
     }
@@ -262,16 +253,16 @@ TEST_F(ProfileTest, BuyBoostReplacesTheStockExceptForFiveBalls) {
 
 TEST_F(ProfileTest, FiveBallsBoostAtZeroAddsMovesAndLeavesMinusOne) {
     InitScript* p = MakeProfile();
-    LevelData::SetLimitAmount(3);
+    Game(*scene).LevelData.SetLimitAmount(3);
     p->SpendBoost(BoostType::FiveBallsBoost);
-    EXPECT_EQ(LevelData::LimitAmount(), 8);
+    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 8);
     EXPECT_EQ(store().getInt("FiveBallsBoost", 0), -1);
     EXPECT_EQ(p->FiveBallsBoost, -1);
 
     // The stock is read from the store, not from the field.
     store().setInt("FiveBallsBoost", 4);
     p->SpendBoost(BoostType::FiveBallsBoost);
-    EXPECT_EQ(LevelData::LimitAmount(), 13);
+    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 13);
     EXPECT_EQ(p->FiveBallsBoost, 3);
 }
 
@@ -279,12 +270,12 @@ TEST_F(ProfileTest, BubbleBoostWithAnEmptyCatapultKeepsTheStock) {
     store().setInt("ColorBallBoost", 2);
     store().setInt("FireBallBoost", 1);
     InitScript* p = MakeProfile();
-    LevelData::SetLimitAmount(4);
+    Game(*scene).LevelData.SetLimitAmount(4);
     p->SpendBoost(BoostType::ColorBallBoost);
     p->SpendBoost(BoostType::FireBallBoost);
     EXPECT_EQ(store().getInt("ColorBallBoost", 0), 2);
     EXPECT_EQ(store().getInt("FireBallBoost", 0), 1);
-    EXPECT_EQ(LevelData::LimitAmount(), 4);
+    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 4);
 }
 
 // ---- level choice -----------------------------------------------------------------------
@@ -292,7 +283,7 @@ TEST_F(ProfileTest, BubbleBoostWithAnEmptyCatapultKeepsTheStock) {
 TEST_F(ProfileTest, OnLevelClickedOpensTheStartMenuOnlyWhenItIsClosed) {
     eng::Resources levels;
     levels.setFolder("Levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/wrap");
-    LevelData::resources = &levels;
+    Game(*scene).LevelData = LevelData(&levels);
     eng::GameObject* menu = scene->createObject("MenuPlay", scene->createObject("Canvas"));
     InitScript* p = MakeProfile();
 
@@ -305,7 +296,7 @@ TEST_F(ProfileTest, OnLevelClickedOpensTheStartMenuOnlyWhenItIsClosed) {
     p->OnLevelClicked(33);  // a Rounded level
     EXPECT_EQ(store().getInt("OpenLevel", 0), 33);
     EXPECT_EQ(p->currentTarget, Target::Chicken);
-    EXPECT_EQ(LevelData::mode, ModeGame::Rounded);
+    EXPECT_EQ(Game(*scene).LevelData.mode, ModeGame::Rounded);
     EXPECT_TRUE(menu->activeSelf());
 }
 
@@ -353,14 +344,14 @@ TEST_F(ProfileTest, MistypedOrOutOfRangeValuesReadAsAbsentOrClamped) {
         Launched(2, 4);
         c.prepare(store());
         InitScript* p = MakeProfile();
-        EXPECT_EQ(InitScript::Lifes, c.lifes) << c.what;
-        EXPECT_EQ(InitScript::Gems, c.gems) << c.what;
-        EXPECT_EQ(InitScript::RestLifeTimer, c.timer) << c.what;
-        EXPECT_EQ(InitScript::DateOfExit, c.date) << c.what;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.lifes) << c.what;
+        EXPECT_EQ(Game(*scene).InitScript.Gems, c.gems) << c.what;
+        EXPECT_EQ(Game(*scene).InitScript.RestLifeTimer, c.timer) << c.what;
+        EXPECT_EQ(Game(*scene).InitScript.DateOfExit, c.date) << c.what;
         // The profile stays usable: spending and adding work on the cleaned values.
         p->AddLife(1);
-        EXPECT_EQ(InitScript::Lifes, c.lifes < 5 ? c.lifes + 1 : 5) << c.what;
-        EXPECT_EQ(store().getInt("Lifes", -9), InitScript::Lifes) << c.what;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.lifes < 5 ? c.lifes + 1 : 5) << c.what;
+        EXPECT_EQ(store().getInt("Lifes", -9), Game(*scene).InitScript.Lifes) << c.what;
         TearDown();
     }
 }
@@ -380,8 +371,8 @@ TEST_F(ProfileTest, MistypedLaunchFlagRunsTheSetupAgain) {
     Launched(2, 4);
     store().setString("Lauched", "yes");
     MakeProfile();
-    EXPECT_EQ(InitScript::Lifes, 5);
-    EXPECT_EQ(InitScript::Gems, 4);
+    EXPECT_EQ(Game(*scene).InitScript.Lifes, 5);
+    EXPECT_EQ(Game(*scene).InitScript.Gems, 4);
     EXPECT_EQ(store().getInt("Lauched", 0), 1);
 }
 
@@ -537,9 +528,9 @@ TEST(ProfileDates, UnreadableTextIsNegativeNeverAHugeGap) {
 TEST_F(ProfileTest, PauseSavesTheProfileAndTheExitTime) {
     Launched(3, 8);
     MakeProfile();
-    InitScript::Lifes = 2;
-    InitScript::Gems = 11;
-    InitScript::RestLifeTimer = 0;
+    Game(*scene).InitScript.Lifes = 2;
+    Game(*scene).InitScript.Gems = 11;
+    Game(*scene).InitScript.RestLifeTimer = 0;
     store().deleteKey("RestLifeTimer");
 
     scene->broadcastApplicationPause(false);  // resuming writes nothing
@@ -553,7 +544,7 @@ TEST_F(ProfileTest, PauseSavesTheProfileAndTheExitTime) {
     EXPECT_FALSE(store().hasKey("RestLifeTimer"));  // no countdown set: not written on pause
     EXPECT_GE(InitScript::ParseDate(store().getString("DateOfExit")), before);
 
-    InitScript::RestLifeTimer = 412.5f;
+    Game(*scene).InitScript.RestLifeTimer = 412.5f;
     scene->broadcastApplicationPause(true);
     EXPECT_EQ(store().getFloat("RestLifeTimer", -1), 412.5f);
 }
@@ -568,8 +559,8 @@ TEST_F(ProfileTest, ClosingASceneSavesTheExitTimeExceptInTheGame) {
         scene->loadScene(name);
         store().setString("DateOfExit", old);
         store().deleteKey("RestLifeTimer");
-        InitScript::Lifes = 4;
-        InitScript::Gems = 3;
+        Game(*scene).InitScript.Lifes = 4;
+        Game(*scene).InitScript.Gems = 3;
         scene->loadScene("menu");  // closes the scene, and its profile
         bool inGame = std::string(name) == "game";
         EXPECT_EQ(store().getString("DateOfExit") == old, inGame) << name;
@@ -581,7 +572,6 @@ TEST_F(ProfileTest, ClosingASceneSavesTheExitTimeExceptInTheGame) {
 }
 
 TEST(ProfileFile, ProfileSurvivesAReopenOfTheFileStore) {
-    InitScript::ResetStatics();
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     std::ostringstream log;
@@ -592,23 +582,21 @@ TEST(ProfileFile, ProfileSurvivesAReopenOfTheFileStore) {
         p->AddGems(12);
         p->SpendLife(1);
         p->BuyBoost(BoostType::ColorBallBoost, 1, 2);
-        InitScript::RestLifeTimer = 640;
+        Game(scene).InitScript.RestLifeTimer = 640;
         scene.store().setInt(InitScript::StarsKey(7), 2);
     }
-    InitScript::ResetStatics();
     {
         auto store = eng::Store::open(dir.path(), log);
         eng::Scene scene(eng::SceneServices{store.get()});
         InitScript* p = scene.createObject("Profile")->addComponent<InitScript>();
-        EXPECT_EQ(InitScript::Lifes, 4);
-        EXPECT_EQ(InitScript::Gems, 10);
-        EXPECT_EQ(InitScript::RestLifeTimer, 640);
+        EXPECT_EQ(Game(scene).InitScript.Lifes, 4);
+        EXPECT_EQ(Game(scene).InitScript.Gems, 10);
+        EXPECT_EQ(Game(scene).InitScript.RestLifeTimer, 640);
         EXPECT_EQ(p->ColorBallBoost, 1);
         EXPECT_EQ(InitScript::StoredStars(scene.store(), 7), 2);
-        EXPECT_GE(InitScript::ParseDate(InitScript::DateOfExit), 0);
+        EXPECT_GE(InitScript::ParseDate(Game(scene).InitScript.DateOfExit), 0);
         EXPECT_EQ(scene.store().getInt("Lauched", 0), 1);
     }
-    InitScript::ResetStatics();
     EXPECT_EQ(log.str(), "");
 }
 
@@ -652,7 +640,6 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
             TempDir dir;
             c.prepare(*eng::Store::open(dir.path(), log));
             const auto end = testutil::KillAtWrite::run(k, [&](testutil::KillAtWrite& killer) {
-                InitScript::ResetStatics();
                 auto store = eng::Store::open(dir.path(), log);
                 killer.arm(*store);
                 eng::Scene scene(eng::SceneServices{store.get()});
@@ -667,7 +654,6 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
             sawWhole |= saved == Saved::Whole;
             if (saved == Saved::Absent) {
                 // The next start finishes the save: the setup runs again, sound and music on.
-                InitScript::ResetStatics();
                 eng::Scene scene(eng::SceneServices{store.get()});
                 scene.createObject("Profile")->addComponent<InitScript>();
                 EXPECT_EQ(store->getInt("Sound"), 1);
@@ -681,7 +667,6 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
         EXPECT_TRUE(sawWhole) << c.name;
         EXPECT_EQ(log.str(), "") << c.name;
     }
-    InitScript::ResetStatics();
 }
 
 }  // namespace

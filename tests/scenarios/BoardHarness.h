@@ -18,6 +18,7 @@
 #include "bubbles/bouncer.h"
 #include "engine/AudioOut.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/LevelData.h"
@@ -108,13 +109,14 @@ class BoardHarness {
 
     SimRunner& sim() { return *sim_; }
     eng::Scene& scene() { return sim_->scene(); }
-    mainscript& ms() { return *mainscript::Instance.get(); }
-    creatorBall& creator() { return *creatorBall::Instance.get(); }
+    mainscript& ms() { return *Game(scene()).mainscript.Instance.get(); }
+    creatorBall& creator() { return *Game(scene()).creatorBall.Instance.get(); }
     float time() { return scene().time(); }
 
     // The cell of map row r (a round board's map starts four grid rows down).
     eng::GameObject* cell(int r, int c) {
-        return creator().GetSquare(LevelData::mode == ModeGame::Rounded ? r + 4 : r, c);
+        return creator().GetSquare(Game(scene()).LevelData.mode == ModeGame::Rounded ? r + 4 : r,
+                                   c);
     }
     eng::Vec3 cellPos(int r, int c) { return cell(r, c)->position(); }
     // The settled bubble in map cell (r, c), or none.

@@ -20,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
@@ -112,13 +113,13 @@ struct Watch {
 bool PlayToTheEnd(SimRunner& sim, Watch& w, int64_t frames = 3000) {
     return sim.runUntil(
         [&] {
-            GameState st = GamePlay::GameStatus();
+            GameState st = Game(sim.scene()).GamePlay.GameStatus();
             w.sawGameOver |= st == GameState::GameOver;
             w.sawWin |= st == GameState::Win;
             w.sawChickenRescue |= st == GameState::WaitForChicken;
             w.sawOutOfMoves |= Shown(sim, "OutOfMoves");
             if (st == GameState::Win && w.movesAtWin < 0)
-                w.movesAtWin = static_cast<int>(LevelData::LimitAmount());
+                w.movesAtWin = static_cast<int>(Game(sim.scene()).LevelData.LimitAmount());
             return sim.levelOver();
         },
         frames);
@@ -131,17 +132,17 @@ TEST(FlowScenario, VerticalLevelIsWonByItsTopRow) {
     ASSERT_TRUE(sim.start(&error)) << error;
     ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 900));
     // The four empty top cells counted while the level was set up.
-    EXPECT_EQ(mainscript::Instance->TargetCounter, 4);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 4);
     Throw(sim, WinningAim);
     Watch w;
     ASSERT_TRUE(PlayToTheEnd(sim, w));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
     EXPECT_FALSE(w.sawGameOver);
-    EXPECT_GE(mainscript::Instance->TargetCounter, 6);
+    EXPECT_GE(Game(sim.scene()).mainscript.Instance->TargetCounter, 6);
     EXPECT_EQ(sim.shotsFired(), 1);
     EXPECT_TRUE(Shown(sim, "MenuComplete"));
-    int score = mainscript::Score();
-    int stars = mainscript::Instance->stars;
+    int score = Game(sim.scene()).mainscript.Score();
+    int stars = Game(sim.scene()).mainscript.Instance->stars;
     EXPECT_GT(score, 0);
     EXPECT_EQ(sim.scene().store().getInt("Score1", -1), score);
     EXPECT_EQ(sim.scene().store().getInt("Level.001.StarsCount", -1), stars);
@@ -154,8 +155,8 @@ TEST(FlowScenario, LastMoveThatCompletesTheTopRowWins) {
     Throw(sim, WinningAim);
     Watch w;
     ASSERT_TRUE(PlayToTheEnd(sim, w));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
-    EXPECT_EQ(LevelData::LimitAmount(), 0);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0);
     EXPECT_FALSE(w.sawGameOver);
     EXPECT_FALSE(w.sawOutOfMoves);
     EXPECT_FALSE(Shown(sim, "MenuGameOver"));
@@ -169,10 +170,10 @@ TEST(FlowScenario, RoundedLevelIsWonByFreeingTheChicken) {
     Throw(sim, [](SimRunner& s) { return s.cellCentre(9, 3); });
     Watch w;
     ASSERT_TRUE(PlayToTheEnd(sim, w));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
     EXPECT_TRUE(w.sawChickenRescue);
     EXPECT_FALSE(w.sawGameOver);
-    EXPECT_EQ(mainscript::Instance->TargetCounter, 1);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 1);
     EXPECT_EQ(sim.scene().findFirstWithTag("chicken"), nullptr);  // flown off
     EXPECT_TRUE(sim.board().empty());
 }
@@ -183,8 +184,9 @@ TEST(FlowScenario, RoundedLevelWithoutAChickenIsWonOnceCleared) {
     ASSERT_TRUE(sim.start(&error)) << error;
     Throw(sim, [](SimRunner& s) { return s.cellCentre(9, 3); });
     Watch w;
-    ASSERT_TRUE(PlayToTheEnd(sim, w)) << "still " << GameStateName(GamePlay::GameStatus());
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+    ASSERT_TRUE(PlayToTheEnd(sim, w))
+        << "still " << GameStateName(Game(sim.scene()).GamePlay.GameStatus());
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
     EXPECT_TRUE(sim.board().empty());
 }
 
@@ -193,13 +195,13 @@ TEST(FlowScenario, AnimalsLevelIsWonByCollectingItsTargets) {
     std::string error;
     ASSERT_TRUE(sim.start(&error)) << error;
     ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 900));
-    ASSERT_EQ(mainscript::Instance->TotalTargets, 2);
-    EXPECT_EQ(mainscript::Instance->TargetCounter, 0);
+    ASSERT_EQ(Game(sim.scene()).mainscript.Instance->TotalTargets, 2);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 0);
     Throw(sim, [](SimRunner& s) { return s.cellCentre(1, 1); });
     Watch w;
     ASSERT_TRUE(PlayToTheEnd(sim, w));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
-    EXPECT_EQ(mainscript::Instance->TargetCounter, 2);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 2);
     EXPECT_FALSE(w.sawGameOver);
     EXPECT_TRUE(sim.board().empty());
 }
@@ -212,14 +214,14 @@ TEST(FlowScenario, LevelIsLostWhenTheMovesRunOut) {
     Throw(sim, MissingAim);
     Watch w;
     ASSERT_TRUE(PlayToTheEnd(sim, w));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::GameOver);
     EXPECT_FALSE(w.sawWin);
     EXPECT_TRUE(w.sawOutOfMoves);
     // Only the offer's give-up leads here.
     EXPECT_TRUE(Shown(sim, "MenuGameOver"));
     EXPECT_FALSE(Shown(sim, "MenuPreGameOver"));
-    EXPECT_EQ(LevelData::LimitAmount(), 0);
-    EXPECT_LT(mainscript::Instance->TargetCounter, 6);
+    EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0);
+    EXPECT_LT(Game(sim.scene()).mainscript.Instance->TargetCounter, 6);
     // Nothing of a result is kept, and no life comes back.
     eng::Store& store = sim.scene().store();
     EXPECT_FALSE(store.hasKey("Score2"));
@@ -233,19 +235,20 @@ TEST(FlowScenario, NothingIsThrownOnceTheMovesAreSpent) {
     ASSERT_TRUE(sim.start(&error)) << error;
     Throw(sim, MissingAim);
     // The last shot has landed and its clean-up runs; the catapult holds the next bubble.
-    ASSERT_TRUE(sim.runUntil([] { return mainscript::Instance->cleanupsRunning > 0; }, 900));
-    ASSERT_EQ(LevelData::LimitAmount(), 0);
-    ASSERT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    ASSERT_TRUE(sim.runUntil(
+        [&] { return Game(sim.scene()).mainscript.Instance->cleanupsRunning > 0; }, 900));
+    ASSERT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0);
+    ASSERT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Playing);
     ASSERT_NE(Catapult(sim), "");
     size_t settled = sim.board().size();
     sim.fire(WinningAim(sim));
-    EXPECT_FALSE(mainscript::Instance->newBall2) << "a bubble was thrown";
+    EXPECT_FALSE(Game(sim.scene()).mainscript.Instance->newBall2) << "a bubble was thrown";
     Watch w;
     ASSERT_TRUE(PlayToTheEnd(sim, w));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::GameOver);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::GameOver);
     EXPECT_FALSE(w.sawWin);
     EXPECT_EQ(sim.board().size(), settled);
-    EXPECT_EQ(mainscript::Score(), 0);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 0);
 }
 
 TEST(FlowScenario, BoughtMovesContinueTheLevelToAWin) {
@@ -266,20 +269,20 @@ TEST(FlowScenario, BoughtMovesContinueTheLevelToAWin) {
         ASSERT_TRUE(sim.runUntil(
             [&] {
                 lost.sawOutOfMoves |= Shown(sim, "OutOfMoves");
-                return GamePlay::GameStatus() == GameState::WaitAfterClose;
+                return Game(sim.scene()).GamePlay.GameStatus() == GameState::WaitAfterClose;
             },
             900))
             << "the offer was not taken";
         EXPECT_TRUE(lost.sawOutOfMoves);
-        EXPECT_EQ(InitScript::Gems, 4);
-        EXPECT_EQ(LevelData::LimitAmount(), 5);
+        EXPECT_EQ(Game(sim.scene()).InitScript.Gems, 4);
+        EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 5);
 
         Throw(sim, WinningAim);
         Watch w;
         ASSERT_TRUE(PlayToTheEnd(sim, w));
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
+        EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
         EXPECT_EQ(w.movesAtWin, 4);
-        EXPECT_EQ(LevelData::LimitAmount(), 0);
+        EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0);
         EXPECT_FALSE(w.sawGameOver);
         EXPECT_TRUE(Shown(sim, "MenuComplete"));
     }
@@ -303,13 +306,13 @@ TEST(FlowScenario, ResumeAfterBuyingWaitsOneSecond) {
     std::string error;
     ASSERT_TRUE(sim.start(&error)) << error;
     Throw(sim, MissingAim);
-    ASSERT_TRUE(
-        sim.runUntil([] { return GamePlay::GameStatus() == GameState::WaitAfterClose; }, 900));
+    ASSERT_TRUE(sim.runUntil(
+        [&] { return Game(sim.scene()).GamePlay.GameStatus() == GameState::WaitAfterClose; }, 900));
     float closedAt = sim.scene().time();
-    EXPECT_EQ(InitScript::Gems, 0);
-    ASSERT_TRUE(
-        sim.runUntil([] { return GamePlay::GameStatus() != GameState::WaitAfterClose; }, 900));
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
+    EXPECT_EQ(Game(sim.scene()).InitScript.Gems, 0);
+    ASSERT_TRUE(sim.runUntil(
+        [&] { return Game(sim.scene()).GamePlay.GameStatus() != GameState::WaitAfterClose; }, 900));
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Playing);
     EXPECT_NEAR(sim.scene().time() - closedAt, 1.0f, 0.03f);
     // The waiting bubbles the lose flow hid are back.
     ASSERT_TRUE(sim.runUntil([&] { return sim.gateOpen(); }, 120));
@@ -330,8 +333,11 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
         Throw(sim, WinningAim);
         Watch w;
         EXPECT_TRUE(PlayToTheEnd(sim, w));
-        EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
-        return Run{mainscript::Score(), mainscript::Instance ? mainscript::Instance->stars : -1};
+        EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
+        return Run{Game(sim.scene()).mainscript.Score(),
+                   Game(sim.scene()).mainscript.Instance
+                       ? Game(sim.scene()).mainscript.Instance->stars
+                       : -1};
     };
     struct Order {
         uint64_t firstSeed, secondSeed;
@@ -392,7 +398,9 @@ TEST(FlowScenario, ProfileSurvivesTheProcessBeingKilledDuringAWin) {
             if (sim.start(&error) && sim.runUntil([&] { return sim.gateOpen(); }, 900)) {
                 sim.fire(WinningAim(sim));
                 report = 'N';  // never won
-                if (sim.runUntil([] { return GamePlay::GameStatus() == GameState::Win; }, 900)) {
+                if (sim.runUntil(
+                        [&] { return Game(sim.scene()).GamePlay.GameStatus() == GameState::Win; },
+                        900)) {
                     float wonAt = sim.scene().time();
                     sim.runUntil([&] { return sim.scene().time() - wonAt >= k.secondsIntoWin; },
                                  900);

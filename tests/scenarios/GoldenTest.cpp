@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/SimRunner.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/GameTypes.h"
 #include "level/LevelData.h"
@@ -45,10 +46,10 @@ std::string Describe(const SimRunner& sim) {
     o << "{\n  \"level\": " << kLevel << ",\n  \"seed\": " << kSeed << ",\n  \"shots\": [";
     for (size_t i = 0; i < kShots.size(); ++i)
         o << (i ? ", " : "") << "\"@" << kShots[i].first << "," << kShots[i].second << "\"";
-    mainscript* ms = mainscript::Instance.get();
-    o << "],\n  \"state\": \"" << GameStateName(GamePlay::GameStatus())
-      << "\",\n  \"score\": " << mainscript::Score()
-      << ",\n  \"moves_left\": " << static_cast<int>(LevelData::LimitAmount())
+    mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
+    o << "],\n  \"state\": \"" << GameStateName(Game(sim.scene()).GamePlay.GameStatus())
+      << "\",\n  \"score\": " << Game(sim.scene()).mainscript.Score()
+      << ",\n  \"moves_left\": " << static_cast<int>(Game(sim.scene()).LevelData.LimitAmount())
       << ",\n  \"stars\": " << (ms ? ms->stars : -1)
       << ",\n  \"target_counter\": " << (ms ? ms->TargetCounter : -1)
       << ",\n  \"shots_fired\": " << sim.shotsFired() << ",\n  \"launcher\": [";

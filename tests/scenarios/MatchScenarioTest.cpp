@@ -17,6 +17,7 @@
 #include "app/SimRunner.h"
 #include "engine/AudioOut.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
@@ -77,7 +78,7 @@ void Play(SimRunner& sim) {
     sim.run();
     ASSERT_TRUE(sim.idle()) << "the play ran out of frames before the board was still";
     std::string json = sim.resultJson();
-    EXPECT_NE(json.find("\"score\": " + std::to_string(mainscript::Score()) + ","),
+    EXPECT_NE(json.find("\"score\": " + std::to_string(Game(sim.scene()).mainscript.Score()) + ","),
               std::string::npos)
         << json;
 }
@@ -85,34 +86,36 @@ void Play(SimRunner& sim) {
 TEST(MatchScenario, GroupOfThreePopsAndScoresSixty) {
     SimRunner sim(Options(1, {{1, 4}}));
     Play(sim);
-    EXPECT_EQ(mainscript::Score(), 60);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 60);
     EXPECT_EQ(Board(sim), (std::vector<Cell>{{0, 10, "animal"}}));
-    EXPECT_EQ(LevelData::LimitAmount(), 9);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing);
-    EXPECT_EQ(mainscript::Instance->stars, 1) << "past the first threshold (50)";
-    EXPECT_EQ(mainscript::Instance->ComboCount(), 1);
+    EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 9);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Playing);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->stars, 1) << "past the first threshold (50)";
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->ComboCount(), 1);
 }
 
 TEST(MatchScenario, PairDoesNotPop) {
     SimRunner sim(Options(2, {{1, 4}}));
     Play(sim);
-    EXPECT_EQ(mainscript::Score(), 0);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 0);
     EXPECT_EQ(Board(sim), (std::vector<Cell>{{0, 5, "red"}, {0, 10, "animal"}, {1, 4, "red"}}));
-    EXPECT_EQ(LevelData::LimitAmount(), 9);
-    EXPECT_EQ(mainscript::Instance->ComboCount(), 0);
+    EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 9);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->ComboCount(), 0);
 }
 
 TEST(MatchScenario, CutOffClusterFallsAndEveryConnectedBubbleStays) {
     SimRunner sim(Options(3, {{1, 0}}));
     Play(sim);
-    EXPECT_EQ(mainscript::Score(), 60) << "the fall scores only through pots";
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 60) << "the fall scores only through pots";
     EXPECT_EQ(Board(sim), (std::vector<Cell>{{0, 5, "animal"},
                                              {0, 6, "animal"},
                                              {1, 5, "animal"},
                                              {2, 5, "animal"},
                                              {3, 5, "animal"}}));
-    EXPECT_EQ(mainscript::Instance->TargetCounter, 4) << "each fallen animal flies to the goal";
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Playing) << "9 animals are the goal";
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 4)
+        << "each fallen animal flies to the goal";
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Playing)
+        << "9 animals are the goal";
 }
 
 TEST(MatchScenario, ChickenFreedOnARoundBoardWinsTheLevel) {
@@ -126,8 +129,8 @@ TEST(MatchScenario, ChickenFreedOnARoundBoardWinsTheLevel) {
         sim.fire(sim.cellCentre(9, 5));
         ASSERT_TRUE(sim.runUntil(
             [&] {
-                if (states.empty() || states.back() != GamePlay::GameStatus())
-                    states.push_back(GamePlay::GameStatus());
+                if (states.empty() || states.back() != Game(sim.scene()).GamePlay.GameStatus())
+                    states.push_back(Game(sim.scene()).GamePlay.GameStatus());
                 return sim.levelOver();
             },
             2000));
@@ -139,9 +142,9 @@ TEST(MatchScenario, ChickenFreedOnARoundBoardWinsTheLevel) {
 
     SimRunner sim(Options(4, {{9, 5}}));
     Play(sim);
-    EXPECT_EQ(GamePlay::GameStatus(), GameState::Win);
-    EXPECT_EQ(mainscript::Instance->TargetCounter, 1);
-    EXPECT_EQ(mainscript::Score(), 60);
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 1);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 60);
     EXPECT_EQ(sim.scene().findFirstWithTag("chicken"), nullptr);
 }
 
@@ -149,12 +152,12 @@ TEST(MatchScenario, CombosRiseShotAfterShotAndAMissBreaksThem) {
     // Three pairs completed, a shot beside nothing red, then the last pair.
     SimRunner sim(Options(5, {{2, 1}, {2, 4}, {2, 7}, {1, 4}, {2, 10}}));
     Play(sim);
-    EXPECT_EQ(mainscript::Score(), 4 * 60);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 4 * 60);
     EXPECT_EQ(Clips(sim, "combo"),
               (std::vector<std::string>{"combo0", "combo1", "combo2", "combo0"}));
     EXPECT_EQ(Clips(sim, "bugDissapier").size(), 2u) << "the break sends two spiders away";
-    EXPECT_EQ(mainscript::Instance->ComboCount(), 1);
-    EXPECT_EQ(mainscript::doubleScore, 1);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->ComboCount(), 1);
+    EXPECT_EQ(Game(sim.scene()).mainscript.doubleScore, 1);
     EXPECT_EQ(SpiderCount(sim), 4u) << "2 at the start, 3 more, 2 away, 1 more";
     std::vector<Cell> expected;
     for (int c = 0; c < 11; ++c) expected.push_back({0, c, "animal"});

@@ -7,6 +7,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/SimRunner.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 
@@ -33,9 +34,9 @@ TEST_P(SoakTest, LevelEndsWonOrLost) {
     sim.player = AutoPlayer::ChooseShot;
     std::string error;
     ASSERT_TRUE(sim.start(&error)) << error;
-    float moves = LevelData::LimitAmount();
+    float moves = Game(sim.scene()).LevelData.LimitAmount();
     sim.run();
-    GameState end = GamePlay::GameStatus();
+    GameState end = Game(sim.scene()).GamePlay.GameStatus();
     ASSERT_TRUE(end == GameState::Win || end == GameState::GameOver)
         << "ended in state " << GameStateName(end) << " after " << sim.frames() << " frames";
     EXPECT_LT(sim.frames(), kFrameCap) << "hit the frame cap";
@@ -43,7 +44,8 @@ TEST_P(SoakTest, LevelEndsWonOrLost) {
     EXPECT_LE(sim.shotsFired(), static_cast<int>(moves));
     if (end == GameState::Win) {
         EXPECT_GE(sim.movesLeftAtWin(), 0);
-        EXPECT_EQ(LevelData::LimitAmount(), 0) << "the win flow left moves unthrown";
+        EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 0)
+            << "the win flow left moves unthrown";
     }
 }
 
