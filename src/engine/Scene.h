@@ -176,6 +176,10 @@ class Scene {
     } uiPress;
 
   private:
+    // Lets the engine's tests set a slot's generation, to reach its wrap without making
+    // four billion objects.
+    friend struct SceneTestHook;
+
     struct Slot {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;

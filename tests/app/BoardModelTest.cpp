@@ -13,6 +13,7 @@
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/creatorBall.h"
+#include "support/CaseNames.h"
 
 namespace riverpop {
 namespace {
@@ -80,6 +81,8 @@ struct PlayCase {
     uint8_t colour;
     int group, popped, dropped, targets, remaining, points;
 };
+
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayTest : public ::testing::TestWithParam<PlayCase> {};
 
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  0,
                  60}),
-    [](const ::testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
+    support::NameFrom(&PlayCase::name));
 
 TEST(BoardModelTest, RoundBoardHangsFromTheChickenOnly) {
     BoardModel b(12, true);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/LevelsCommand.h"
+#include "support/CommandRunner.h"
+#include "support/TempDir.h"
 
 namespace riverpop {
 namespace {
@@ -13,22 +14,14 @@ namespace {
 const std::string kShippedLevels = std::string(RIVERPOP_SOURCE_ASSETS) + "/Levels";
 const std::string kCheckFixtures = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/check";
 
-struct CommandResult {
-    int status;
-    std::string out, err;
-};
+using support::CommandOutcome;
+using support::Joined;
+using support::Lines;
 
-CommandResult Levels(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = RunLevelsCommand(args, kShippedLevels, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+CommandOutcome Levels(const std::vector<std::string>& args) {
+    return support::Capture([&](std::ostream& out, std::ostream& err) {
+        return RunLevelsCommand(args, kShippedLevels, out, err);
+    });
 }
 
 TEST(LevelsCommand, ShippedLevelsAreClean) {
@@ -37,7 +30,7 @@ TEST(LevelsCommand, ShippedLevelsAreClean) {
             std::filesystem::is_regular_file(kShippedLevels + "/" + std::to_string(n) + ".txt"))
             << "level file " << n << " is missing";
     }
-    CommandResult run = Levels({"check"});
+    CommandOutcome run = Levels({"check"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.err, "levels check: 32 level files, no problems\n");
@@ -79,14 +72,14 @@ TEST(LevelsCommand, CheckReportsEachProblemWithFileAndLine) {
         d + "8.txt:1: no map rows",
         d + "9.txt:6: an animal in the top row never falls; the level cannot be won",
     };
-    CommandResult run = Levels({"check", kCheckFixtures});
+    CommandOutcome run = Levels({"check", kCheckFixtures});
     EXPECT_EQ(Lines(run.out), expected);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "levels check: 27 problems in 8 of 9 level files\n");
 }
 
 TEST(LevelsCommand, ShowPrintsTheLevelAsJson) {
-    CommandResult run = Levels({"show", "33"});  // level 33 plays file 1
+    CommandOutcome run = Levels({"show", "33"});  // level 33 plays file 1
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{\"file\": \"" + kShippedLevels +
                                 "/1.txt\", \"mode\": \"Vertical\", "
@@ -96,11 +89,11 @@ TEST(LevelsCommand, ShowPrintsTheLevelAsJson) {
         << run.out;
     EXPECT_EQ(Lines(run.out).size(), 1u);
 
-    CommandResult far = Levels({"show", "9999"});
+    CommandOutcome far = Levels({"show", "9999"});
     EXPECT_EQ(far.status, 0) << far.err;
     EXPECT_NE(far.out.find("/15.txt\""), std::string::npos) << far.out;
 
-    CommandResult file = Levels({"show", kCheckFixtures + "/9.txt"});
+    CommandOutcome file = Levels({"show", kCheckFixtures + "/9.txt"});
     EXPECT_EQ(file.status, 1);
     EXPECT_NE(file.out.find("\"total_targets\": 2"), std::string::npos) << file.out;
     EXPECT_EQ(file.err, kCheckFixtures +
@@ -122,9 +115,8 @@ TEST(LevelsCommand, BadUsageGivesOneLineAndStatus2) {
         {"show", kCheckFixtures},
     };
     for (const auto& args : cases) {
-        CommandResult run = Levels(args);
-        std::string joined;
-        for (const auto& a : args) joined += a + " ";
+        CommandOutcome run = Levels(args);
+        const std::string joined = Joined(args) + " ";
         EXPECT_EQ(run.status, 2) << joined;
         EXPECT_EQ(run.out, "") << joined;
         EXPECT_EQ(Lines(run.err).size(), 1u) << joined << run.err;
@@ -133,13 +125,10 @@ TEST(LevelsCommand, BadUsageGivesOneLineAndStatus2) {
 }
 
 TEST(LevelsCommand, FolderWithoutLevelFilesIsAProblem) {
-    std::filesystem::path empty =
-        std::filesystem::path(::testing::TempDir()) / "riverpop-levels-command-empty";
-    std::filesystem::create_directories(empty);
-    CommandResult run = Levels({"check", empty.string()});
+    support::TempDir empty("riverpop-levels-empty");
+    CommandOutcome run = Levels({"check", empty.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Lines(run.err).size(), 1u);
-    std::filesystem::remove(empty);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "app/App.h"
 #include "app/LevelsCommand.h"
 #include "app/ProfileCommand.h"
 #include "engine/Store.h"
+#include "support/AppCommand.h"
+#include "support/TempDir.h"
 
 namespace riverpop {
 namespace {
@@ -43,13 +43,12 @@ const OddName kNames[] = {
 const std::string kLevels = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/";
 
 Json Parse(const std::string& line, const char* what) {
-    Json j = Json::parse(line, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << what << ": " << line;
-    return j;
+    SCOPED_TRACE(what);
+    return support::ParseJson(line);
 }
 
 // DIR/NAME/NAME.txt holding the given fixture level; returns the folder.
-std::string OddFolder(const testutil::TempDir& dir, const std::string& name,
+std::string OddFolder(const support::TempDir& dir, const std::string& name,
                       const std::string& fixture, const std::string& fileName) {
     std::string folder = dir.file(name);
     fs::create_directory(folder);
@@ -58,7 +57,7 @@ std::string OddFolder(const testutil::TempDir& dir, const std::string& name,
 }
 
 TEST(OddNames, LevelsShowNamesTheFileAsItIs) {
-    testutil::TempDir dir("riverpop-oddnames");
+    support::TempDir dir("riverpop-oddnames");
     for (const OddName& n : kNames) {
         std::string folder = OddFolder(dir, n.name, "check/1.txt", n.name + ".txt");
         std::ostringstream out, err;
@@ -71,7 +70,7 @@ TEST(OddNames, LevelsShowNamesTheFileAsItIs) {
 }
 
 TEST(OddNames, ProfileKeysAndValuesReadBack) {
-    testutil::TempDir dir("riverpop-oddnames");
+    support::TempDir dir("riverpop-oddnames");
     for (const OddName& n : kNames) {
         std::string data = dir.file(n.name);
         {
@@ -90,28 +89,20 @@ TEST(OddNames, ProfileKeysAndValuesReadBack) {
 }
 
 TEST(OddNames, SimAndRatePlayFromSuchFolders) {
-    testutil::TempDir dir("riverpop-oddnames");
+    support::TempDir dir("riverpop-oddnames");
     for (const OddName& n : kNames) {
         std::string levels = OddFolder(dir, n.name, "autoplay/instant-win/1.txt", "1.txt");
-        std::ostringstream out, err;
-        int status =
-            App::Run("riverpop",
-                     {"sim", "--level", "1", "--levels", levels, "--data-dir", levels + "/profile"},
-                     out, err);
-        EXPECT_EQ(status, 0) << n.what << ": " << err.str();
-        Json sim = Parse(out.str(), n.what);
-        EXPECT_EQ(sim.value("level", 0), 1) << n.what;
+        support::CommandOutcome sim = support::RunApp(
+            {"sim", "--level", "1", "--levels", levels, "--data-dir", levels + "/profile"});
+        EXPECT_EQ(sim.status, 0) << n.what << ": " << sim.err;
+        EXPECT_EQ(Parse(sim.out, n.what).value("level", 0), 1) << n.what;
 
-        std::ostringstream rateOut, rateErr;
-        status = App::Run(
-            "riverpop", {"rate", "--levels", levels, "--seeds", "2", "--jobs", "2", "--runs", "1"},
-            rateOut, rateErr);
-        EXPECT_EQ(status, 0) << n.what << ": " << rateErr.str();
-        std::istringstream lines(rateOut.str());
-        std::vector<Json> json;
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line[0] == '{') json.push_back(Parse(line, n.what));
-        ASSERT_EQ(json.size(), 3u) << n.what << ": " << rateOut.str();
+        support::CommandOutcome rate = support::RunApp(
+            {"rate", "--levels", levels, "--seeds", "2", "--jobs", "2", "--runs", "1"});
+        EXPECT_EQ(rate.status, 0) << n.what << ": " << rate.err;
+        SCOPED_TRACE(n.what);
+        std::vector<Json> json = support::JsonLines(rate.out);
+        ASSERT_EQ(json.size(), 3u) << n.what << ": " << rate.out;
         EXPECT_EQ(json[2].value("runs", 0), 2) << n.what;
         EXPECT_EQ(json[2].value("failed", -1), 0) << n.what;
     }

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "app/ProfileCommand.h"
 #include "engine/Store.h"
+#include "support/CommandRunner.h"
+#include "support/TempDir.h"
 
 namespace riverpop {
 namespace {
 
-struct TempDir : testutil::TempDir {
-    TempDir() : testutil::TempDir("riverpop-profilecmd") {}
+struct TempDir : support::TempDir {
+    TempDir() : support::TempDir("riverpop-profilecmd") {}
 };
 
 bool Exists(const std::string& path) {
@@ -26,15 +27,11 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = support::CommandOutcome;
 
 Outcome Profile(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = RunProfileCommand(args, out, err);
-    return {status, out.str(), err.str()};
+    return support::Capture(
+        [&](std::ostream& out, std::ostream& err) { return RunProfileCommand(args, out, err); });
 }
 
 // A profile written the way the game writes it, in a file store of its own.

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RateCommand.h"
+#include "support/CommandRunner.h"
 
 namespace riverpop {
 namespace {
@@ -51,26 +52,19 @@ TEST(RateCommandTest, SumsUpTheRunsOfOneLevel) {
     EXPECT_NE(r.json().find("\"win_rate\": 0.667"), std::string::npos) << r.json();
 }
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = support::CommandOutcome;
 
 Result Rate(std::vector<std::string> args) {
     args.insert(args.end(), {"--assets", RIVERPOP_SOURCE_ASSETS, "--jobs", "2"});
-    std::ostringstream out, err;
-    int status = RunRateCommand("", args, out, err);
-    return {status, out.str(), err.str()};
+    return support::Capture(
+        [&](std::ostream& out, std::ostream& err) { return RunRateCommand("", args, out, err); });
 }
 
 TEST(RateCommandTest, PrintsAJsonLinePerLevelAndATable) {
     Result r = Rate({"--levels", kInstantWin, "--seeds", "3", "--runs", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::istringstream lines(r.out);
-    std::vector<nlohmann::ordered_json> json;
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') json.push_back(nlohmann::ordered_json::parse(line));
+    const std::vector<nlohmann::ordered_json> json = support::JsonLines(r.out);
     ASSERT_EQ(json.size(), 4u) << r.out;  // three runs, then the level
     for (int i = 0; i < 3; ++i) {
         const nlohmann::ordered_json& run = json[static_cast<size_t>(i)];

@@ -40,6 +40,9 @@ struct Throws {
     int level;
     int count;
 };
+void PrintTo(const Throws& t, std::ostream* os) {
+    *os << t.count << " throws on level " << t.level;
+}
 
 class ShotPredictorTest : public ::testing::TestWithParam<Throws> {};
 

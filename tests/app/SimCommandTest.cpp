@@ -2,73 +2,26 @@
 // seed replays byte for byte at any display rate, and the exit status of bad command
 // lines, both through App::Run and through the built binary.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "support/AppCommand.h"
 
 namespace riverpop {
 namespace {
 
 const std::string kBoards = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/board/";
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome RunApp(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = App::Run("riverpop", args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The built binary, with its output and error stream caught in files.
-Outcome RunBinary(const std::vector<std::string>& args) {
-    char dir[] = "/tmp/riverpop-simcmd-XXXXXX";
-    if (!::mkdtemp(dir)) return {-1, "", "mkdtemp failed"};
-    std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
-    std::string cmd = std::string("'") + RIVERPOP_BINARY + "'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >'" + outPath + "' 2>'" + errPath + "'";
-    int raw = std::system(cmd.c_str());
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(outPath), slurp(errPath)};
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    ::rmdir(dir);
-    return o;
-}
-
 using Json = nlohmann::ordered_json;
+using Outcome = support::CommandOutcome;
+using support::Joined;
+using support::Lines;
+using support::RunApp;
+using support::RunBinary;
 
-Json Parse(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << text.substr(0, 200);
-    return j;
-}
+Json Parse(const std::string& text) { return support::ParseJson(text); }
 
 std::vector<std::string> Sim(std::vector<std::string> extra, const char* folder = "hole") {
     std::vector<std::string> args{"sim", "--level", "1", "--levels", kBoards + folder};
@@ -223,12 +176,6 @@ const std::vector<std::vector<std::string>> kBadCommandLines = {
     Sim({"--fps", "0"}),      Sim({"--bogus"}),
     Sim({}, "missing"),
 };
-
-std::string Joined(const std::vector<std::string>& args) {
-    std::string s;
-    for (const auto& a : args) s += (s.empty() ? "" : " ") + a;
-    return s;
-}
 
 TEST(SimCommand, BadCommandLinesGetOneLineAndStatus2) {
     for (const auto& args : kBadCommandLines) {

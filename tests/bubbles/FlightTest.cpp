@@ -453,7 +453,10 @@ TEST_P(ThrowAngles, LandNextToWhatTheyTouchedNeverInsideTheBoard) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ThrowAngles, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ThrowAngles, ::testing::Values(1u, 2u, 3u),
+                         [](const ::testing::TestParamInfo<uint64_t>& p) {
+                             return "Seed" + std::to_string(p.param);
+                         });
 
 }  // namespace
 }  // namespace riverpop

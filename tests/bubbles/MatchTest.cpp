@@ -12,15 +12,12 @@
 #include "engine/Rigidbody2D.h"
 #include "engine/UiElement.h"
 #include "level/GameContext.h"
-#include "scenarios/BoardHarness.h"
+#include "support/BoardHarness.h"
 
 namespace riverpop {
 namespace {
 
-using harness::BoardHarness;
-using harness::LevelText;
-using harness::RedRun;
-using harness::RedRunOf;
+using namespace support;
 
 constexpr int kVertical = 0, kRounded = 1, kAnimals = 2;
 

@@ -18,6 +18,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/SdlAudioOut.h"
+#include "support/CaseNames.h"
 
 using namespace eng;
 
@@ -117,6 +118,9 @@ struct BurstCase {
     int voices;
     int framesBetweenStarts;
 };
+void PrintTo(const BurstCase& c, std::ostream* os) {
+    *os << c.voices << " pops, " << c.framesBetweenStarts << " frames apart";
+}
 
 class AudioMixerBurst : public ::testing::TestWithParam<BurstCase> {};
 
@@ -155,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, AudioMixerBurst,
                          ::testing::Values(BurstCase{"fortyAtOnce", 40, 0},
                                            BurstCase{"fortyStaggered", 40, 64},
                                            BurstCase{"overTheVoiceCap", 70, 16}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         riverpop::support::NameFrom(&BurstCase::name));
 
 TEST(AudioMixer, FortyIdenticalPopsAreTheSumScaledBySmoothGain) {
     AudioMixer m;

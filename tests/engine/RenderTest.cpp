@@ -25,6 +25,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextRenderer.h"
 #include "engine/UiElement.h"
+#include "support/CaseNames.h"
 
 // Counts this program's C++ allocations while a test asks for it, so that a steady frame
 // can be shown to allocate nothing.
@@ -164,6 +165,10 @@ struct BoxCase {
     int w, h;
     bool barsLeftRight, barsTopBottom;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << (c.barsLeftRight ? ", bars left and right" : "")
+        << (c.barsTopBottom ? ", bars top and bottom" : "");
+}
 
 class LetterboxRenderTest : public RenderTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -187,7 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, LetterboxRenderTest,
                          ::testing::Values(BoxCase{1000, 1000, true, false},
                                            BoxCase{1000, 3000, false, true},
                                            BoxCase{1080, 1920, false, false},
-                                           BoxCase{1920, 1080, true, false}));
+                                           BoxCase{1920, 1080, true, false}),
+                         [](const ::testing::TestParamInfo<BoxCase>& p) {
+                             return std::to_string(p.param.w) + "x" + std::to_string(p.param.h);
+                         });
 
 TEST(LetterboxTest, MapsBothWaysAndClampsPointsInTheBars) {
     Letterbox b = Letterbox::fit({1080, 1920}, {1000, 1000});
@@ -214,6 +222,7 @@ struct SortCase {
     int redLayer, redOrder, blueLayer, blueOrder;
     bool redOnTop;
 };
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.what; }
 
 class SortingTest : public RenderTest, public ::testing::WithParamInterface<SortCase> {};
 
@@ -238,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SortingTest,
                                            SortCase{"layer beats order", 3, 0, 1, 100, true},
                                            SortCase{"negative order", 1, -1, 1, -2, true},
                                            SortCase{"tie: created later on top", 2, 0, 2, 0,
-                                                    false}));
+                                                    false}),
+                         riverpop::support::NameFrom(&SortCase::what));
 
 TEST_F(RenderTest, InactiveObjectsAndDisabledRenderersAreNotDrawn) {
     GameObject* parent = scene.createObject("parent");
@@ -283,6 +293,7 @@ struct PoseCase {
     bool flipX, flipY;
     uint32_t left, right, top, bottom;  // colour just inside each edge, or kSeam
 };
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.what; }
 // On the seam between the halves: not checked.
 constexpr uint32_t kSeam = 0xffffffffu;
 
@@ -334,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"stretched", 0, {2, 1, 1}, false, false, R, B, S, S},
         PoseCase{"far larger than the view", 0, {40, 40, 1}, false, false, R, B, S, S},
         PoseCase{"far larger, flipped", 0, {40, 40, 1}, true, false, B, R, S, S}),
-    [](const ::testing::TestParamInfo<PoseCase>& p) { return std::to_string(p.index); });
+    riverpop::support::NameFrom(&PoseCase::what));
 
 TEST_F(RenderTest, ColourTintsAndAlphaBlendsOverTheBackground) {
     SpriteRenderer* green = sprite("white_square", {-1, 0, 0});

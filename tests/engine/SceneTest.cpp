@@ -105,6 +105,69 @@ TEST(Scene, HandlesReadEmptyAfterDeferredDestroyAndSlotReuse) {
     EXPECT_TRUE(ref == empty);  // a destroyed reference equals an empty one
 }
 
+// A component removed from a live object: references to it read empty at once and stay
+// so, while the object and its other components read as before; a component of the same
+// type added later is not what the old reference reads.
+TEST(Scene, RefToARemovedComponentReadsEmpty) {
+    Scene s;
+    GameObject* a = s.createObject("a");
+    auto* gone = a->addComponent<Recorder>("gone");
+    auto* kept = a->addComponent<Recorder>("kept");
+    Ref<Recorder> goneRef = gone, keptRef = kept;
+    ObjRef objectRef = a;
+    s.frame(0.016f);
+    a->removeComponent(gone);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "at once" : "a frame later");
+        EXPECT_FALSE(goneRef);
+        EXPECT_EQ(goneRef.get(), nullptr);
+        EXPECT_TRUE(goneRef == nullptr);
+        EXPECT_TRUE(goneRef.id().empty());
+        EXPECT_EQ(keptRef.get(), kept);
+        EXPECT_EQ(objectRef.get(), a);
+        EXPECT_EQ(a->getComponent<Recorder>(), kept);
+        s.frame(0.016f);
+    }
+    auto* again = a->addComponent<Recorder>("again");
+    EXPECT_EQ(goneRef.get(), nullptr);
+    EXPECT_EQ(Ref<Recorder>(again).get(), again);
+}
+
+namespace eng {
+struct SceneTestHook {
+    static void setGeneration(Scene& s, uint32_t index, uint32_t generation) {
+        s.slots_.at(index).generation = generation;
+    }
+};
+}  // namespace eng
+
+// A slot whose generation wraps skips 0, the empty handle's generation: the next object in
+// it has a handle that is not empty, the empty handle still reads nothing, and the handle
+// of the object before the wrap does not read the new one.
+TEST(Scene, SlotGenerationSkipsZeroWhenItWraps) {
+    Scene s;
+    GameObject* first = s.createObject("first");
+    ASSERT_EQ(first->id().index, 0u);
+    s.destroy(first);
+    SceneTestHook::setGeneration(s, 0, UINT32_MAX);
+    GameObject* last = s.createObject("last");
+    ASSERT_EQ(last->id(), (ObjectId{0, UINT32_MAX}));
+    ObjRef lastRef = last;
+    s.destroy(last);
+    EXPECT_FALSE(lastRef);
+
+    GameObject* next = s.createObject("next");
+    ASSERT_EQ(next->id().index, 0u) << "the freed slot is reused";
+    EXPECT_NE(next->id().generation, 0u);
+    EXPECT_FALSE(next->id().empty());
+    EXPECT_EQ(s.get(ObjectId{}), nullptr);
+    EXPECT_FALSE(ObjRef());
+    EXPECT_FALSE(lastRef);
+    ObjRef nextRef = next;
+    EXPECT_EQ(nextRef.get(), next);
+    EXPECT_FALSE(nextRef == ObjRef()) << "a live object's handle is not the empty one";
+}
+
 TEST(Scene, DelayedDestroyHappensAfterItsTime) {
     Scene s;
     auto* a = s.createObject("a");

@@ -7,6 +7,7 @@
 
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
+#include "support/CaseNames.h"
 
 namespace eng {
 namespace {
@@ -29,6 +30,9 @@ struct SampleCase {
     float u, v;
     Color expected;
 };
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.what << " (u " << c.u << ", v " << c.v << ")";
+}
 
 // quadrants.svg: red top left, green top right, blue bottom left, half-transparent
 // yellow bottom right. v counts upwards, so v = 0.75 is the top half.
@@ -58,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"red-green seam", 0.5f, 0.75f, {0.5f, 0.5f, 0, 1}},
                       // Outside the picture the edge texels answer.
                       SampleCase{"left of the picture", -3.0f, 0.75f, {1, 0, 0, 1}},
-                      SampleCase{"below the picture", 0.25f, -1.0f, {0, 0, 1, 1}}));
+                      SampleCase{"below the picture", 0.25f, -1.0f, {0, 0, 1, 1}}),
+    riverpop::support::NameFrom(&SampleCase::what));
 
 TEST(SpriteTest, SizeComesFromWidthAndHeightElseTheViewBox) {
     Sprite square("red_square", fixture("red_square"));

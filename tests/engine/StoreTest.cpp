@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,25 +22,25 @@
 #include <string>
 #include <vector>
 
-#include "KillAtWrite.h"
-#include "TempDir.h"
 #include "engine/Store.h"
+#include "support/ChildProcess.h"
+#include "support/KillAtWrite.h"
+#include "support/TempDir.h"
+#include "support/Text.h"
 
 namespace eng {
 namespace {
 
+using riverpop::support::ChildProcess;
+using riverpop::support::KillAtWrite;
+using riverpop::support::Lines;
+using riverpop::support::ReadFile;
+
 // A fresh directory under /tmp, removed with everything in it.
-struct TempDir : testutil::TempDir {
-    TempDir() : testutil::TempDir("riverpop-store") {}
+struct TempDir : riverpop::support::TempDir {
+    TempDir() : riverpop::support::TempDir("riverpop-store") {}
     std::string store() const { return file(Store::kFileName); }
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -74,13 +73,6 @@ std::vector<std::string> damagedCopies(const std::string& dir) {
     return out;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 std::string timestampAt(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -103,6 +95,19 @@ void rawSql(const std::string& path, const char* sql) {
 // Values, on every kind of store: in memory, on file, and on file after a reopen.
 
 enum class Backend { Memory, File, Reopened };
+
+const char* BackendName(Backend b) {
+    switch (b) {
+        case Backend::Memory:
+            return "Memory";
+        case Backend::File:
+            return "File";
+        case Backend::Reopened:
+            return "Reopened";
+    }
+    return "?";
+}
+void PrintTo(Backend b, std::ostream* os) { *os << BackendName(b); }
 
 class StoreValues : public ::testing::TestWithParam<Backend> {
   protected:
@@ -253,15 +258,7 @@ TEST_P(StoreValues, EntriesComeSortedByKey) {
 INSTANTIATE_TEST_SUITE_P(, StoreValues,
                          ::testing::Values(Backend::Memory, Backend::File, Backend::Reopened),
                          [](const ::testing::TestParamInfo<Backend>& param) {
-                             switch (param.param) {
-                                 case Backend::Memory:
-                                     return "Memory";
-                                 case Backend::File:
-                                     return "File";
-                                 case Backend::Reopened:
-                                     return "Reopened";
-                             }
-                             return "";
+                             return std::string(BackendName(param.param));
                          });
 
 TEST(StoreFile, CreatesTheDirectoryAndItsParents) {
@@ -296,7 +293,7 @@ TEST(StoreFile, ASecondStoreOnTheSameFileStaysInMemory) {
 
     auto second = Store::open(dir.path(), secondLog);
     EXPECT_FALSE(second->writable());
-    ASSERT_EQ(lines(secondLog.str()).size(), 1u) << secondLog.str();
+    ASSERT_EQ(Lines(secondLog.str()).size(), 1u) << secondLog.str();
     EXPECT_NE(secondLog.str().find(dir.store()), std::string::npos);
     second->setInt("Gems", 99);
     EXPECT_EQ(second->getInt("Gems"), 99);
@@ -324,7 +321,7 @@ TEST(StoreFile, RowsNoStoreWroteAreIgnoredAndTheRestIsKept) {
            "INSERT INTO store VALUES('wide', 0, 1099511627776, NULL, NULL);"
            "INSERT INTO store VALUES('noValue', 2, NULL, NULL, NULL);");
     auto store = Store::open(dir.path(), log);
-    ASSERT_EQ(lines(log.str()).size(), 1u) << log.str();
+    ASSERT_EQ(Lines(log.str()).size(), 1u) << log.str();
     EXPECT_NE(log.str().find("ignored 3"), std::string::npos) << log.str();
     EXPECT_TRUE(store->writable());
     EXPECT_EQ(store->entries().size(), 2u);
@@ -387,18 +384,6 @@ bool holdsStep(const Store& store, int round, int i) {
     }
 }
 
-bool readInt(int fd, int32_t& value) {
-    size_t got = 0;
-    char* out = reinterpret_cast<char*>(&value);
-    while (got < sizeof value) {
-        ssize_t n = ::read(fd, out + got, sizeof value - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 TEST(StoreDurability, EveryReturnedSetterSurvivesSigkill) {
     TempDir dir;
     constexpr int kRounds = 3;
@@ -407,33 +392,25 @@ TEST(StoreDurability, EveryReturnedSetterSurvivesSigkill) {
 
     // Each round starts from the file the previous kill left behind.
     for (int round = 0; round < kRounds; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
+        ChildProcess writer([&](ChildProcess::Reporter& report) {
             std::ostringstream log;
             auto store = Store::open(dir.path(), log);
-            if (!store->writable() || !log.str().empty()) ::_exit(3);
+            if (!store->writable() || !log.str().empty()) return 3;
             for (int32_t i = 0; i < 10000000; ++i) {
                 writeStep(*store, round, i);
-                if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(4);
+                if (!report.send(i)) return 4;
             }
-            ::_exit(5);
-        }
-        ::close(fds[1]);
+            return 5;
+        });
+        ASSERT_TRUE(writer.started());
         int32_t step = -1, next = -1;
         int reports = 0;
-        while (reports < kStepsBeforeKill && readInt(fds[0], next)) step = next, ++reports;
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        while (reports < kStepsBeforeKill && writer.read(next)) step = next, ++reports;
+        writer.kill();
+        const ChildProcess::Ending end = writer.wait();
         // Steps reported after our count and before the kill landed count too.
-        while (readInt(fds[0], next)) step = next, ++reports;
-        ::close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped by itself, status " << status;
+        while (writer.read(next)) step = next, ++reports;
+        ASSERT_TRUE(end.killedBy(SIGKILL)) << "the writer stopped by itself: " << end.text();
         ASSERT_GE(reports, kStepsBeforeKill);
         ASSERT_EQ(step, reports - 1);
         lastStep[static_cast<size_t>(round)] = step;
@@ -476,7 +453,7 @@ TEST(StoreTransaction, KilledAtAnyWriteItIsWholeOrAbsent) {
             auto store = Store::open(dir.path(), log);
             for (const char* key : keys) store->setInt(key, 0);
         }
-        const testutil::KillAtWrite::End end = testutil::KillAtWrite::run(k, [&](auto& killer) {
+        const KillAtWrite::End end = KillAtWrite::run(k, [&](auto& killer) {
             std::ostringstream log;
             auto store = Store::open(dir.path(), log);
             killer.arm(*store);
@@ -495,19 +472,19 @@ TEST(StoreTransaction, KilledAtAnyWriteItIsWholeOrAbsent) {
             store->setInt("after", 1);
             return !store->inTransaction() && log.str().empty();
         });
-        ASSERT_NE(end, testutil::KillAtWrite::End::Failed);
+        ASSERT_NE(end, KillAtWrite::End::Failed);
 
         std::ostringstream log;
         auto store = Store::open(dir.path(), log);
         EXPECT_EQ(log.str(), "");
         const bool whole = store->getInt("after", 0) == 1;
-        EXPECT_EQ(whole, k > 5 || end == testutil::KillAtWrite::End::Finished);
+        EXPECT_EQ(whole, k > 5 || end == KillAtWrite::End::Finished);
         EXPECT_EQ(store->getInt("a"), whole ? 1 : 0);
         EXPECT_EQ(store->typeOf("b"), whole ? Store::Type::Float : Store::Type::Int);
         EXPECT_EQ(store->typeOf("c"), whole ? Store::Type::String : Store::Type::Int);
         EXPECT_EQ(store->hasKey("d"), !whole);
         EXPECT_EQ(store->getInt("e"), whole ? 1 : 0);
-        if (end == testutil::KillAtWrite::End::Finished) break;
+        if (end == KillAtWrite::End::Finished) break;
         ASSERT_LT(k, 10) << "more writes than the transaction and the setter make";
     }
 }
@@ -519,12 +496,7 @@ TEST(StoreTransaction, SigkillNeverLeavesAHalfTransaction) {
     const std::vector<std::string> keys = {"Gems", "Lifes", "Lauched", "Music", "Sound"};
     int32_t last = -1;
     for (int round = 0; round < 3; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
+        ChildProcess writer([&](ChildProcess::Reporter& report) {
             std::ostringstream log;
             auto store = Store::open(dir.path(), log);
             for (int32_t i = last + 1; i < 10000000; ++i) {
@@ -532,19 +504,17 @@ TEST(StoreTransaction, SigkillNeverLeavesAHalfTransaction) {
                     auto save = store->transaction();
                     for (const std::string& key : keys) store->setInt(key, i);
                 }
-                if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(4);
+                if (!report.send(i)) return 4;
             }
-            ::_exit(5);
-        }
-        ::close(fds[1]);
+            return 5;
+        });
+        ASSERT_TRUE(writer.started());
         int32_t next = -1;
-        for (int reports = 0; reports < 150 && readInt(fds[0], next);) last = next, ++reports;
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        while (readInt(fds[0], next)) last = next;
-        ::close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        for (int reports = 0; reports < 150 && writer.read(next);) last = next, ++reports;
+        writer.kill();
+        const ChildProcess::Ending end = writer.wait();
+        while (writer.read(next)) last = next;
+        ASSERT_TRUE(end.killedBy(SIGKILL)) << end.text();
 
         std::ostringstream log;
         auto store = Store::open(dir.path(), log);
@@ -568,7 +538,7 @@ std::string realStoreBytes() {
         for (int i = 0; i < 300; ++i)
             store->setString("Level." + std::to_string(i), std::string(100, 'a' + i % 26));
     }
-    return readFile(dir.store());
+    return ReadFile(dir.store());
 }
 
 // The bytes of a real store file with one page of its key index overwritten: reading
@@ -595,7 +565,7 @@ std::string brokenIndexBytes() {
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    std::string bytes = readFile(dir.store());
+    std::string bytes = ReadFile(dir.store());
     if (rootPage < 2 || pageSize <= 0) return {};
     const size_t start = static_cast<size_t>(rootPage - 1) * static_cast<size_t>(pageSize);
     bytes.replace(start, static_cast<size_t>(pageSize), static_cast<size_t>(pageSize), '\x55');
@@ -605,7 +575,7 @@ std::string brokenIndexBytes() {
 std::string foreignDatabaseBytes(const char* sql) {
     TempDir dir;
     rawSql(dir.store(), sql);
-    return readFile(dir.store());
+    return ReadFile(dir.store());
 }
 
 struct DamageCase {
@@ -661,8 +631,8 @@ TEST_P(StoreDamaged, IsMovedAsideReportedOnceAndReplacedByAnEmptyStore) {
     auto store = Store::open(dir.path(), log);
     std::vector<std::string> copies = damagedCopies(dir.path());
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(readFile(dir.file(copies[0])), damaged);
-    std::vector<std::string> reported = lines(log.str());
+    EXPECT_EQ(ReadFile(dir.file(copies[0])), damaged);
+    std::vector<std::string> reported = Lines(log.str());
     ASSERT_EQ(reported.size(), 1u) << log.str();
     EXPECT_NE(reported[0].find(dir.file(copies[0])), std::string::npos) << reported[0];
 
@@ -699,16 +669,16 @@ TEST(StoreDamagedFile, NeverReplacesAnEarlierCopy) {
         writeFile(dir.store(), bytes);
         EXPECT_TRUE(Store::open(dir.path(), log)->entries().empty());
     }
-    EXPECT_EQ(lines(log.str()).size(), 2u) << log.str();
+    EXPECT_EQ(Lines(log.str()).size(), 2u) << log.str();
 
     std::vector<std::string> copies = damagedCopies(dir.path());
     ASSERT_EQ(copies.size(), earlier.size() + 2);
     std::vector<std::string> contents;
     for (const std::string& name : copies) {
         if (earlier.count(name))
-            EXPECT_EQ(readFile(dir.file(name)), earlier[name]);
+            EXPECT_EQ(ReadFile(dir.file(name)), earlier[name]);
         else
-            contents.push_back(readFile(dir.file(name)));
+            contents.push_back(ReadFile(dir.file(name)));
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first damaged file", "second damaged file"}));
@@ -728,7 +698,7 @@ TEST(StoreDamagedFile, ItsWriteAheadLogGoesAsideWithIt) {
         // Changed in place, so the log holds a data page and not the header page.
         auto store = Store::open(source.path(), ignored);
         store->setInt("Score3", 99);
-        log = readFile(source.store() + "-wal");
+        log = ReadFile(source.store() + "-wal");
         EXPECT_EQ(ignored.str(), "");
     }
     ASSERT_FALSE(log.empty());
@@ -739,14 +709,14 @@ TEST(StoreDamagedFile, ItsWriteAheadLogGoesAsideWithIt) {
     writeFile(dir.store() + "-wal", log);
     std::ostringstream out;
     auto store = Store::open(dir.path(), out);
-    EXPECT_EQ(lines(out.str()).size(), 1u) << out.str();
+    EXPECT_EQ(Lines(out.str()).size(), 1u) << out.str();
     EXPECT_TRUE(store->entries().empty());
 
     std::vector<std::string> copies = damagedCopies(dir.path());
     ASSERT_EQ(copies.size(), 2u);
-    EXPECT_EQ(readFile(dir.file(copies[0])), damaged);
+    EXPECT_EQ(ReadFile(dir.file(copies[0])), damaged);
     EXPECT_EQ(copies[1], copies[0] + "-wal");
-    EXPECT_EQ(readFile(dir.file(copies[1])), log);
+    EXPECT_EQ(ReadFile(dir.file(copies[1])), log);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -775,7 +745,7 @@ TEST(StoreUnwritable, DirectoryThatCannotBeCreatedIsReportedOnce) {
     expectWorksInMemory(*store);
     for (int i = 0; i < 50; ++i) store->setInt("Score" + std::to_string(i), i);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(store->getInt("Score" + std::to_string(i)), i);
-    std::vector<std::string> reported = lines(log.str());
+    std::vector<std::string> reported = Lines(log.str());
     ASSERT_EQ(reported.size(), 1u) << log.str();
     EXPECT_NE(reported[0].find("/dev/null/riverpop"), std::string::npos);
 }
@@ -800,12 +770,12 @@ TEST(StoreUnwritable, ReadOnlyDirectoryOrFileKeepsItsValuesAndReportsOnce) {
             EXPECT_EQ(store->getString("DateOfExit"), "then");
             expectWorksInMemory(*store);
         }
-        EXPECT_EQ(lines(log.str()).size(), 1u) << log.str();
+        EXPECT_EQ(Lines(log.str()).size(), 1u) << log.str();
         ::chmod(locked.c_str(), lockDirectory ? 0700 : 0600);
         auto store = Store::open(tmp.path(), log);
         EXPECT_EQ(store->getInt("Gems"), 40);
         EXPECT_EQ(store->getString("DateOfExit"), "then");
-        EXPECT_EQ(lines(log.str()).size(), 1u) << log.str();
+        EXPECT_EQ(Lines(log.str()).size(), 1u) << log.str();
     }
 }
 
@@ -816,12 +786,7 @@ TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
     TempDir dir;
     constexpr int kBig = 40;
     const auto bigValue = [](int i) { return std::string(16000, static_cast<char>('a' + i % 26)); };
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
+    ChildProcess child([&](ChildProcess::Reporter& report) {
         int32_t firstFailed = -1;
         int code = 0;
         {
@@ -829,32 +794,29 @@ TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
             auto store = Store::open(dir.path(), log);
             for (int i = 0; i < 10; ++i) store->setInt("before" + std::to_string(i), i);
             struct stat db, wal;
-            if (::stat(dir.store().c_str(), &db) != 0) ::_exit(3);
+            if (::stat(dir.store().c_str(), &db) != 0) return 3;
             if (::stat((dir.store() + "-wal").c_str(), &wal) != 0) wal.st_size = 0;
             const rlim_t limit = static_cast<rlim_t>(std::max(db.st_size, wal.st_size) + 100000);
             const rlimit lim{limit, limit};
-            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 4;
             for (int32_t i = 0; i < kBig; ++i) {
                 store->setString("big" + std::to_string(i), bigValue(i));
                 if (!store->writable() && firstFailed < 0) firstFailed = i;
             }
-            if (lines(log.str()).size() != 1) code = 5;
+            if (Lines(log.str()).size() != 1) code = 5;
             for (int i = 0; i < kBig; ++i)
                 if (store->getString("big" + std::to_string(i)) != bigValue(i)) code = 6;
             for (int i = 0; i < 10; ++i)
                 if (store->getInt("before" + std::to_string(i)) != i) code = 7;
         }
-        if (::write(fds[1], &firstFailed, sizeof firstFailed) != sizeof firstFailed) code = 8;
-        ::_exit(code);
-    }
-    ::close(fds[1]);
+        if (!report.send(firstFailed)) code = 8;
+        return code;
+    });
+    ASSERT_TRUE(child.started());
     int32_t firstFailed = -1;
-    const bool reported = readInt(fds[0], firstFailed);
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "check that failed in the child";
+    const bool reported = child.read(firstFailed);
+    const ChildProcess::Ending end = child.wait();
+    ASSERT_TRUE(end.exitedWith(0)) << "check that failed in the child: " << end.text();
     ASSERT_TRUE(reported);
     ASSERT_GT(firstFailed, 0);
     ASSERT_LT(firstFailed, kBig);
@@ -875,14 +837,12 @@ TEST(StoreUnwritable, FullDiskIsReportedOnceAndKeepsWhatWasCommitted) {
 // A write that fails inside a transaction takes the whole transaction with it.
 TEST(StoreUnwritable, FullDiskInsideATransactionLeavesNoneOfIt) {
     TempDir dir;
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ChildProcess child([&](ChildProcess::Reporter&) {
         std::ostringstream log;
         auto store = Store::open(dir.path(), log);
         store->setInt("before", 1);
         const rlimit lim{200000, 200000};
-        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 4;
         {
             auto save = store->transaction();
             store->setInt("before", 2);
@@ -890,14 +850,13 @@ TEST(StoreUnwritable, FullDiskInsideATransactionLeavesNoneOfIt) {
             for (int i = 0; i < 40 && store->writable(); ++i)
                 store->setString("big" + std::to_string(i), std::string(16000, 'b'));
         }
-        const bool ok = !store->writable() && lines(log.str()).size() == 1 &&
+        const bool ok = !store->writable() && Lines(log.str()).size() == 1 &&
                         store->getInt("before") == 2 && store->getInt("small") == 1;
-        ::_exit(ok ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "check that failed in the child";
+        return ok ? 0 : 5;
+    });
+    ASSERT_TRUE(child.started());
+    const ChildProcess::Ending end = child.wait();
+    ASSERT_TRUE(end.exitedWith(0)) << "check that failed in the child: " << end.text();
 
     std::ostringstream log;
     auto store = Store::open(dir.path(), log);

@@ -10,15 +10,12 @@
 #include "engine/UiElement.h"
 #include "extras/Bug.h"
 #include "level/GameContext.h"
-#include "scenarios/BoardHarness.h"
+#include "support/BoardHarness.h"
 
 namespace riverpop {
 namespace {
 
-using harness::BoardHarness;
-using harness::LevelText;
-using harness::RedRun;
-using harness::RedRunOf;
+using namespace support;
 
 constexpr int kRounded = 1, kAnimals = 2;
 

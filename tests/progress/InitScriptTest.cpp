@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "KillAtWrite.h"
-#include "TempDir.h"
 #include "engine/AudioSource.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -25,6 +23,8 @@
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 #include "progress/InitScript.h"
+#include "support/KillAtWrite.h"
+#include "support/TempDir.h"
 
 namespace riverpop {
 namespace {
@@ -51,8 +51,8 @@ class ScopedTz {
     std::optional<std::string> old_;
 };
 
-struct TempDir : testutil::TempDir {
-    TempDir() : testutil::TempDir("riverpop-profile") {}
+struct TempDir : support::TempDir {
+    TempDir() : support::TempDir("riverpop-profile") {}
 };
 
 // A headless scene with its own in-memory store; the profile component is made on demand
@@ -639,14 +639,14 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
             SCOPED_TRACE(std::string(c.name) + ", killed at write " + std::to_string(k));
             TempDir dir;
             c.prepare(*eng::Store::open(dir.path(), log));
-            const auto end = testutil::KillAtWrite::run(k, [&](testutil::KillAtWrite& killer) {
+            const auto end = support::KillAtWrite::run(k, [&](support::KillAtWrite& killer) {
                 auto store = eng::Store::open(dir.path(), log);
                 killer.arm(*store);
                 eng::Scene scene(eng::SceneServices{store.get()});
                 c.act(*scene.createObject("Profile")->addComponent<InitScript>());
                 return true;
             });
-            ASSERT_NE(end, testutil::KillAtWrite::End::Failed);
+            ASSERT_NE(end, support::KillAtWrite::End::Failed);
             auto store = eng::Store::open(dir.path(), log);
             const Saved saved = c.saved(*store);
             EXPECT_NE(saved, Saved::Half);
@@ -660,7 +660,7 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
                 EXPECT_EQ(store->getInt("Music"), 1);
                 EXPECT_EQ(store->getInt("Lifes"), 5);
             }
-            if (end == testutil::KillAtWrite::End::Finished) break;
+            if (end == support::KillAtWrite::End::Finished) break;
             ASSERT_LT(k, 30);
         }
         EXPECT_TRUE(sawAbsent) << c.name;

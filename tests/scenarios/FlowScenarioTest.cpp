@@ -2,10 +2,7 @@
 // lost when the moves run out, continued with bought moves, and the profile they leave.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "KillAtWrite.h"
-#include "TempDir.h"
 #include "app/SimRunner.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -25,9 +20,14 @@
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 #include "progress/InitScript.h"
+#include "support/ChildProcess.h"
+#include "support/KillAtWrite.h"
+#include "support/TempDir.h"
 
 namespace riverpop {
 namespace {
+
+using support::ChildProcess;
 
 // The levels of tests/fixtures/levels/flows:
 //   1  Vertical: a blue pair and a green five on the top row, four empty top cells; 5 moves.
@@ -39,8 +39,8 @@ namespace {
 //   5  Rounded: the blue pair of level 3 and no chicken at all.
 std::string FlowLevels() { return std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"; }
 
-struct TempDir : testutil::TempDir {
-    TempDir() : testutil::TempDir("riverpop-flows") {}
+struct TempDir : support::TempDir {
+    TempDir() : support::TempDir("riverpop-flows") {}
 };
 
 // Writes keys into the profile of a data directory before a run.
@@ -386,12 +386,7 @@ TEST(FlowScenario, ProfileSurvivesTheProcessBeingKilledDuringAWin) {
             s.setInt("Lifes", 2);
             s.setInt("Music", 0);
         });
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
+        ChildProcess child([&](ChildProcess::Reporter& reporter) {
             SimRunner sim(Options(1, dir.path()));
             std::string error;
             char report = 'S';  // did not start
@@ -407,21 +402,15 @@ TEST(FlowScenario, ProfileSurvivesTheProcessBeingKilledDuringAWin) {
                     report = Shown(sim, "MenuComplete") ? 'E' : 'W';  // 'W': inside the flow
                 }
             }
-            if (::write(fds[1], &report, 1) != 1) ::_exit(4);
+            if (!reporter.send(report)) return 4;
             ::raise(SIGKILL);
-            ::_exit(5);
-        }
-        ::close(fds[1]);
+            return 5;
+        });
+        ASSERT_TRUE(child.started());
         char report = 0;
-        ssize_t n;
-        do {
-            n = ::read(fds[0], &report, 1);
-        } while (n < 0 && errno == EINTR);
-        ::close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << k.name << ", status " << status;
+        child.read(report);
+        const ChildProcess::Ending end = child.wait();
+        ASSERT_TRUE(end.killedBy(SIGKILL)) << k.name << ": " << end.text();
         ASSERT_EQ(report, 'W') << k.name << " (S: no start, N: no win, E: the flow had ended)";
 
         std::string log;
@@ -456,7 +445,7 @@ TEST(FlowScenario, AWinsResultIsWholeOrAbsentWhereverAKillFalls) {
             s.setInt("Gems", 7);
             s.setInt("Lifes", 2);
         });
-        const auto end = testutil::KillAtWrite::run(k, [&](testutil::KillAtWrite& killer) {
+        const auto end = support::KillAtWrite::run(k, [&](support::KillAtWrite& killer) {
             SimRunner sim(Options(1, dir.path()));
             std::string error;
             if (!sim.start(&error) || !sim.runUntil([&] { return sim.gateOpen(); }, 900))
@@ -466,7 +455,7 @@ TEST(FlowScenario, AWinsResultIsWholeOrAbsentWhereverAKillFalls) {
             Watch w;
             return PlayToTheEnd(sim, w) && w.sawWin;
         });
-        ASSERT_NE(end, testutil::KillAtWrite::End::Failed);
+        ASSERT_NE(end, support::KillAtWrite::End::Failed);
         std::string log;
         auto store = Reopen(dir.path(), &log);
         EXPECT_EQ(log, "");
@@ -478,7 +467,7 @@ TEST(FlowScenario, AWinsResultIsWholeOrAbsentWhereverAKillFalls) {
             << "stars " << stars << ", score " << score << ", lives " << lifes;
         sawAbsent |= absent;
         sawWhole |= whole;
-        if (end == testutil::KillAtWrite::End::Finished) break;
+        if (end == support::KillAtWrite::End::Finished) break;
         ASSERT_LT(k, 30);
     }
     EXPECT_TRUE(sawAbsent);

@@ -22,6 +22,7 @@
 #include "level/GameTypes.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
+#include "support/Text.h"
 
 namespace riverpop {
 namespace {
@@ -65,13 +66,6 @@ std::string Describe(const SimRunner& sim) {
     return o.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 TEST(Golden, FixedLevelSeedAndShotsEndAsRecorded) {
     SimOptions o;
     o.level = kLevel;
@@ -104,7 +98,7 @@ TEST(Golden, FixedLevelSeedAndShotsEndAsRecorded) {
     stored << in.rdbuf();
     if (stored.str() == actual) return;
 
-    auto want = Lines(stored.str()), got = Lines(actual);
+    auto want = support::Lines(stored.str()), got = support::Lines(actual);
     size_t i = 0;
     while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
     ADD_FAILURE()

@@ -21,6 +21,7 @@ struct Soak {
     int level;
     uint64_t seed;
 };
+void PrintTo(const Soak& s, std::ostream* os) { *os << "level " << s.level << ", seed " << s.seed; }
 
 class SoakTest : public ::testing::TestWithParam<Soak> {};
 

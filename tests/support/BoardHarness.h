@@ -1,11 +1,7 @@
 #pragma once
 // A level played through the same path as `riverpop sim`, from a level text written for one
 // test, with helpers to place bubbles in cells, hand a "landed shot" to the controller and
-// step game frames. Shared by the matching, scoring and scenario tests.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
+// step game frames. Shared by the matching and scoring tests.
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -24,8 +20,9 @@
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
+#include "support/TempDir.h"
 
-namespace riverpop::harness {
+namespace riverpop::support {
 
 // A level file: the mode digit, the map rows (11 digits each, blank-separated), and fixed
 // keywords. Stars default far out of reach so they never interfere.
@@ -75,18 +72,17 @@ inline RedRun RedRunOf(int n) {
 class BoardHarness {
   public:
     // Writes the level as file 1 of a fresh folder and plays it until the board is idle.
-    explicit BoardHarness(const std::string& levelText, uint64_t seed = 1) {
-        char templ[] = "/tmp/riverpop-board-XXXXXX";
-        if (!mkdtemp(templ)) {
+    explicit BoardHarness(const std::string& levelText, uint64_t seed = 1)
+        : dir_("riverpop-board") {
+        if (dir_.path().empty()) {
             error = "cannot make a temporary folder";
             return;
         }
-        dir_ = templ;
-        std::ofstream(dir_ + "/1.txt") << levelText;
+        std::ofstream(dir_.file("1.txt")) << levelText;
         SimOptions o;
         o.level = 1;
         o.seed = seed;
-        o.levelsDir = dir_;
+        o.levelsDir = dir_.path();
         o.maxFrames = 100000;
         sim_ = std::make_unique<SimRunner>(o);
         if (!sim_->start(&error)) return;
@@ -95,11 +91,6 @@ class BoardHarness {
             return;
         }
         ok_ = true;
-    }
-    ~BoardHarness() {
-        sim_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     BoardHarness(const BoardHarness&) = delete;
     BoardHarness& operator=(const BoardHarness&) = delete;
@@ -185,9 +176,9 @@ class BoardHarness {
     }
 
   private:
-    std::string dir_;
+    TempDir dir_;  // outlives the run that reads from it
     std::unique_ptr<SimRunner> sim_;
     bool ok_ = false;
 };
 
-}  // namespace riverpop::harness
+}  // namespace riverpop::support

@@ -1,16 +1,16 @@
 #pragma once
 // Runs a piece of play in a child process that is killed (SIGKILL, no clean-up of any
 // kind) right after its store's k-th write to the file, to see what a kill between two
-// writes leaves behind.
+// writes leaves behind. A header only, on ChildProcess: it needs the engine's store,
+// which the support library does not link.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
 #include "engine/Store.h"
+#include "support/ChildProcess.h"
 
-namespace testutil {
+namespace riverpop::support {
 
 class KillAtWrite {
   public:
@@ -20,16 +20,14 @@ class KillAtWrite {
     // Killed: the child died at write k; Finished: it ended with fewer writes; Failed:
     // anything else (a crash, a failed check in the body: it returns false).
     static End run(int k, const std::function<bool(KillAtWrite&)>& body) {
-        pid_t pid = ::fork();
-        if (pid < 0) return End::Failed;
-        if (pid == 0) {
+        ChildProcess child([&](ChildProcess::Reporter&) {
             KillAtWrite killer(k);
-            ::_exit(body(killer) ? 0 : 3);
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid) return End::Failed;
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return End::Killed;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return End::Finished;
+            return body(killer) ? 0 : 3;
+        });
+        if (!child.started()) return End::Failed;
+        const ChildProcess::Ending end = child.wait();
+        if (end.killedBy(SIGKILL)) return End::Killed;
+        if (end.exitedWith(0)) return End::Finished;
         return End::Failed;
     }
 
@@ -45,4 +43,4 @@ class KillAtWrite {
     int writes_ = 0;
 };
 
-}  // namespace testutil
+}  // namespace riverpop::support
