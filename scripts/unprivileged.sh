@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a test binary as an unprivileged user when started as root (which is how CI runs),
+# for the tests that root would pass by ignoring permission bits and so skip.
+# Usage: scripts/unprivileged.sh BINARY [ARGS...]
+# Not root: exits 77, skipped, because the tests already ran as this user.
+set -euo pipefail
+binary="$1"; shift
+if [ "$(id -u)" -ne 0 ]; then
+  echo "not root: $(basename "$binary") already runs as $(id -un)"
+  exit 77
+fi
+if ! command -v setpriv >/dev/null; then
+  echo "riverpop: setpriv (util-linux) is needed to run tests as an unprivileged user" >&2
+  exit 1
+fi
+# nobody and nogroup, present in every Debian base system.
+uid=65534 gid=65534
+scratch="$(mktemp -d /tmp/riverpop-unprivileged-XXXXXX)"
+trap 'rm -rf "$scratch"' EXIT
+# A copy that the user can read and run, wherever the build tree is and whatever its
+# modes; an unreadable binary would also leave the process undumpable, which the leak
+# checker cannot work in.
+install -m 0755 "$binary" "$scratch/"
+chown -R "$uid:$gid" "$scratch"
+cd "$scratch"
+status=0
+HOME="$scratch" TMPDIR="$scratch" \
+  setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$scratch/$(basename "$binary")" "$@" ||
+  status=$?
+exit "$status"
