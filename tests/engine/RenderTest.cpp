@@ -26,6 +26,7 @@
 #include "engine/TextRenderer.h"
 #include "engine/UiElement.h"
 #include "support/CaseNames.h"
+#include "support/TempDir.h"
 
 // Counts this program's C++ allocations while a test asks for it, so that a steady frame
 // can be shown to allocate nothing.
@@ -609,8 +610,8 @@ TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
 
 TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
     sprite("red_square", {0, 0, 0});
-    fs::path out = fs::path(::testing::TempDir()) / "riverpop-render-test.png";
-    fs::remove(out);
+    riverpop::support::TempDir dir("riverpop-render");
+    fs::path out = dir.file("shot.png");
     std::string err;
     ASSERT_TRUE(renderSceneToPng(scene, 270, 480, out.string(), &err)) << err;
     SDL_Surface* img = IMG_Load(out.string().c_str());
@@ -626,7 +627,6 @@ TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
     EXPECT_TRUE(near(pix(135, 240), 0xff0000));
     EXPECT_TRUE(near(pix(5, 5), kBackground));
     SDL_FreeSurface(argb);
-    fs::remove(out);
 }
 
 TEST_F(RenderTest, ScreenshotRefusesBadSizesAndPathsWithAReason) {
