@@ -28,9 +28,8 @@
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
-#include "scenes/GameScene.h"
 #include "scenes/Layout.h"
-#include "scenes/Templates.h"
+#include "support/BareBoard.h"
 
 namespace riverpop {
 namespace {
@@ -183,9 +182,7 @@ class LandingSearch : public ::testing::Test {
   protected:
     void SetUp() override {
         scene = std::make_unique<eng::Scene>();
-        Game(*scene).GamePlay.ResetMetrics(layout::kFitScale);
-        Templates::RegisterAll(*scene);
-        holder = scene->createObject("-Ball", scene->createObject("-Meshes"));
+        holder = support::BareBoard(*scene);
         cells.clear();
     }
 

@@ -20,9 +20,8 @@
 #include "level/Layers.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
-#include "scenes/GameScene.h"
 #include "scenes/Layout.h"
-#include "scenes/Templates.h"
+#include "support/BareBoard.h"
 
 namespace riverpop {
 namespace {
@@ -258,9 +257,7 @@ class Ripple : public ::testing::Test {
   protected:
     void SetUp() override {
         scene = std::make_unique<eng::Scene>();
-        Game(*scene).GamePlay.ResetMetrics(layout::kFitScale);
-        Templates::RegisterAll(*scene);
-        holder = scene->createObject("-Ball", scene->createObject("-Meshes"));
+        holder = support::BareBoard(*scene);
         bubbles.clear();
         start.clear();
         moved.clear();

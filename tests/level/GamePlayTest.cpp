@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,69 +25,27 @@
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
 #include "scenes/GameScene.h"
+#include "support/PopupScene.h"
 
 namespace riverpop {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 // A headless level without a board: the state machine, the level controller (whose frame
 // update runs the goal checks), the profile and the popups the flows show.
-class GamePlayTest : public ::testing::Test {
+class GamePlayTest : public support::PopupScene {
   protected:
     void SetUp() override { Fresh(); }
-    void TearDown() override { scene.reset(); }
 
     // A new scene; prepare(store) runs before any component reads the store or the level.
-    template <class F>
-    void Fresh(F prepare) {
-        scene.reset();
-        scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
-        prepare(scene->store());
-        canvas = scene->createObject("Canvas");
-        canvas->addComponent<eng::Canvas>();
-        pots = scene->createObject("CanvasPots");
-        pots->addComponent<eng::Canvas>();
-        gamePlay = scene->createObject("GamePlay")->addComponent<GamePlay>();
-        scene->createObject("Profile")->addComponent<InitScript>();
+    void Fresh(const std::function<void(eng::Store&)>& prepare = {}) {
+        Build(prepare);
         controller = scene->createObject("Main Camera")->addComponent<mainscript>();
-        GamePopups::Build(*scene, canvas, pots);
         // The controller asks for BlockedGame before its first frame; a board would then
         // bring the level to Playing.
         scene->frame(kFrame);
         gamePlay->gameStatus = GameState::Playing;
     }
-    void Fresh() {
-        Fresh([](eng::Store&) {});
-    }
 
-    bool shown(const char* popup) const {
-        eng::GameObject* p = canvas->findChild(popup);
-        return p && p->activeSelf();
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) scene->frame(kFrame);
-    }
-    void click(const char* popup, const char* button) {
-        eng::GameObject* root = canvas->findChild(popup);
-        ASSERT_NE(root, nullptr) << popup;
-        eng::GameObject* b = Find(root, button);
-        ASSERT_NE(b, nullptr) << button;
-        b->getComponent<eng::UiButton>()->click();
-    }
-    static eng::GameObject* Find(eng::GameObject* root, const char* name) {
-        for (eng::GameObject* c : root->children()) {
-            if (c->name() == name) return c;
-            if (eng::GameObject* f = Find(c, name)) return f;
-        }
-        return nullptr;
-    }
-
-    eng::RecordingAudioOut audio;
-    std::unique_ptr<eng::Scene> scene;
-    eng::GameObject* canvas = nullptr;
-    eng::GameObject* pots = nullptr;
-    GamePlay* gamePlay = nullptr;
     mainscript* controller = nullptr;
 };
 

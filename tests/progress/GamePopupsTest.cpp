@@ -16,52 +16,21 @@
 #include "level/mainscript.h"
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
+#include "support/PopupScene.h"
 
 namespace riverpop {
 namespace {
 
 // A headless game scene with what the popups talk to: the canvases, the state machine
 // and the profile; the popups built as the game scene builds them.
-class GamePopupsTest : public ::testing::Test {
+class GamePopupsTest : public support::PopupScene {
   protected:
-    void SetUp() override {
-        scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
-        canvas = scene->createObject("Canvas");
-        canvas->addComponent<eng::Canvas>();
-        pots = scene->createObject("CanvasPots");
-        pots->addComponent<eng::Canvas>();
-        gamePlay = scene->createObject("GamePlay")->addComponent<GamePlay>();
-        profile = scene->createObject("Profile")->addComponent<InitScript>();
-        GamePopups::Build(*scene, canvas, pots);
-    }
-    void TearDown() override { scene.reset(); }
+    void SetUp() override { Build(); }
 
-    eng::GameObject* popup(const char* name) { return canvas->findChild(name); }
-    // A named object inside a popup (button, text, star).
-    eng::GameObject* inside(const char* popupName, const char* name) {
-        eng::GameObject* p = popup(popupName);
-        return p ? Find(p, name) : nullptr;
-    }
-    static eng::GameObject* Find(eng::GameObject* root, const char* name) {
-        for (eng::GameObject* c : root->children()) {
-            if (c->name() == name) return c;
-            if (eng::GameObject* f = Find(c, name)) return f;
-        }
-        return nullptr;
-    }
-    void click(const char* popupName, const char* button) {
-        eng::GameObject* b = inside(popupName, button);
-        ASSERT_NE(b, nullptr) << button;
-        ASSERT_NE(b->getComponent<eng::UiButton>(), nullptr) << button;
-        b->getComponent<eng::UiButton>()->click();
-    }
     std::string text(const char* popupName, const char* name) {
         eng::GameObject* o = inside(popupName, name);
         eng::UiText* t = o ? o->getComponent<eng::UiText>() : nullptr;
         return t ? t->text : "<none>";
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += 1.0f / 60) scene->frame(1.0f / 60);
     }
     int plays(const char* clip) const {
         int n = 0;
@@ -79,13 +48,6 @@ class GamePopupsTest : public ::testing::Test {
         scene->frame(1.0f / 60);
         return ms;
     }
-
-    eng::RecordingAudioOut audio;
-    std::unique_ptr<eng::Scene> scene;
-    eng::GameObject* canvas = nullptr;
-    eng::GameObject* pots = nullptr;
-    GamePlay* gamePlay = nullptr;
-    InitScript* profile = nullptr;
 };
 
 TEST_F(GamePopupsTest, BuildCreatesTheNamedPopupsHidden) {
