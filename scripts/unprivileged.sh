@@ -15,16 +15,22 @@ if ! command -v setpriv >/dev/null; then
 fi
 # nobody and nogroup, present in every Debian base system.
 uid=65534 gid=65534
-scratch="$(mktemp -d /tmp/riverpop-unprivileged-XXXXXX)"
+as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups --)
+scratch="$(mktemp -d --tmpdir riverpop-unprivileged-XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 # A copy that the user can read and run, wherever the build tree is and whatever its
 # modes; an unreadable binary would also leave the process undumpable, which the leak
 # checker cannot work in.
-install -m 0755 "$binary" "$scratch/"
+copy="$scratch/$(basename "$binary")"
+install -m 0755 "$binary" "$copy"
 chown -R "$uid:$gid" "$scratch"
+chmod 0755 "$scratch"
+if ! "${as_user[@]}" test -x "$copy"; then
+  echo "riverpop: user $uid cannot run $copy (is $(dirname "$scratch") private or" \
+    "mounted noexec? set TMPDIR to another folder)" >&2
+  exit 1
+fi
 cd "$scratch"
 status=0
-HOME="$scratch" TMPDIR="$scratch" \
-  setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$scratch/$(basename "$binary")" "$@" ||
-  status=$?
+HOME="$scratch" TMPDIR="$scratch" "${as_user[@]}" "$copy" "$@" || status=$?
 exit "$status"
