@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/AppConfig.h"
 #include "app/CommandLine.h"
 #include "app/LevelsCommand.h"
 #include "app/PlayCommand.h"
@@ -57,7 +58,8 @@ int App::Run(const std::string& argv0, const std::vector<std::string>& args, std
             if (first == "sim") return RunSimCommand(argv0, rest, out, err);
             if (first == "profile") return RunProfileCommand(rest, out, err);
             if (first == "levels") {
-                std::string assets = eng::Resources::locateAssets(argv0, "");
+                std::string assets =
+                    eng::Resources::locateAssets(argv0, "", AppConfig().dataFolder);
                 return RunLevelsCommand(rest, assets + "/Levels", out, err);
             }
             if (first == "rate") return RunRateCommand(argv0, rest, out, err);

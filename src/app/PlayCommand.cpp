@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/AppConfig.h"
 #include "app/CommandLine.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -25,6 +26,7 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     std::string dataDir, assets;
     uint64_t seed = static_cast<uint64_t>(SDL_GetPerformanceCounter());
     eng::WindowOptions win;
+    win.iconSprite = "game_icon";
     CommandLine cl(args);
     while (!cl.done()) {
         std::string a = cl.next();
@@ -43,10 +45,12 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
         else
             throw UsageError{"unknown option '" + a + "' (try --help)"};
     }
-    auto store = eng::Store::open(dataDir.empty() ? eng::Store::defaultDataDir() : dataDir, err);
-    eng::Resources resources(eng::Resources::locateAssets(argv0, assets));
-    eng::SdlAudioOut audio;
-    eng::Scene scene(eng::SceneServices{store.get(), &resources, &audio});
+    const eng::EngineConfig& config = AppConfig();
+    auto store = eng::Store::open(
+        dataDir.empty() ? eng::Store::defaultDataDir(config.dataFolder) : dataDir, err);
+    eng::Resources resources(eng::Resources::locateAssets(argv0, assets, config.dataFolder));
+    eng::SdlAudioOut audio(config);
+    eng::Scene scene(eng::SceneServices{store.get(), &resources, &audio, &config});
     GameOptions game;
     // The development keys (W, L, D, M) are for the developer's own window only.
     game.developmentKeys = std::getenv("RIVERPOP_DEV") != nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/AppConfig.h"
 #include "engine/Store.h"
 #include "level/JsonText.h"
 
@@ -54,7 +55,7 @@ int RunProfileCommand(const std::vector<std::string>& args, std::ostream& out, s
         if (dir.empty()) return UsageError(err, "--data-dir needs a directory");
         dirGiven = true;
     }
-    if (!dirGiven) dir = eng::Store::defaultDataDir();
+    if (!dirGiven) dir = eng::Store::defaultDataDir(AppConfig().dataFolder);
 
     // Looking must not create: a mistyped directory would otherwise gain an empty profile.
     std::error_code ec;

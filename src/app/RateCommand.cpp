@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/AppConfig.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/SimRunner.h"
@@ -181,7 +182,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     }
     if (levels.empty())
         for (int i = 1; i <= LevelReader::kFileCount; ++i) levels.push_back(i);
-    std::string assetsDir = eng::Resources::locateAssets(argv0, assets);
+    std::string assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
 
     {
         // One start in this process first: the runs, forked from it, inherit what every

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/AppConfig.h"
 #include "app/CommandLine.h"
 #include "app/SimCommand.h"
 #include "app/SimRunner.h"
@@ -45,7 +46,7 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
             throw UsageError{"screenshot: unknown option '" + a + "'"};
     }
     if (outPath.empty()) throw UsageError{"screenshot: --out FILE.png is required"};
-    o.assetsDir = eng::Resources::locateAssets(argv0, assets);
+    o.assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
     SimRunner sim(o);
     std::string error;
     if (!sim.start(&error)) {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/AppConfig.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "engine/Resources.h"
@@ -62,7 +63,7 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
         }
     }
     if (!haveLevel) throw UsageError{"sim: --level N is required"};
-    o.assetsDir = eng::Resources::locateAssets(argv0, assets);
+    o.assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
     return o;
 }
 

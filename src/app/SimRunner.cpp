@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/AppConfig.h"
 #include "bubbles/Grid.h"
 #include "bubbles/LockLevelRounded.h"
 #include "bubbles/ball.h"
@@ -72,7 +73,7 @@ bool SimRunner::start(std::string* error) {
     for (auto& [name, clip] : SoundCache()) resources_->registerClip(name, clip);
     audio_ = std::make_unique<eng::RecordingAudioOut>();
     scene_ = std::make_unique<eng::Scene>(
-        eng::SceneServices{store_.get(), resources_.get(), audio_.get()});
+        eng::SceneServices{store_.get(), resources_.get(), audio_.get(), &AppConfig()});
     // A game of its own: nothing carries over from another run.
     GameContext::Create(*scene_);
     scene_->random().setSeed(options_.seed);

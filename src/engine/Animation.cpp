@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TextRenderer.h"
 #include "engine/UiElement.h"
@@ -82,8 +83,9 @@ bool Animation::play() { return play(defaultClip()); }
 bool Animation::play(std::string_view name) {
     size_t i = find(name);
     if (i == kNone) {
-        std::fprintf(stderr, "riverpop: object '%s' has no animation clip '%.*s'\n",
-                     gameObject().name().c_str(), static_cast<int>(name.size()), name.data());
+        std::fprintf(stderr, "%s: object '%s' has no animation clip '%.*s'\n",
+                     scene().config().messagePrefix.c_str(), gameObject().name().c_str(),
+                     static_cast<int>(name.size()), name.data());
         return false;
     }
     ++generation_;

@@ -119,8 +119,9 @@ bool Armature::play(std::string_view name, int times) {
     if (i == kNone) {
         if (std::find(reported_.begin(), reported_.end(), name) == reported_.end()) {
             reported_.emplace_back(name);
-            std::fprintf(stderr, "riverpop: armature '%s' has no animation '%.*s'\n",
-                         gameObject().name().c_str(), static_cast<int>(name.size()), name.data());
+            std::fprintf(stderr, "%s: armature '%s' has no animation '%.*s'\n",
+                         scene().config().messagePrefix.c_str(), gameObject().name().c_str(),
+                         static_cast<int>(name.size()), name.data());
         }
         return false;
     }

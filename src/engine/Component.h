@@ -44,8 +44,6 @@ class Component {
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool removed() const { return removed_; }
-    // Whether a stay contact may reach a handler of this component.
-    bool takesStay(bool trigger) const { return trigger ? hasTriggerStay_ : hasCollisionStay_; }
     uint64_t serial() const { return serial_; }
 
     // Named operations callable by timed calls, tween completions and sendMessage.
@@ -91,6 +89,10 @@ class Component {
   private:
     friend class GameObject;
     friend class Scene;
+    friend class Physics2D;
+    // Whether a stay contact may reach a handler of this component.
+    bool takesStay(bool trigger) const { return trigger ? hasTriggerStay_ : hasCollisionStay_; }
+
     GameObject* object_ = nullptr;
     uint64_t serial_ = 0;
     bool enabled_ = true;

@@ -39,9 +39,6 @@ enum class Key : uint16_t {
 
 class Input {
   public:
-    // Called by the scene after a frame: per-frame flags go, held state stays.
-    void endFrame();
-
     // Feeding, called by backends and scripts.
     void pointerMove(Vec2 screen);
     void pointerPress(Vec2 screen);
@@ -61,9 +58,14 @@ class Input {
     bool backPressed() const { return keyPressed(Key::Back) || keyPressed(Key::Escape); }
     // Set when a press or release this frame was consumed by the interface.
     bool consumedByUi() const { return consumedByUi_; }
-    void setConsumedByUi(bool c) { consumedByUi_ = c; }
 
   private:
+    friend class Scene;
+    friend class UiElement;
+    // Called by the scene after a frame: per-frame flags go, held state stays.
+    void endFrame();
+    void setConsumedByUi(bool c) { consumedByUi_ = c; }
+
     Vec2 pointer_;
     bool held_ = false, pressed_ = false, released_ = false, consumedByUi_ = false;
     std::vector<Touch> touches_;

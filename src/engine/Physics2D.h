@@ -50,7 +50,13 @@ class Physics2D {
     // do not report it.
     std::vector<RaycastHit2D> linecastAll(Vec2 from, Vec2 to, uint32_t layerMask = kAllLayers);
 
-    // Called by the scene and the components.
+  private:
+    // Engine internals: the scene steps the world, objects and physics components keep it
+    // in step with themselves.
+    friend class Scene;
+    friend class GameObject;
+    friend class Collider2D;
+    friend class Rigidbody2D;
     void step(float dt);
     void deliverContacts();
     void layerChanged(GameObject& obj);
@@ -65,7 +71,6 @@ class Physics2D {
     b2World& world();
     size_t bodyCount() const;
 
-  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,9 @@ enum class RenderKind { Sprite, Line, Text, Particles };
 class Renderable : public Component {
   public:
     virtual RenderKind kind() const = 0;
-    int sortingLayer = 1;  // index into the scene's sorting layers ("Default")
+    // Not chosen yet: the scene puts the renderable on its "Default" layer when attached.
+    static constexpr int kDefaultLayer = -1;
+    int sortingLayer = kDefaultLayer;  // index into the scene's sorting layers
     int sortingOrder = 0;
     void setSortingLayer(std::string_view name);
 

@@ -34,7 +34,8 @@ Resources::Resources(std::string assetsDir)
 
 std::string Resources::defaultAssetsDir() { return ENG_DEFAULT_ASSETS_DIR; }
 
-std::string Resources::locateAssets(const std::string& argv0, const std::string& override) {
+std::string Resources::locateAssets(const std::string& argv0, const std::string& override,
+                                    std::string_view appFolder) {
     if (!override.empty()) return override;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -46,7 +47,7 @@ std::string Resources::locateAssets(const std::string& argv0, const std::string&
         fs::path dir = exe.parent_path();
         fs::path besideExe = dir / "assets";
         if (isDirectory(besideExe)) return besideExe.string();
-        fs::path installed = dir / ".." / "share" / "riverpop" / "assets";
+        fs::path installed = dir / ".." / "share" / fs::path(appFolder) / "assets";
         if (isDirectory(installed)) return installed.lexically_normal().string();
     }
     return defaultAssetsDir();

@@ -18,8 +18,9 @@ class Resources {
     // The source tree's assets, or those next to the executable / installed.
     static std::string defaultAssetsDir();
     // Picks --assets when given, else the folder next to the executable, else the
-    // installed one, else the source tree's.
-    static std::string locateAssets(const std::string& argv0, const std::string& override);
+    // installed one (share/<appFolder>/assets beside bin/), else the source tree's.
+    static std::string locateAssets(const std::string& argv0, const std::string& override,
+                                    std::string_view appFolder);
 
     const std::string& assetsDir() const { return assetsDir_; }
     // Maps a resource folder elsewhere, e.g. "Levels" to a designer's own folder.

@@ -14,6 +14,8 @@
 namespace eng {
 
 Scene::Scene(SceneServices services) : physics_(std::make_unique<Physics2D>(*this)) {
+    if (services.config) config_ = *services.config;
+    setSortingLayers(config_.sortingLayers);
     if (!services.store) ownedStore_ = Store::openInMemory();
     if (!services.resources) ownedResources_ = std::make_unique<Resources>();
     if (!services.audio) ownedAudio_ = std::make_unique<RecordingAudioOut>();
@@ -68,7 +70,7 @@ GameObject* Scene::instantiate(std::string_view templateName, Vec3 position, flo
                                GameObject* parent) {
     auto it = templates_.find(std::string(templateName));
     if (it == templates_.end()) {
-        std::fprintf(stderr, "riverpop: no template named %.*s\n",
+        std::fprintf(stderr, "%s: no template named %.*s\n", config_.messagePrefix.c_str(),
                      static_cast<int>(templateName.size()), templateName.data());
         return nullptr;
     }
@@ -84,7 +86,10 @@ GameObject* Scene::instantiate(std::string_view templateName, Vec3 position, flo
 }
 
 void Scene::registerComponent(Component& c) {
-    if (auto* r = dynamic_cast<Renderable*>(&c)) addRenderable(r);
+    if (auto* r = dynamic_cast<Renderable*>(&c)) {
+        if (r->sortingLayer == Renderable::kDefaultLayer) r->sortingLayer = defaultSortingLayer_;
+        addRenderable(r);
+    }
     if (auto* u = dynamic_cast<UiElement*>(&c)) addUiElement(u);
     if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.push_back(cam);
 }
@@ -635,7 +640,8 @@ void Scene::performSceneLoad() {
     for (auto& s : scenes_)
         if (s.first == name) builder = s.second;
     if (!builder) {
-        std::fprintf(stderr, "riverpop: no scene named %s\n", name.c_str());
+        std::fprintf(stderr, "%s: no scene named %s\n", config_.messagePrefix.c_str(),
+                     name.c_str());
         return;
     }
     for (auto id : snapshot()) {
@@ -665,7 +671,14 @@ Camera* Scene::mainCamera() const { return Camera::main(*this); }
 int Scene::sortingLayer(std::string_view name) const {
     for (size_t i = 0; i < sortingLayers_.size(); ++i)
         if (sortingLayers_[i] == name) return static_cast<int>(i);
-    return 1;
+    return defaultSortingLayer_;
+}
+
+void Scene::setSortingLayers(std::vector<std::string> names) {
+    sortingLayers_ = std::move(names);
+    auto it = std::find(sortingLayers_.begin(), sortingLayers_.end(), "Default");
+    defaultSortingLayer_ =
+        it == sortingLayers_.end() ? 0 : static_cast<int>(it - sortingLayers_.begin());
 }
 
 // Swap-removal keeps destroying a full board cheap; the backend sorts for drawing anyway.

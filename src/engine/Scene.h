@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Easing.h"
+#include "engine/EngineConfig.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
@@ -29,14 +30,16 @@ class AudioOut;
 class Renderable;
 class Camera;
 class UiElement;
+class SdlRenderer;
 
 using SceneBuilder = std::function<void(Scene&)>;
 using TemplateBuilder = std::function<GameObject*(Scene&)>;
 
 struct SceneServices {
-    Store* store = nullptr;          // none: an in-memory store owned by the scene
-    Resources* resources = nullptr;  // none: the source tree's assets
-    AudioOut* audio = nullptr;       // none: a recording (silent) output
+    Store* store = nullptr;                // none: an in-memory store owned by the scene
+    Resources* resources = nullptr;        // none: the source tree's assets
+    AudioOut* audio = nullptr;             // none: a recording (silent) output
+    const EngineConfig* config = nullptr;  // none: the engine's neutral names; copied
 };
 
 class Scene {
@@ -131,29 +134,42 @@ class Scene {
     AudioOut& audio() { return *audio_; }
     // Values the game keeps per scene (its state), by type; they outlive every object.
     Services& services() { return services_; }
+    // The app's names for messages, window and folders, and its sorting layers.
+    const EngineConfig& config() const { return config_; }
 
     // Rendering and view.
     Camera* mainCamera() const;
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(Vec2 px) { screen_ = px; }
-    const std::vector<Renderable*>& renderables() const { return renderables_; }
-    const std::vector<UiElement*>& uiElements() const { return uiElements_; }
-    // Every camera component of the scene, active or not.
-    const std::vector<Camera*>& cameras() const { return cameras_; }
+    // The layer's index; a name the scene does not know gives the "Default" layer.
     int sortingLayer(std::string_view name) const;
-    void setSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
+    // Replaces the layers the config gave; renderables made earlier keep their indices.
+    void setSortingLayers(std::vector<std::string> names);
     // True when the pointer is over an active interface element that takes the pointer.
     bool pointerOverUi() const;
     bool pointerOverUi(Vec2 screenPos) const;
 
-    // Internal registration used by engine components.
+    // Raised by every transform change; lets the physics skip syncing when nothing moved.
+    uint64_t transformEpoch() const { return transformEpoch_; }
+
+  private:
+    // Engine internals: the registries and caches the engine's own classes keep up to
+    // date. Game code never calls these; the classes below reach them as friends.
+    friend class Component;
+    friend class GameObject;
+    friend class Camera;
+    friend class UiElement;
+    friend class SdlRenderer;
+
+    const std::vector<Renderable*>& renderables() const { return renderables_; }
+    const std::vector<UiElement*>& uiElements() const { return uiElements_; }
+    // Every camera component of the scene, active or not.
+    const std::vector<Camera*>& cameras() const { return cameras_; }
     void addRenderable(Renderable* r);
     void removeRenderable(Renderable* r);
     void addUiElement(UiElement* e);
     void removeUiElement(UiElement* e);
     uint64_t nextSerial() { return ++serialCounter_; }
-    // Raised by every transform change; lets the physics skip syncing when nothing moved.
-    uint64_t transformEpoch() const { return transformEpoch_; }
     void transformChanged() { ++transformEpoch_; }
     // Raised whenever an object's activity or parent changes; objects cache whether they
     // are active in the hierarchy until it moves.
@@ -175,7 +191,6 @@ class Scene {
         uint64_t serial = 0;
     } uiPress;
 
-  private:
     // Lets the engine's tests set a slot's generation, to reach its wrap without making
     // four billion objects.
     friend struct SceneTestHook;
@@ -278,8 +293,9 @@ class Scene {
     std::vector<Renderable*> renderables_;
     std::vector<UiElement*> uiElements_;
     std::vector<Camera*> cameras_;
-    std::vector<std::string> sortingLayers_{"Background", "Default",  "Board",  "Ball",
-                                            "Effects",    "UI layer", "Overlay"};
+    EngineConfig config_;
+    std::vector<std::string> sortingLayers_;
+    int defaultSortingLayer_ = 0;
     Vec2 screen_{1080, 1920};
     std::function<void(Scene&)> renderHook_;
     std::function<void(Scene&)> frameEndHook_;

@@ -7,9 +7,10 @@
 
 namespace eng {
 
-SdlAudioOut::SdlAudioOut(const char* device) {
+SdlAudioOut::SdlAudioOut(const EngineConfig& config, const char* device) {
+    const char* prefix = config.messagePrefix.c_str();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "riverpop: no sound (audio unavailable: %s)\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no sound (audio unavailable: %s)\n", prefix, SDL_GetError());
         return;
     }
     subsystem_ = true;
@@ -27,7 +28,7 @@ SdlAudioOut::SdlAudioOut(const char* device) {
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(
         device, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) {
-        std::fprintf(stderr, "riverpop: no sound (cannot open the audio device: %s)\n",
+        std::fprintf(stderr, "%s: no sound (cannot open the audio device: %s)\n", prefix,
                      SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;

@@ -6,6 +6,7 @@
 
 #include "engine/AudioMixer.h"
 #include "engine/AudioOut.h"
+#include "engine/EngineConfig.h"
 
 namespace eng {
 
@@ -14,8 +15,9 @@ class SdlAudioOut : public AudioOut {
     static constexpr int kSampleRate = 44100;
     static constexpr int kBufferFrames = 512;
 
-    // device: an SDL output device name, or null for the system default.
-    explicit SdlAudioOut(const char* device = nullptr);
+    // device: an SDL output device name, or null for the system default. A missing device
+    // is reported on stderr under the config's message prefix.
+    explicit SdlAudioOut(const EngineConfig& config, const char* device = nullptr);
     ~SdlAudioOut() override;
     SdlAudioOut(const SdlAudioOut&) = delete;
     SdlAudioOut& operator=(const SdlAudioOut&) = delete;

@@ -91,8 +91,9 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, w, h, flags);
+    const std::string& title = options.title.empty() ? scene_.config().windowTitle : options.title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               flags);
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, 180, 320);
 
@@ -106,8 +107,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         // The window's pixels then go to the X server directly, not through that GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_DestroyWindow(window_);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, flags);
         if (!window_) return fail("cannot open a window");
         SDL_SetWindowMinimumSize(window_, 180, 320);
     }

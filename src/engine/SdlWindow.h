@@ -19,8 +19,8 @@ class SdlRenderer;
 struct WindowOptions {
     int width = 0, height = 0;  // zero: the largest portrait window that fits the display
     bool fullscreen = false;
-    std::string title = "Riverpop";
-    std::string iconSprite = "game_icon";  // skipped when the file is absent
+    std::string title;       // empty: the scene's config names the window
+    std::string iconSprite;  // a sprite name; none, or a missing file: no icon
 };
 
 class SdlWindow {

@@ -595,13 +595,13 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::ostream& log) {
     return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
 
-std::string Store::defaultDataDir() {
+std::string Store::defaultDataDir(std::string_view folder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // The base directory rules ignore a relative XDG_DATA_HOME.
     if (xdg && xdg[0] == '/') {
         std::string base = xdg;
         while (base.size() > 1 && base.back() == '/') base.pop_back();
-        return base + (base == "/" ? "" : "/") + "riverpop";
+        return base + (base == "/" ? "" : "/") + std::string(folder);
     }
     std::string home;
     if (const char* env = std::getenv("HOME"); env && env[0]) {
@@ -612,7 +612,7 @@ std::string Store::defaultDataDir() {
         home = ".";
     }
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    return home + (home == "/" ? "" : "/") + ".local/share/riverpop";
+    return home + (home == "/" ? "" : "/") + ".local/share/" + std::string(folder);
 }
 
 int32_t Store::getInt(std::string_view key, int32_t def) const {

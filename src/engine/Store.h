@@ -33,8 +33,8 @@ class Store {
     // outlive the store, which reports a later failed write there. The file belongs to one
     // store at a time: a second open of it works in memory only.
     static std::unique_ptr<Store> open(const std::string& dir, std::ostream& log);
-    // $XDG_DATA_HOME/riverpop, else ~/.local/share/riverpop.
-    static std::string defaultDataDir();
+    // $XDG_DATA_HOME/<folder>, else ~/.local/share/<folder> (the app's dataFolder).
+    static std::string defaultDataDir(std::string_view folder);
     static constexpr const char* kFileName = "profile.sqlite";
 
     ~Store();

@@ -91,12 +91,11 @@ UiElement* UiElement::hitTest(const Scene& scene, Vec2 screenPos) {
 }
 
 namespace {
-UiElement* pressedElement(Scene& s) {
-    GameObject* o = s.get(s.uiPress.object);
+UiElement* pressedElement(Scene& s, ObjectId object, uint64_t serial) {
+    GameObject* o = s.get(object);
     if (!o) return nullptr;
     for (auto& c : o->components())
-        if (c->serial() == s.uiPress.serial && !c->removed())
-            return dynamic_cast<UiElement*>(c.get());
+        if (c->serial() == serial && !c->removed()) return dynamic_cast<UiElement*>(c.get());
     return nullptr;
 }
 }  // namespace
@@ -115,7 +114,7 @@ void UiElement::processPointer(Scene& scene) {
             hit->pointerDown();
         }
     }
-    UiElement* pressed = pressedElement(scene);
+    UiElement* pressed = pressedElement(scene, scene.uiPress.object, scene.uiPress.serial);
     if (pressed && in.pointerHeld()) pressed->pointerDrag(p);
     if (in.pointerReleasedThisFrame()) {
         if (hitTest(scene, p)) in.setConsumedByUi(true);

@@ -36,6 +36,14 @@ class UiElement : public Component {
     // Pixels per canvas unit on the logical screen.
     float screenScale() const;
 
+    virtual void pointerDown() {}
+    virtual void pointerUp(bool inside) { (void)inside; }
+    virtual void pointerDrag(Vec2 screenPos) { (void)screenPos; }
+
+  private:
+    // Engine internals, reached by the scene and the renderer.
+    friend class Scene;
+    friend class SdlRenderer;
     // Elements in draw order: canvases by order, each tree depth first in child order.
     static std::vector<UiElement*> drawList(const Scene& scene);
     // The same into the caller's buffers, kept between frames.
@@ -45,10 +53,6 @@ class UiElement : public Component {
     static UiElement* hitTest(const Scene& scene, Vec2 screenPos);
     // Called by the scene at the start of a frame: presses and releases go to buttons.
     static void processPointer(Scene& scene);
-
-    virtual void pointerDown() {}
-    virtual void pointerUp(bool inside) { (void)inside; }
-    virtual void pointerDrag(Vec2 screenPos) { (void)screenPos; }
 };
 
 class UiImage : public UiElement {

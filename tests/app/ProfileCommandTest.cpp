@@ -156,7 +156,7 @@ TEST(ProfileCommandUsage, WithoutADirectoryReadsTheDefaultDataDir) {
     ::setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
     {
         std::ostringstream log;
-        eng::Store::open(eng::Store::defaultDataDir(), log)->setInt("Gems", 33);
+        eng::Store::open(eng::Store::defaultDataDir("riverpop"), log)->setInt("Gems", 33);
     }
     Outcome r = Profile({});
     if (old)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppConfig.h"
 #include "bubbles/LockLevelRounded.h"
 #include "bubbles/SmoothMove.h"
 #include "engine/AudioOut.h"
@@ -35,7 +36,8 @@ float Wrap(float deg) {
 class RoundBoard : public ::testing::Test {
   protected:
     void SetUp() override {
-        scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, nullptr, &audio});
+        scene = std::make_unique<eng::Scene>(
+            eng::SceneServices{nullptr, nullptr, &audio, &AppConfig()});
         SoundBase::Create(*scene);
         gamePlay = scene->createObject("GamePlay")->addComponent<GamePlay>();
         catapult = scene->createObject("boxCatapult");

@@ -474,9 +474,11 @@ TEST(AudioSource, DestroyedObjectSilencesItsVoices) {
 
 TEST(SdlAudioOut, MissingDeviceSaysSoOnceAndStaysSilent) {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EngineConfig config;
+    config.messagePrefix = "somegame";
     testing::internal::CaptureStderr();
     {
-        SdlAudioOut out("no such riverpop device");
+        SdlAudioOut out(config, "no such device");
         EXPECT_FALSE(out.isOpen());
         EXPECT_EQ(out.mixer(), nullptr);
         auto ch = channel();
@@ -484,13 +486,13 @@ TEST(SdlAudioOut, MissingDeviceSaysSoOnceAndStaysSilent) {
         out.stop(ch);
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("no sound"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("somegame: no sound", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(SdlAudioOut, DeviceCallbackDrainsTheVoices) {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SdlAudioOut out;
+    SdlAudioOut out(EngineConfig{});
     if (!out.isOpen()) GTEST_SKIP() << "no audio device here";
     auto clip = sineClip("short", 0.3f, 600, 2205);
     out.play(clip, channel(), 1, false);

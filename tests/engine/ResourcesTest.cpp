@@ -56,8 +56,8 @@ TEST_F(ResourcesTest, MappedFolderReplacesOnlyWholePathParts) {
 }
 
 TEST_F(ResourcesTest, AssetsOverrideWinsAndTheFallbackExists) {
-    EXPECT_EQ(Resources::locateAssets("riverpop", "/some/where"), "/some/where");
-    std::string found = Resources::locateAssets("riverpop", "");
+    EXPECT_EQ(Resources::locateAssets("somegame", "/some/where", "somegame"), "/some/where");
+    std::string found = Resources::locateAssets("somegame", "", "somegame");
     EXPECT_TRUE(fs::is_directory(found)) << found;
     EXPECT_EQ(Resources::defaultAssetsDir(), RIVERPOP_SOURCE_ASSETS);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
 
 using namespace eng;
 
@@ -310,4 +311,39 @@ TEST(Scene, SceneLoadKeepsOnlySurvivors) {
     EXPECT_EQ(s.sceneName(), "game");
     EXPECT_EQ(s.sceneIndex(), 1);
     EXPECT_EQ(built, 1);
+}
+
+// The app names the sorting layers and the messages; without a config the engine has one
+// layer and a neutral prefix, never a game's.
+TEST(Scene, SortingLayersAndMessagesComeFromTheConfig) {
+    EngineConfig config;
+    config.messagePrefix = "somegame";
+    config.sortingLayers = {"Back", "Middle", "Default", "Front"};
+    struct Case {
+        const EngineConfig* config;
+        std::string prefix;
+        int defaultLayer, frontLayer;
+    };
+    for (const Case& c : {Case{&config, "somegame", 2, 3}, Case{nullptr, "engine", 0, 0}}) {
+        Scene s(SceneServices{nullptr, nullptr, nullptr, c.config});
+        EXPECT_EQ(s.sortingLayer("Default"), c.defaultLayer);
+        EXPECT_EQ(s.sortingLayer("Front"), c.frontLayer);
+        EXPECT_EQ(s.sortingLayer("no such layer"), c.defaultLayer);
+        auto* sr = s.createObject("s")->addComponent<SpriteRenderer>();
+        EXPECT_EQ(sr->sortingLayer, c.defaultLayer) << "a renderable starts on Default";
+        sr->setSortingLayer("Front");
+        EXPECT_EQ(sr->sortingLayer, c.frontLayer);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.instantiate("Prefabs/None", {}), nullptr);
+        s.loadScene("nowhere");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.prefix + ": no template named Prefabs/None\n" + c.prefix +
+                           ": no scene named nowhere\n");
+    }
+    // A layer list without "Default" puts new renderables on its first layer.
+    Scene s;
+    s.setSortingLayers({"Under", "Over"});
+    EXPECT_EQ(s.createObject("s")->addComponent<SpriteRenderer>()->sortingLayer, 0);
+    EXPECT_EQ(s.sortingLayer("Over"), 1);
 }

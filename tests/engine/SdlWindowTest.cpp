@@ -188,5 +188,24 @@ TEST(SdlWindowSizeTest, DefaultWindowIsPortraitAndFitsTheDisplay) {
     EXPECT_EQ(h, 960);
 }
 
+// The window is named by the app's config unless the options name it.
+TEST(SdlWindowTitleTest, ComesFromTheConfigUnlessGiven) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    EngineConfig config;
+    config.windowTitle = "Some Game";
+    Scene scene(SceneServices{nullptr, nullptr, nullptr, &config});
+    for (std::string given : {"", "Another"}) {
+        SdlWindow window(scene);
+        WindowOptions o;
+        o.width = 90;
+        o.height = 160;
+        o.title = given;
+        std::string err;
+        ASSERT_TRUE(window.open(o, &err)) << err;
+        EXPECT_STREQ(SDL_GetWindowTitle(window.sdlWindow()),
+                     given.empty() ? "Some Game" : given.c_str());
+    }
+}
+
 }  // namespace
 }  // namespace eng

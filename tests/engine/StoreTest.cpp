@@ -896,19 +896,19 @@ TEST(StoreDataDir, FollowsXdgDataHomeElseHome) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/data", "/home/ann", "/data/riverpop"},
-        {"/data/", "/home/ann", "/data/riverpop"},
-        {"relative/data", "/home/ann", "/home/ann/.local/share/riverpop"},
-        {"", "/home/ann", "/home/ann/.local/share/riverpop"},
-        {nullptr, "/home/ann", "/home/ann/.local/share/riverpop"},
-        {nullptr, "/home/ann/", "/home/ann/.local/share/riverpop"},
-        {nullptr, "/", "/.local/share/riverpop"},
+        {"/data", "/home/ann", "/data/somegame"},
+        {"/data/", "/home/ann", "/data/somegame"},
+        {"relative/data", "/home/ann", "/home/ann/.local/share/somegame"},
+        {"", "/home/ann", "/home/ann/.local/share/somegame"},
+        {nullptr, "/home/ann", "/home/ann/.local/share/somegame"},
+        {nullptr, "/home/ann/", "/home/ann/.local/share/somegame"},
+        {nullptr, "/", "/.local/share/somegame"},
     };
     ScopedEnv xdg("XDG_DATA_HOME"), home("HOME");
     for (const Case& c : cases) {
         xdg.set(c.xdg);
         home.set(c.home);
-        EXPECT_EQ(Store::defaultDataDir(), c.expected)
+        EXPECT_EQ(Store::defaultDataDir("somegame"), c.expected)
             << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << c.home;
     }
 }
