@@ -27,7 +27,7 @@ stamp="$build/.setup-options"
 options="$(printf '%s\n' "$@")"
 if [ ! -f "$build/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$options" ]; then
   if [ -f "$build/CMakeCache.txt" ]; then
-    echo "riverpop: options changed, configuring $build again"
+    echo "riverpop: configuring $build again (options changed or build files missing)"
     rm -f "$build/CMakeCache.txt" "$stamp"
   fi
   cmake -S "$here" -B "$build" -G Ninja "$@"
