@@ -1,6 +1,7 @@
 #include "engine/SdlWindow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,13 @@
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
+
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
 
 namespace eng {
 
@@ -52,6 +60,12 @@ void SdlWindow::defaultSize(int usableW, int usableH, int& w, int& h) {
 }
 
 namespace {
+bool isSoftwareGl(const std::string& renderer) {
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 // True when the renderer draws through an OpenGL that runs on the processor.
 bool openGlIsEmulated(SDL_Renderer* r) {
     SDL_RendererInfo info;
@@ -62,13 +76,69 @@ bool openGlIsEmulated(SDL_Renderer* r) {
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString) return false;
     const unsigned char* text = getString(0x1F01);  // GL_RENDERER
-    if (!text) return false;
-    std::string renderer(reinterpret_cast<const char*>(text));
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (renderer.find(soft) != std::string::npos) return true;
-    return false;
+    return text && isSoftwareGl(reinterpret_cast<const char*>(text));
 }
 }  // namespace
+
+std::string& SdlWindow::probeProgram() {
+    static std::string path;
+    return path;
+}
+
+int SdlWindow::RunGlProbe() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
+    int result = 2;
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (w) {
+        if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+            result = 0;
+            using GetString = const unsigned char* (*)(unsigned int);
+            auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+            const unsigned char* text = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+            if (text && isSoftwareGl(reinterpret_cast<const char*>(text))) result = 1;
+            SDL_GL_DeleteContext(c);
+        }
+        SDL_DestroyWindow(w);
+    }
+    SDL_Quit();
+    return result;
+}
+
+int SdlWindow::probeGlInChild() {
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    return -1;
+#else
+    const std::string& program = probeProgram();
+    if (program.empty()) return -1;
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kGlProbeVariable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    // A driver that hangs must not hang the game: after a few seconds, software it is.
+    int status = 0;
+    for (int waited = 0;; waited += 2) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return -1;
+        if (waited > 4000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return 1;
+        }
+        SDL_Delay(2);
+    }
+    if (!WIFEXITED(status)) return -1;
+    int code = WEXITSTATUS(status);
+    // No OpenGL at all: SDL's software renderer too (SDL would look for one itself).
+    return code == 0 ? 0 : code == 1 || code == 2 ? 1 : -1;
+#endif
+}
 
 bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const char* what) {
@@ -97,11 +167,29 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, 180, 320);
 
-    sdlRenderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // OpenGL emulated on the processor (Mesa's llvmpipe, e.g. on a headless X server) costs
-    // several times what SDL's own software renderer does for our 2D picture.
-    if (sdlRenderer_ && openGlIsEmulated(sdlRenderer_)) {
+    // several times what SDL's own software renderer does for our 2D picture. A renderer
+    // asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string video = driver ? driver : "";
+    int useSoftware = -1;
+    if (forced && *forced)
+        useSoftware = SDL_strcasecmp(forced, "software") == 0 ? 1 : 0;
+    else if (video == "dummy" || video == "offscreen")
+        useSoftware = 1;
+    else
+        useSoftware = probeGlInChild();
+    if (useSoftware == 1) {
+        // The window's pixels then go to the display directly: unset, SDL would load an
+        // OpenGL driver of its own to decide how to show them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        sdlRenderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (useSoftware == -1 && sdlRenderer_ && openGlIsEmulated(sdlRenderer_)) {
         SDL_DestroyRenderer(sdlRenderer_);
         sdlRenderer_ = nullptr;
         // The window's pixels then go to the X server directly, not through that GL.
@@ -112,11 +200,17 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         if (!window_) return fail("cannot open a window");
         SDL_SetWindowMinimumSize(window_, 180, 320);
     }
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdlRenderer_) return fail("cannot draw into the window");
     SDL_RendererInfo info;
-    vsync_ =
-        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    bool haveInfo = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
+    software_ = haveInfo && info.name && SDL_strcasecmp(info.name, "software") == 0;
+    // A software present that blocks (an X server's own pace) is no vsync: taken for one,
+    // a 63 Hz server shows some of the game's 60 frames twice.
+    vsync_ = haveInfo && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software_;
     selfPaced_ = !vsync_;
 
     SDL_DisplayMode mode;
@@ -126,6 +220,10 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         period_ = 1.0 / mode.refresh_rate;
 
     drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    // Unchanged pictures are not presented; a software window surface keeps its pixels, so
+    // only what changed is drawn again.
+    drawer_->setIncremental(true);
+    drawer_->setKeepsPixels(software_);
     setIcon(options);
     freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     return true;
@@ -232,11 +330,24 @@ void SdlWindow::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                hidden_ = true;
             if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                hidden_ = false;
                 // A hidden window may have looked like missing vsync; look again.
                 selfPaced_ = !vsync_;
                 fastFrames_ = 0;
+            }
+            // What the display shows may be gone: the next picture is drawn whole.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (drawer_) drawer_->invalidate();
+                still_ = 0;
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -311,6 +422,12 @@ bool SdlWindow::runFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     if (quit_) return false;
+    if (hidden_) {
+        // Nothing to show and nobody to play: wait for the window to come back.
+        if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+        lastFrame_ = 0;
+        return !quit_;
+    }
 
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
@@ -318,20 +435,41 @@ bool SdlWindow::runFrame() {
     // The game runs at its own fixed rate; a faster display shows some frames twice.
     scene_.advance(std::clamp(dt, 0.0, 0.1));
     // Drawn once per display frame, after however many game frames ran: only the last
-    // one's picture is ever presented.
+    // one's picture is ever presented, and only when it differs from the one on show.
     int dw = 0, dh = 0;
     drawableSize(dw, dh);
-    if (dw > 0 && dh > 0) drawer_->draw(scene_, dw, dh);
-    SDL_RenderPresent(sdlRenderer_);
-    pace();
+    bool changed = dw > 0 && dh > 0 && drawer_->draw(scene_, dw, dh);
+    ++framesRun_;
+    if (changed) {
+        SDL_RenderPresent(sdlRenderer_);
+        if (!presented_++) firstPresent_ = SDL_GetPerformanceCounter();
+        still_ = 0;
+    } else if (still_ < 1000000) {
+        ++still_;
+    }
+    pace(changed);
     return !quit_;
 }
 
-void SdlWindow::pace() {
+// A still picture: sleep until input arrives or the scene's next timed event is due, and
+// look again at least every kIdleWake seconds (an update may start moving something).
+void SdlWindow::idleWait() {
+    double wait = std::min(kIdleWake, scene_.secondsToNextTimedEvent());
+    int ms = static_cast<int>(std::max(0.0, wait) * 1000.0);
+    SDL_Event e;
+    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e);
+}
+
+void SdlWindow::pace(bool presented) {
 #ifndef __EMSCRIPTEN__
+    if (!presented && still_ >= kSettleFrames) {
+        idleWait();
+        deadline_ = seconds(SDL_GetPerformanceCounter(), freq_);
+        return;
+    }
     uint64_t nowTicks = SDL_GetPerformanceCounter();
     double now = seconds(nowTicks, freq_);
-    if (!selfPaced_) {
+    if (!selfPaced_ && presented) {
         // Vsync promised but presents come back at once (Xvfb, some compositors, a
         // hidden window): from now on the loop keeps time itself.
         double interval = lastPresent_ ? now - seconds(lastPresent_, freq_) : period_;
@@ -341,12 +479,20 @@ void SdlWindow::pace() {
         if (!selfPaced_) return;
         deadline_ = now;
     }
-    deadline_ += kPacedPeriod;
+    // Self-paced at the display's rate. Under vsync a frame that presented nothing has no
+    // present to wait on: it waits one display period.
+    if (!selfPaced_) {
+        SDL_Delay(static_cast<Uint32>(period_ * 1000.0));
+        return;
+    }
+    deadline_ += period_;
     // After a long frame, start afresh instead of racing to catch up.
-    if (deadline_ < now - kPacedPeriod) deadline_ = now;
+    if (deadline_ < now - period_) deadline_ = now;
     double rest = deadline_ - now;
     if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
-    lastPresent_ = SDL_GetPerformanceCounter();
+    if (presented) lastPresent_ = SDL_GetPerformanceCounter();
+#else
+    (void)presented;
 #endif
 }
 

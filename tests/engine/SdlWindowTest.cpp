@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/SdlWindow.h"
+#include "engine/SpriteRenderer.h"
 
 namespace eng {
 namespace {
@@ -133,9 +136,21 @@ TEST_F(SdlWindowTest, KeysMapToTheEnginesKeys) {
     EXPECT_FALSE(third.left);
 }
 
+// Moves its object every game frame, so that every picture differs.
+class Mover : public Component {
+  public:
+    void update() override {
+        gameObject().setPosition(gameObject().position() + Vec3{0.01f, 0, 0});
+    }
+};
+
 TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     // The dummy driver presents at once, whatever it promised: after a few quick frames
     // the loop must keep time itself rather than spin.
+    GameObject* moving = scene.createObject("moving");
+    moving->addComponent<SpriteRenderer>()->sprite = scene.resources().sprite("white_square");
+    moving->addComponent<Mover>();
+    scene.createObject("Main Camera")->addComponent<Camera>();
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(window.runFrame());
     EXPECT_FALSE(window.vsyncHonoured());
     uint64_t gameFrames = scene.frameCount();
@@ -152,6 +167,51 @@ TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     // Paced near 60 Hz, the game's 60 frames a second keep in step with the display.
     EXPECT_GE(gameFrames, 7u);
     EXPECT_LE(gameFrames, 20u);
+}
+
+TEST_F(SdlWindowTest, AStillPictureIsNotPresentedAndTheLoopSleepsUntilInput) {
+    scene.createObject("Main Camera")->addComponent<Camera>();
+    for (int i = 0; i < SdlWindow::kSettleFrames + 2; ++i) ASSERT_TRUE(window.runFrame());
+    EXPECT_EQ(window.framesPresented(), 1u) << "one picture, then nothing new to show";
+    EXPECT_GE(window.stillFrames(), SdlWindow::kSettleFrames);
+
+    // Settled: a frame sleeps up to the idle wake, running the game frames it owes.
+    uint64_t gameFrames = scene.frameCount();
+    Uint64 start = SDL_GetPerformanceCounter();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.runFrame());
+    double secs =
+        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    EXPECT_GT(secs, 2 * SdlWindow::kIdleWake * 0.8);
+    EXPECT_GE(scene.frameCount() - gameFrames, 10u) << "the game keeps its time meanwhile";
+
+    // Input ends the sleep at once and reaches the game.
+    mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
+    start = SDL_GetPerformanceCounter();
+    InputProbe::Seen seen = nextGameFrame();
+    secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    EXPECT_TRUE(seen.pressed);
+    EXPECT_LT(secs, SdlWindow::kIdleWake * 2);
+}
+
+TEST_F(SdlWindowTest, AHiddenWindowDrawsNothing) {
+    ASSERT_TRUE(window.runFrame());
+    uint64_t drawn = window.renderer()->stats().frames;
+    uint64_t gameFrames = scene.frameCount();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    e.window.windowID = SDL_GetWindowID(window.sdlWindow());
+    push(e);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.runFrame());
+    EXPECT_TRUE(window.hidden());
+    EXPECT_EQ(window.renderer()->stats().frames, drawn);
+    EXPECT_EQ(scene.frameCount(), gameFrames);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    push(e);
+    ASSERT_TRUE(window.runFrame());
+    EXPECT_FALSE(window.hidden());
+    EXPECT_EQ(window.renderer()->stats().frames, drawn + 1);
+    EXPECT_EQ(window.framesPresented(), 2u) << "a window shown again is drawn again";
 }
 
 TEST_F(SdlWindowTest, ClosingOrQuittingEndsTheLoop) {
