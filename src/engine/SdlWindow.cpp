@@ -33,6 +33,12 @@ double seconds(uint64_t ticks, double freq) { return static_cast<double>(ticks) 
 SdlWindow::SdlWindow(Scene& scene) : scene_(scene) {}
 
 SdlWindow::~SdlWindow() {
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+    if (probePid_ > 0) {
+        kill(static_cast<pid_t>(probePid_), SIGKILL);
+        waitpid(static_cast<pid_t>(probePid_), nullptr, 0);
+    }
+#endif
     drawer_.reset();  // its textures belong to the renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -104,12 +110,12 @@ int SdlWindow::RunGlProbe() {
     return result;
 }
 
-int SdlWindow::probeGlInChild() {
+bool SdlWindow::startGlProbe() {
 #if defined(__EMSCRIPTEN__) || defined(_WIN32)
-    return -1;
+    return false;
 #else
     const std::string& program = probeProgram();
-    if (program.empty()) return -1;
+    if (program.empty()) return false;
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     env.push_back(std::string(kGlProbeVariable) + "=1");
@@ -119,25 +125,61 @@ int SdlWindow::probeGlInChild() {
     std::string arg0 = program;
     char* argv[] = {arg0.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    // A driver that hangs must not hang the game: after a few seconds, software it is.
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+    probePid_ = pid;
+    probeStarted_ = SDL_GetPerformanceCounter();
+    return true;
+#endif
+}
+
+// -2 while the probe runs; then 0 for a real OpenGL, 1 for none or an emulated one, -1 when
+// it could not tell.
+int SdlWindow::pollGlProbe() {
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    return -1;
+#else
+    if (probePid_ <= 0) return -1;
     int status = 0;
-    for (int waited = 0;; waited += 2) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) return -1;
-        if (waited > 4000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return 1;
-        }
-        SDL_Delay(2);
+    pid_t r = waitpid(static_cast<pid_t>(probePid_), &status, WNOHANG);
+    if (r == 0) {
+        // A driver that hangs must not hang anything: after a few seconds, software it is.
+        if (seconds(SDL_GetPerformanceCounter() - probeStarted_, freq_) < 4.0) return -2;
+        kill(static_cast<pid_t>(probePid_), SIGKILL);
+        waitpid(static_cast<pid_t>(probePid_), &status, 0);
+        probePid_ = 0;
+        return 1;
     }
-    if (!WIFEXITED(status)) return -1;
+    probePid_ = 0;
+    if (r < 0 || !WIFEXITED(status)) return -1;
     int code = WEXITSTATUS(status);
-    // No OpenGL at all: SDL's software renderer too (SDL would look for one itself).
     return code == 0 ? 0 : code == 1 || code == 2 ? 1 : -1;
 #endif
+}
+
+// The renderer's answers decide the pacing and how much is drawn again each frame.
+void SdlWindow::useRenderer() {
+    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    fastFrames_ = 0;
+    drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    // Unchanged pictures are not presented; a software window surface keeps its pixels, so
+    // only what changed is drawn again.
+    drawer_->setIncremental(true);
+    drawer_->setKeepsPixels(software_);
+}
+
+// The probe found a real OpenGL: from now on the accelerated renderer draws.
+void SdlWindow::switchToAccelerated() {
+    drawer_.reset();
+    SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        std::fprintf(stderr, "window: cannot draw any more: %s\n", SDL_GetError());
+        quit_ = true;
+        return;
+    }
+    useRenderer();
 }
 
 bool SdlWindow::open(const WindowOptions& options, std::string* error) {
@@ -178,8 +220,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         useSoftware = SDL_strcasecmp(forced, "software") == 0 ? 1 : 0;
     else if (video == "dummy" || video == "offscreen")
         useSoftware = 1;
-    else
-        useSoftware = probeGlInChild();
+    else if (startGlProbe())
+        useSoftware = 1;  // until the probe says otherwise: the first frame need not wait
     if (useSoftware == 1) {
         // The window's pixels then go to the display directly: unset, SDL would load an
         // OpenGL driver of its own to decide how to show them.
@@ -205,13 +247,7 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdlRenderer_) return fail("cannot draw into the window");
-    SDL_RendererInfo info;
-    bool haveInfo = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
-    software_ = haveInfo && info.name && SDL_strcasecmp(info.name, "software") == 0;
-    // A software present that blocks (an X server's own pace) is no vsync: taken for one,
-    // a 63 Hz server shows some of the game's 60 frames twice.
-    vsync_ = haveInfo && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software_;
-    selfPaced_ = !vsync_;
+    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
 
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window_);
@@ -219,13 +255,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         mode.refresh_rate >= 30 && mode.refresh_rate <= 360)
         period_ = 1.0 / mode.refresh_rate;
 
-    drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
-    // Unchanged pictures are not presented; a software window surface keeps its pixels, so
-    // only what changed is drawn again.
-    drawer_->setIncremental(true);
-    drawer_->setKeepsPixels(software_);
+    useRenderer();
     setIcon(options);
-    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     return true;
 }
 
@@ -417,17 +448,37 @@ void SdlWindow::handle(const SDL_Event& e) {
     }
 }
 
+// The logical screen is the window's own drawable: the scene fits itself to its ratio (no
+// bars), and its pixels are the window's. Done before input is mapped, and after a resize.
+void SdlWindow::followDrawableSize() {
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
+    if (dw <= 0 || dh <= 0) return;
+    Vec2 size{static_cast<float>(dw), static_cast<float>(dh)};
+    if (!(scene_.screenSize() == size)) scene_.setScreenSize(size);
+}
+
 bool SdlWindow::runFrame() {
     if (!window_) return false;
+    followDrawableSize();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     if (quit_) return false;
+    if (probePid_ > 0) {
+        int probe = pollGlProbe();
+        if (probe == 0) switchToAccelerated();
+        if (quit_) return false;
+    }
     if (hidden_) {
         // Nothing to show and nobody to play: wait for the window to come back.
         if (SDL_WaitEventTimeout(&e, 250)) handle(e);
         lastFrame_ = 0;
         return !quit_;
     }
+
+    followDrawableSize();
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
 
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
@@ -436,8 +487,6 @@ bool SdlWindow::runFrame() {
     scene_.advance(std::clamp(dt, 0.0, 0.1));
     // Drawn once per display frame, after however many game frames ran: only the last
     // one's picture is ever presented, and only when it differs from the one on show.
-    int dw = 0, dh = 0;
-    drawableSize(dw, dh);
     bool changed = dw > 0 && dh > 0 && drawer_->draw(scene_, dw, dh);
     ++framesRun_;
     if (changed) {

@@ -62,7 +62,8 @@ class SdlWindow {
     // The check for an OpenGL emulated on the processor runs in a child process, so that
     // the driver (dozens of threads, tens of megabytes) never loads into the game: the
     // program sets its own path here and answers RunGlProbe() when started with
-    // kGlProbeVariable set. Without a path the check runs in this process.
+    // kGlProbeVariable set. Meanwhile SDL's software renderer draws; a real OpenGL takes
+    // over when the answer comes. Without a path the check runs in this process.
     static void setGlProbeProgram(std::string path) { probeProgram() = std::move(path); }
     static constexpr const char* kGlProbeVariable = "RIVERPOP_GL_PROBE";
     // Exit status: 0 a real OpenGL, 1 an emulated one, 2 none.
@@ -83,10 +84,15 @@ class SdlWindow {
     void setPaused(bool paused);
     void setIcon(const WindowOptions& options);
     void pace(bool presented);
+    void followDrawableSize();
     void idleWait();
     static std::string& probeProgram();
-    // 1 emulated, 0 not, -1 unknown (no probe could run).
-    static int probeGlInChild();
+    bool startGlProbe();
+    int pollGlProbe();
+    void useRenderer();
+    void switchToAccelerated();
+    long probePid_ = 0;
+    uint64_t probeStarted_ = 0;
 
     Scene& scene_;
     bool videoInit_ = false;

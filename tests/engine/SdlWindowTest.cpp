@@ -80,24 +80,25 @@ class SdlWindowTest : public ::testing::Test {
     SdlWindow window{scene};
 };
 
-TEST_F(SdlWindowTest, MousePressesReachTheSceneInLogicalPixelsThroughTheLetterbox) {
-    // 500 x 1000 holds a 9:16 view of 500 x 888.9 pixels with bars above and below.
+TEST_F(SdlWindowTest, MousePressesReachTheSceneInTheWindowsOwnPixels) {
+    // The scene fits itself to the window: its screen is the window's drawable, no bars.
     mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
     InputProbe::Seen down = nextGameFrame();
+    EXPECT_EQ(scene.screenSize(), (Vec2{500, 1000}));
     EXPECT_TRUE(down.pressed);
-    EXPECT_NEAR(down.pointer.x, 540, 0.5);
-    EXPECT_NEAR(down.pointer.y, 960, 0.5);
+    EXPECT_NEAR(down.pointer.x, 250, 0.5);
+    EXPECT_NEAR(down.pointer.y, 500, 0.5);
 
-    mouse(SDL_MOUSEBUTTONUP, 125, 20);  // in the top bar
+    mouse(SDL_MOUSEBUTTONUP, 125, 20);
     InputProbe::Seen up = nextGameFrame();
     EXPECT_TRUE(up.released);
     EXPECT_FALSE(up.held);
-    EXPECT_NEAR(up.pointer.x, 270, 0.5);
-    EXPECT_NEAR(up.pointer.y, 0, 0.5) << "clamped to the top of the view";
+    EXPECT_NEAR(up.pointer.x, 125, 0.5);
+    EXPECT_NEAR(up.pointer.y, 20, 0.5);
 
-    Vec2 q = window.windowToLogical({500, 1000});
-    EXPECT_NEAR(q.x, 1080, 0.5);
-    EXPECT_NEAR(q.y, 1920, 0.5);
+    Vec2 q = window.windowToLogical({600, -5});
+    EXPECT_NEAR(q.x, 500, 0.5) << "clamped to the view";
+    EXPECT_NEAR(q.y, 0, 0.5);
 }
 
 TEST_F(SdlWindowTest, TouchesUseNormalisedWindowCoordinates) {
@@ -110,8 +111,8 @@ TEST_F(SdlWindowTest, TouchesUseNormalisedWindowCoordinates) {
     push(e);
     InputProbe::Seen down = nextGameFrame();
     EXPECT_TRUE(down.pressed);
-    EXPECT_NEAR(down.pointer.x, 270, 0.5);
-    EXPECT_NEAR(down.pointer.y, 960, 0.5);
+    EXPECT_NEAR(down.pointer.x, 125, 0.5);
+    EXPECT_NEAR(down.pointer.y, 500, 0.5);
     e.type = SDL_FINGERUP;
     push(e);
     EXPECT_TRUE(nextGameFrame().released);
