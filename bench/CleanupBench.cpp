@@ -5,7 +5,8 @@
 // rules prescribe between them. In two colours the groups are huge; in five, small. Each
 // repetition plays one shot on a freshly built board; the median is the figure. Counters:
 // search_ms (the group search), walk_ms = neighbours_ms + searches_ms + drops_ms + the
-// snapshot, starts (searches, one frame each in play), steps (recursive steps), group, fell.
+// snapshot, starts (searches, one frame each in play), steps (recursive steps), group, fell,
+// lists_made (the neighbour lists the landing and the pops made again, of 770).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -103,7 +104,7 @@ class FullBoard {
 // The walk of destroyAloneBall between its prescribed waits (the first wait and one end of
 // frame before each start), done in one go, with the time of its three parts.
 struct Walk {
-    int dropped = 0, starts = 0, steps = 0;
+    int dropped = 0, starts = 0, steps = 0, lists = 0;
     double neighboursS = 0, searchesS = 0, dropsS = 0;
 };
 Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
@@ -112,6 +113,7 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
     ms.connectNearBallsGlobal();
     auto t1 = Clock::now();
     w.neighboursS = std::chrono::duration<double>(t1 - t0).count();
+    w.lists = ms.nearListsRebuilt;
     ms.controlArray.clear();
     int steps0 = ms.arraycounter;
     for (eng::ObjectId id : s.snapshot()) {
@@ -140,7 +142,7 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
 void CleanupFullBoard(benchmark::State& state) {
     const int colours = static_cast<int>(state.range(0));
     double searchMs = 0, walkMs = 0, group = 0, dropped = 0, neighboursMs = 0, searchesMs = 0,
-           dropsMs = 0, starts = 0, steps = 0;
+           dropsMs = 0, starts = 0, steps = 0, lists = 0;
     int runs = 0;
     for (auto _ : state) {
         FullBoard board(colours, 12345u + static_cast<uint32_t>(colours));
@@ -173,6 +175,7 @@ void CleanupFullBoard(benchmark::State& state) {
         dropsMs += w.dropsS * 1e3;
         starts += w.starts;
         steps += w.steps;
+        lists += w.lists;
         ++runs;
     }
     state.counters["search_ms"] = searchMs / runs;
@@ -185,6 +188,7 @@ void CleanupFullBoard(benchmark::State& state) {
     state.counters["searches_ms"] = searchesMs / runs;
     state.counters["drops_ms"] = dropsMs / runs;
     state.counters["bubbles"] = 770;
+    state.counters["lists_made"] = lists / runs;
 }
 BENCHMARK(CleanupFullBoard)
     ->ArgName("colours")

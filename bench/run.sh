@@ -59,7 +59,7 @@ def ms(b):
 goals = [
     ("FullBoardFrameIdle", lambda b: ms(b), "ms", lambda v: v <= 0.28, "<= 0.28 ms"),
     ("EngineFrameLoaded", lambda b: ms(b), "ms", lambda v: v <= 0.25, "<= 0.25 ms"),
-    ("CleanupFullBoard", lambda b: ms(b), "ms", lambda v: v <= 1.0, "<= 1 ms"),
+    ("CleanupFullBoard", lambda b: ms(b), "ms", lambda v: v <= 0.25, "<= 0.25 ms"),
     ("BuildGameSceneFullBoard", lambda b: ms(b), "ms", lambda v: v <= 15, "<= 15 ms"),
     ("SimulatorSpeed", lambda b: b["x_real_time"], "x real time", lambda v: v >= 200, ">= 200x"),
     ("PeakMemoryWholeLevel", lambda b: b["peak_rss_MB"], "MB", lambda v: v <= 80, "<= 80 MB"),
@@ -85,10 +85,72 @@ for name, b in rows.items():
                                                goal, verdict, extra))
 EOF
 
+# Start-up and the window: `sim --max-frames 1` (median of 15 starts), then the window under
+# Xvfb at two sizes (bench/window.sh). Skipped when only some benchmarks were asked for.
+if [ "$filter" = . ]; then
+    python3 - "$build/riverpop" <<'EOF2'
+import statistics, subprocess, sys, time
+runs = []
+for _ in range(15):
+    t = time.perf_counter()
+    subprocess.run([sys.argv[1], "sim", "--level", "1", "--max-frames", "1"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    runs.append((time.perf_counter() - t) * 1000)
+v = statistics.median(runs)
+print("%-44s %12.4g  %-12s %-12s %s" % ("sim --max-frames 1 (start to exit)", v, "ms", "<= 15 ms",
+                                        "ok" if v <= 15 else "MISSED"))
+EOF2
+    echo "window under Xvfb: about three minutes per size" >&2
+    "$root/bench/window.sh" "$build/riverpop" > "$build/window.json"
+    python3 - "$build/window.json" <<'EOF2'
+import json, sys
+for line in open(sys.argv[1]):
+    r = json.loads(line)
+    if "error" in r:
+        print("%-44s %12s  %s" % (r["name"], "-", r["error"]))
+        continue
+    verdict = {True: "ok", False: "MISSED", None: ""}[r["ok"]]
+    goal = (r["goal"] + " " + r["unit"].split()[0]) if r["goal"] else ""
+    print("%-44s %12.4g  %-12s %-12s %s" % ("window %s %s" % (r["name"], r["size"]), r["value"],
+                                            r["unit"], goal, verdict))
+EOF2
+fi
+
 if [ "$soak" = yes ]; then
     echo "soak: the built-in player plays every shipped level with 50 seeds" >&2
     "$build/riverpop" rate --seeds 50 > "$build/rate.txt"
     sed -n '/^level/,$p' "$build/rate.txt"
+fi
+
+# Start-up and the window: `sim --max-frames 1` (median of 15 starts), then the window under
+# Xvfb at two sizes (bench/window.sh). Skipped when only some benchmarks were asked for.
+if [ "$filter" = . ]; then
+    python3 - "$build/riverpop" <<'EOF2'
+import statistics, subprocess, sys, time
+runs = []
+for _ in range(15):
+    t = time.perf_counter()
+    subprocess.run([sys.argv[1], "sim", "--level", "1", "--max-frames", "1"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    runs.append((time.perf_counter() - t) * 1000)
+v = statistics.median(runs)
+print("%-44s %12.4g  %-12s %-12s %s" % ("sim --max-frames 1 (start to exit)", v, "ms", "<= 15 ms",
+                                        "ok" if v <= 15 else "MISSED"))
+EOF2
+    echo "window under Xvfb: about three minutes per size" >&2
+    "$root/bench/window.sh" "$build/riverpop" > "$build/window.json"
+    python3 - "$build/window.json" <<'EOF2'
+import json, sys
+for line in open(sys.argv[1]):
+    r = json.loads(line)
+    if "error" in r:
+        print("%-44s %12s  %s" % (r["name"], "-", r["error"]))
+        continue
+    verdict = {True: "ok", False: "MISSED", None: ""}[r["ok"]]
+    goal = (r["goal"] + " " + r["unit"].split()[0]) if r["goal"] else ""
+    print("%-44s %12.4g  %-12s %-12s %s" % ("window %s %s" % (r["name"], r["size"]), r["value"],
+                                            r["unit"], goal, verdict))
+EOF2
 fi
 
 if [ "$soak" = yes ]; then

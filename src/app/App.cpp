@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/AppConfig.h"
@@ -11,6 +12,7 @@
 #include "app/ScreenshotCommand.h"
 #include "app/SimCommand.h"
 #include "engine/Resources.h"
+#include "engine/SdlWindow.h"
 
 namespace riverpop {
 
@@ -43,6 +45,8 @@ const char* App::HelpText() {
 
 int App::Run(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err) {
+    // The window's look at the OpenGL driver, in a process of its own.
+    if (std::getenv(eng::SdlWindow::kGlProbeVariable)) return eng::SdlWindow::RunGlProbe();
     try {
         if (!args.empty()) {
             const std::string& first = args[0];

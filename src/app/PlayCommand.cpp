@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -12,16 +14,29 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SdlAudioOut.h"
+#include "engine/SdlRenderer.h"
 #include "engine/SdlWindow.h"
 #include "engine/Store.h"
+#include "extras/SoundSynth.h"
 #include "level/GameContext.h"
 #include "level/mainscript.h"
 #include "scenes/GameScene.h"
 
 namespace riverpop {
 
+namespace {
+// This very program, to start again as the window's OpenGL probe.
+std::string SelfPath(const std::string& argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) return self.string();
+    return argv0.find('/') != std::string::npos ? argv0 : std::string();
+}
+}  // namespace
+
 int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream&,
                    std::ostream& err) {
+    const uint64_t started = SDL_GetPerformanceCounter();
     int level = 0;
     std::string dataDir, assets;
     uint64_t seed = static_cast<uint64_t>(SDL_GetPerformanceCounter());
@@ -57,6 +72,7 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     GameContext::Create(scene, game);
     scene.random().setSeed(seed);
     GameScene::RegisterAll(scene);
+    eng::SdlWindow::setGlProbeProgram(SelfPath(argv0));
     eng::SdlWindow window(scene);
     std::string error;
     if (!window.open(win, &error)) {
@@ -69,11 +85,34 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     } else {
         scene.loadScene("menu");
     }
+    // The music asked for by the scene is being made; the effects follow behind it.
+    std::vector<std::shared_ptr<const eng::AudioClip>> clips;
+    for (const std::string& name : SoundSynth::ClipNames()) clips.push_back(resources.clip(name));
+    audio.prepareInBackground(std::move(clips));
+    // For bench/window.sh: what the window did, written when it closes.
+    const char* statsFile = std::getenv("RIVERPOP_WINDOW_STATS");
+    auto writeStats = [&] {
+        if (!statsFile || !*statsFile) return;
+        std::ofstream f(statsFile);
+        const auto& st = window.renderer()->stats();
+        f << "{\"frames\": " << window.framesRun()
+          << ", \"presented\": " << window.framesPresented()
+          << ", \"partial\": " << st.partialFrames << ", \"unchanged\": " << st.unchangedFrames
+          << ", \"game_frames\": " << scene.frameCount()
+          << ", \"sprite_MB\": " << st.spriteBytes / 1048576.0
+          << ", \"text_MB\": " << st.textBytes / 1048576.0 << ", \"first_frame_ms\": "
+          << (window.firstPresentCounter() ? double(window.firstPresentCounter() - started) *
+                                                 1000.0 / double(SDL_GetPerformanceFrequency())
+                                           : -1.0)
+          << "}\n";
+    };
     while (window.runFrame()) {
         if (Game(scene).mainscript.requestQuit) break;
         // Escape on the title screen quits; elsewhere the back key is the game's own.
         if (scene.sceneName() == "menu" && scene.input().key(eng::Key::Escape)) break;
+        if (statsFile && window.framesRun() % 30 == 0) writeStats();
     }
+    writeStats();
     return 0;
 }
 

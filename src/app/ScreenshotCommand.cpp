@@ -53,6 +53,8 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
         err << "riverpop: " << error << "\n";
         return 2;
     }
+    // The scene fits itself to the picture's ratio, as it does to a window's.
+    sim.scene().setScreenSize({static_cast<float>(w), static_cast<float>(h)});
     if (sceneName != "game") sim.scene().loadScene(sceneName);
     if (!o.shots.empty()) sim.run();
     for (int i = 0; i < frames; ++i) sim.frame();

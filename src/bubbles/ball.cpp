@@ -1,5 +1,6 @@
 #include "bubbles/ball.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -375,9 +376,15 @@ void ball::checkNextNearestColor(ObjectList& b, int counter) {
 
 void ball::connectNearBalls() {
     nearBalls.clear();
-    for (auto* col : scene().physics().overlapCircleAll(gameObject().position().xy(),
-                                                        Game(*this).GamePlay.bei * 0.5f,
-                                                        Layers::bit(Layers::Ball)))
+    auto hits = scene().physics().overlapCircleAll(
+        gameObject().position().xy(), Game(*this).GamePlay.bei * 0.5f, Layers::bit(Layers::Ball));
+    // In the order the colliders were made, not the physics tree's: the tree changes with
+    // every landing anywhere, and the list (its first eight, its search order) must depend
+    // on the neighbourhood alone, so that only the lists near a change need making again.
+    std::sort(hits.begin(), hits.end(), [](const eng::Collider2D* a, const eng::Collider2D* b) {
+        return a->serial() < b->serial();
+    });
+    for (auto* col : hits)
         if (nearBalls.size() <= 7) nearBalls.push_back(&col->gameObject());
     countNEarBalls = static_cast<int>(nearBalls.size());
 }

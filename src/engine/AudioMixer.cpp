@@ -49,7 +49,10 @@ bool AudioMixer::push(Command&& c) {
 
 bool AudioMixer::play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
                       float volumeScale, bool loop) {
-    if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return false;
+    if (!clip) return false;
+    // Made here, on the caller's thread, never on the audio thread.
+    clip->prepare();
+    if (clip->samples.empty() || clip->sampleRate <= 0) return false;
     Command c;
     c.kind = Kind::Play;
     c.clip = std::move(clip);

@@ -49,7 +49,8 @@ void AudioSource::play() {
     out.play(clip_, music_, 1.0f, loop_);
     playing_ = true;
     playingLoop_ = loop_;
-    playEnd_ = scene().timeD() + clip_->duration();
+    // A loop has no end: its length is not asked for (that would make a clip made later).
+    playEnd_ = loop_ ? 0 : scene().timeD() + clip_->duration();
 }
 
 void AudioSource::stop() {

@@ -10,6 +10,7 @@ Scene& Component::scene() const { return object_->scene(); }
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    if (object_) object_->scene().uiChanged();
     if (on && !started_) object_->scene().startMayBeDue();
     // Only a component known to take calls makes its object's cached answer stale; one
     // that has not started is counted when it starts.

@@ -5,6 +5,7 @@
 
 #include "engine/AudioOut.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderable.h"
 #include "engine/Resources.h"
@@ -92,6 +93,10 @@ void Scene::registerComponent(Component& c) {
     }
     if (auto* u = dynamic_cast<UiElement*>(&c)) addUiElement(u);
     if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.push_back(cam);
+    if (auto* cv = dynamic_cast<Canvas*>(&c)) {
+        canvases_.push_back(cv);
+        uiChanged();
+    }
 }
 
 void Scene::unregister(Component& c) {
@@ -99,6 +104,10 @@ void Scene::unregister(Component& c) {
     if (auto* u = dynamic_cast<UiElement*>(&c)) removeUiElement(u);
     if (auto* cam = dynamic_cast<Camera*>(&c))
         cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), cam), cameras_.end());
+    if (auto* cv = dynamic_cast<Canvas*>(&c)) {
+        canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), cv), canvases_.end());
+        uiChanged();
+    }
 }
 
 // Awake of components made inside a template builder waits until the whole template is
@@ -137,6 +146,7 @@ void Scene::destroy(GameObject* obj, float delay) {
     }
     if (obj->destroyRequested_) return;
     obj->destroyRequested_ = true;
+    uiChanged();
     pendingDestroy_.push_back(obj->id());
     if (!inFrame_) processDestroys();
 }
@@ -149,6 +159,7 @@ void Scene::processDestroys() {
                 GameObject* o = get(delayedDestroy_[i].first);
                 if (o && !o->destroyRequested_) {
                     o->destroyRequested_ = true;
+                    uiChanged();
                     pendingDestroy_.push_back(o->id());
                 }
                 delayedDestroy_[i] = delayedDestroy_.back();
@@ -300,6 +311,15 @@ int Scene::advance(double displaySeconds) {
     }
     if (n == kMaxLogicFramesPerAdvance && logicAccumulator_ > kLogicStep) logicAccumulator_ = 0;
     return n;
+}
+
+double Scene::secondsToNextTimedEvent() const {
+    double next = 1e9;
+    for (const WaitingRoutine& w : waitFrame_)
+        if (w.wake >= 0) next = std::min(next, w.wake);
+    for (const Invocation& v : invokes_) next = std::min(next, v.when);
+    for (const auto& d : delayedDestroy_) next = std::min(next, d.second);
+    return next >= 1e9 ? 1e9 : std::max(0.0, next - time_);
 }
 
 void Scene::runFixedStep() {
@@ -695,9 +715,27 @@ void Scene::removeRenderable(Renderable* r) {
     renderables_.pop_back();
     r->registryIndex_ = SIZE_MAX;
 }
-void Scene::addUiElement(UiElement* e) { uiElements_.push_back(e); }
+void Scene::addUiElement(UiElement* e) {
+    uiElements_.push_back(e);
+    uiChanged();
+}
 void Scene::removeUiElement(UiElement* e) {
     uiElements_.erase(std::remove(uiElements_.begin(), uiElements_.end(), e), uiElements_.end());
+    uiChanged();
+}
+
+const std::vector<UiElement*>& Scene::uiDrawOrder() const {
+    bool stale = uiListEpoch_ != uiEpoch_;
+    // A canvas's order is a plain field: looked at each time (there are few canvases).
+    for (size_t i = 0; !stale && i < uiRoots_.size(); ++i) {
+        const Canvas* c = uiRoots_[i].second->getComponent<Canvas>();
+        stale = !c || c->sortingOrder != uiRoots_[i].first;
+    }
+    if (stale) {
+        UiElement::drawList(*this, uiList_, uiRoots_);
+        uiListEpoch_ = uiEpoch_;
+    }
+    return uiList_;
 }
 
 bool Scene::pointerOverUi() const { return pointerOverUi(input_.pointerPosition()); }

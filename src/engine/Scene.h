@@ -31,6 +31,7 @@ class Renderable;
 class Camera;
 class UiElement;
 class SdlRenderer;
+class Canvas;
 
 using SceneBuilder = std::function<void(Scene&)>;
 using TemplateBuilder = std::function<GameObject*(Scene&)>;
@@ -93,6 +94,9 @@ class Scene {
     static constexpr double kLogicStep = 1.0 / 60.0;
     static constexpr int kMaxLogicFramesPerAdvance = 6;
     int advance(double displaySeconds);
+    // Seconds of scene time until the next routine wait, timed call or delayed destroy
+    // falls due (a large number when none is waiting): how long a still window may sleep.
+    double secondsToNextTimedEvent() const;
     // Called after every game frame (tests and the simulator script input there).
     void setFrameEndHook(std::function<void(Scene&)> hook) { frameEndHook_ = std::move(hook); }
     // Called between the destroy phase and the end-of-frame routines.
@@ -165,6 +169,11 @@ class Scene {
     const std::vector<UiElement*>& uiElements() const { return uiElements_; }
     // Every camera component of the scene, active or not.
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    // Interface elements in draw order (UiElement::drawList), kept until an object's
+    // activity or parent, an element, a canvas, its order or an enabled flag changes.
+    const std::vector<UiElement*>& uiDrawOrder() const;
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+    void uiChanged() { ++uiEpoch_; }
     void addRenderable(Renderable* r);
     void removeRenderable(Renderable* r);
     void addUiElement(UiElement* e);
@@ -174,7 +183,10 @@ class Scene {
     // Raised whenever an object's activity or parent changes; objects cache whether they
     // are active in the hierarchy until it moves.
     uint64_t activityEpoch() const { return activityEpoch_; }
-    void activityChanged() { ++activityEpoch_; }
+    void activityChanged() {
+        ++activityEpoch_;
+        ++uiEpoch_;
+    }
     // A component may now be waiting for its start (awoken, enabled, or its object made
     // active); the frame looks for such components only after one of these.
     void startMayBeDue() { startsDue_ = true; }
@@ -292,6 +304,11 @@ class Scene {
 
     std::vector<Renderable*> renderables_;
     std::vector<UiElement*> uiElements_;
+    std::vector<Canvas*> canvases_;
+    uint64_t uiEpoch_ = 1;
+    mutable uint64_t uiListEpoch_ = 0;
+    mutable std::vector<UiElement*> uiList_;
+    mutable std::vector<std::pair<int, const GameObject*>> uiRoots_;
     std::vector<Camera*> cameras_;
     EngineConfig config_;
     std::vector<std::string> sortingLayers_;

@@ -40,6 +40,15 @@ SdlAudioOut::SdlAudioOut(const EngineConfig& config, const char* device) {
 }
 
 SdlAudioOut::~SdlAudioOut() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quitting_ = true;
+            pending_.clear();
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
     // Closing waits for a running callback, so the mixer can go afterwards.
     if (device_) SDL_CloseAudioDevice(device_);
     mixer_.reset();
@@ -59,11 +68,75 @@ void SdlAudioOut::feed(void* self, uint8_t* stream, int bytes) {
 
 void SdlAudioOut::play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
                        float volumeScale, bool loop) {
-    if (mixer_) mixer_->play(std::move(clip), std::move(channel), volumeScale, loop);
+    if (!mixer_ || !clip) return;
+#ifndef __EMSCRIPTEN__
+    if (!clip->prepared()) {
+        // Heard a moment late the first time, instead of a frame stalled while it is made.
+        enqueue({std::move(clip), std::move(channel), volumeScale, loop, 0}, true);
+        return;
+    }
+#endif
+    mixer_->play(std::move(clip), std::move(channel), volumeScale, loop);
 }
 
 void SdlAudioOut::stop(const std::shared_ptr<AudioChannel>& channel) {
-    if (mixer_) mixer_->stop(channel);
+    if (!mixer_) return;
+    if (worker_.joinable()) {
+        // A play of this channel still waiting for its clip must not start after the stop.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++stops_;
+        stopped_.push_back({stops_, channel.get()});
+        if (stopped_.size() > 64) stopped_.erase(stopped_.begin());
+    }
+    mixer_->stop(channel);
+}
+
+void SdlAudioOut::prepareInBackground(std::vector<std::shared_ptr<const AudioClip>> clips) {
+    if (!mixer_) return;
+    for (auto& c : clips)
+        if (c && !c->prepared()) enqueue({std::move(c), nullptr, 1, false, 0}, false);
+}
+
+void SdlAudioOut::enqueue(Pending p, bool front) {
+#ifdef __EMSCRIPTEN__
+    p.clip->prepare();
+    if (p.channel) mixer_->play(std::move(p.clip), std::move(p.channel), p.scale, p.loop);
+#else
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        p.stops = stops_;
+        // Plays go before clips only made ahead of need; plays keep their order.
+        if (front) {
+            auto at = pending_.begin();
+            while (at != pending_.end() && at->channel) ++at;
+            pending_.insert(at, std::move(p));
+        } else {
+            pending_.push_back(std::move(p));
+        }
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    wake_.notify_one();
+#endif
+}
+
+void SdlAudioOut::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quitting_ || !pending_.empty(); });
+        if (quitting_) return;
+        Pending p = std::move(pending_.front());
+        pending_.pop_front();
+        lock.unlock();
+        p.clip->prepare();
+        lock.lock();
+        if (quitting_) return;
+        if (!p.channel) continue;
+        bool stopped = false;
+        for (auto& [serial, channel] : stopped_)
+            if (serial > p.stops && channel == p.channel.get()) stopped = true;
+        // The mixer takes plays from any thread.
+        if (!stopped) mixer_->play(std::move(p.clip), std::move(p.channel), p.scale, p.loop);
+    }
 }
 
 }  // namespace eng

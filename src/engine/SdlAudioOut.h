@@ -1,8 +1,14 @@
 #pragma once
 // The audio device: SDL2's callback pulls stereo float frames from an AudioMixer. When no
-// device can be opened the output says so once on stderr and stays silent.
+// device can be opened the output says so once on stderr and stays silent. Clips still to
+// be made are made on a worker thread, so the first play of one never stalls a frame.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/AudioMixer.h"
 #include "engine/AudioOut.h"
@@ -29,9 +35,28 @@ class SdlAudioOut : public AudioOut {
     void play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
               float volumeScale, bool loop) override;
     void stop(const std::shared_ptr<AudioChannel>& channel) override;
+    // Makes these clips on the worker while it has nothing else to do (silent: nothing).
+    void prepareInBackground(std::vector<std::shared_ptr<const AudioClip>> clips);
 
   private:
     static void feed(void* self, uint8_t* stream, int bytes);
+    struct Pending {
+        std::shared_ptr<const AudioClip> clip;
+        std::shared_ptr<AudioChannel> channel;  // none: only to be made
+        float scale = 1;
+        bool loop = false;
+        uint64_t stops = 0;  // stops seen when it was asked for
+    };
+    void work();
+    void enqueue(Pending p, bool front);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Pending> pending_;
+    std::vector<std::pair<uint64_t, const AudioChannel*>> stopped_;  // recent stops
+    uint64_t stops_ = 0;
+    bool quitting_ = false;
+    std::thread worker_;
 
     std::unique_ptr<AudioMixer> mixer_;
     uint32_t device_ = 0;

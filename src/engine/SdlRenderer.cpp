@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -27,6 +28,7 @@ constexpr int kMaxTextPx = 400;
 constexpr int kMaxTextWidth = 8192;
 constexpr size_t kMaxSpriteEntries = 4096;
 constexpr size_t kMaxMissesTracked = 1024;
+constexpr size_t kKeptScratchTexels = 256 * 256;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -141,6 +143,7 @@ void SdlRenderer::clearCaches() {
     missesPrev_.clear();
     missesNow_.clear();
     spriteBytes_ = textBytes_ = 0;
+    forceFull_ = true;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -156,39 +159,87 @@ SdlRenderer::~SdlRenderer() {
 
 // ---- frame ---------------------------------------------------------------------------
 
-void SdlRenderer::draw(const Scene& scene, int w, int h) {
+bool SdlRenderer::draw(const Scene& scene, int w, int h) {
     ++stats_.frames;
     stats_.drawn = 0;
+    stats_.operations = 0;
     std::swap(missesPrev_, missesNow_);
     missesNow_.clear();
+    std::swap(ops_, prevOps_);
+    ops_.clear();
+    opVerts_.clear();
+    opIdx_.clear();
 
     box_ = Letterbox::fit(scene.screenSize(), {static_cast<float>(w), static_cast<float>(h)});
-    SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, (kBarColor >> 16) & 255, (kBarColor >> 8) & 255, kBarColor & 255,
-                           255);
-    SDL_RenderClear(r_);
-
     int x0 = static_cast<int>(std::lround(box_.x)), y0 = static_cast<int>(std::lround(box_.y));
     int x1 = static_cast<int>(std::lround(box_.x + box_.w));
     int y1 = static_cast<int>(std::lround(box_.y + box_.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    SDL_Rect view{x0, y0, x1 - x0, y1 - y0};
-    // Nothing spills into the bars.
-    SDL_RenderSetClipRect(r_, &view);
+    bool haveView = x1 > x0 && y1 > y0 && w > 0 && h > 0;
+    viewRect_ = haveView ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
 
-    Camera* cam = scene.mainCamera();
-    Color bg = cam ? cam->background : Color::black();
-    SDL_SetRenderDrawColor(r_, to8(bg.r), to8(bg.g), to8(bg.b), 255);
-    SDL_RenderFillRect(r_, &view);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    // Bars only where the view leaves the target uncovered: a fill of the whole target
+    // under a view that covers it would be painted over at once.
+    SDL_Color bar{(kBarColor >> 16) & 255, (kBarColor >> 8) & 255, kBarColor & 255, 255};
+    auto fr = [](int x, int y, int rw, int rh) {
+        return SDL_FRect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(rw),
+                         static_cast<float>(rh)};
+    };
+    if (!haveView) {
+        emitFill(fr(0, 0, w, h), bar, SDL_BLENDMODE_NONE, false);
+    } else {
+        if (y0 > 0) emitFill(fr(0, 0, w, y0), bar, SDL_BLENDMODE_NONE, false);
+        if (y1 < h) emitFill(fr(0, y1, w, h - y1), bar, SDL_BLENDMODE_NONE, false);
+        if (x0 > 0) emitFill(fr(0, y0, x0, y1 - y0), bar, SDL_BLENDMODE_NONE, false);
+        if (x1 < w) emitFill(fr(x1, y0, w - x1, y1 - y0), bar, SDL_BLENDMODE_NONE, false);
 
-    if (cam) drawWorld(scene, *cam);
-    if (!scene.uiElements().empty()) {
-        collectUi(scene);
-        for (const UiElement* e : uiList_) drawUi(*e);
+        Camera* cam = scene.mainCamera();
+        Color bg = cam ? cam->background : Color::black();
+        size_t firstWorld = ops_.size();
+        emitFill(fr(x0, y0, x1 - x0, y1 - y0), {to8(bg.r), to8(bg.g), to8(bg.b), 255},
+                 SDL_BLENDMODE_NONE);
+        if (cam) drawWorld(scene, *cam);
+        dropHiddenUnderOpaque(firstWorld);
+        if (!scene.uiElements().empty())
+            for (const UiElement* e : scene.uiDrawOrder()) drawUi(*e);
+    }
+
+    bool sameSize = w == lastW_ && h == lastH_;
+    if (incremental_ && !forceFull_ && sameSize && sameAsLastFrame()) {
+        ++stats_.unchangedFrames;
+        stats_.redrawnShare = 0;
+        trimSprites();
+        trimTexts();
+        return false;
+    }
+
+    bool full = !incremental_ || !keepsPixels_ || forceFull_ || !sameSize;
+    if (incremental_) {
+        std::swap(keysNow_, keysPrev_);
+        keysNow_.clear();
+        for (size_t i = 0; i < ops_.size(); ++i)
+            keysNow_.push_back({ops_[i].key, static_cast<uint32_t>(i)});
+        std::sort(keysNow_.begin(), keysNow_.end());
+        if (!full) collectDirty();
+        long long area = 0;
+        for (const SDL_Rect& r : dirty_) area += static_cast<long long>(r.w) * r.h;
+        // Nothing found to differ means only the order changed; past half the target one
+        // pass over everything is cheaper than many clipped ones.
+        if (!full && (dirty_.empty() || area * 2 > static_cast<long long>(w) * h)) full = true;
+        stats_.redrawnShare = full ? 1.0 : static_cast<double>(area) / (double(w) * h);
+    } else {
+        stats_.redrawnShare = 1.0;
+    }
+    if (full) {
+        executeAll({0, 0, w, h});
+    } else {
+        ++stats_.partialFrames;
+        for (const SDL_Rect& r : dirty_) executeAll(r);
     }
     SDL_RenderSetClipRect(r_, nullptr);
+    clipNow_ = nullptr;
+    lastW_ = w;
+    lastH_ = h;
+    forceFull_ = false;
 
     trimSprites();
     trimTexts();
@@ -196,6 +247,286 @@ void SdlRenderer::draw(const Scene& scene, int w, int h) {
     stats_.spriteBytes = spriteBytes_;
     stats_.textEntries = textLru_.size();
     stats_.textBytes = textBytes_;
+    return true;
+}
+
+// ---- display list ----------------------------------------------------------------------
+
+namespace {
+
+uint64_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+uint64_t bitsOf(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void add(uint64_t v) {
+        h = (h ^ v) * 1099511628211ull;
+        h ^= h >> 31;
+    }
+};
+uint64_t packColor(SDL_Color c) {
+    return (uint64_t(c.r) << 24) | (uint64_t(c.g) << 16) | (uint64_t(c.b) << 8) | c.a;
+}
+int floorI(float v) { return static_cast<int>(std::floor(std::clamp(v, -1e6f, 1e6f))); }
+int ceilI(float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f))); }
+
+bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+}  // namespace
+
+void SdlRenderer::emitFill(const SDL_FRect& r, SDL_Color c, SDL_BlendMode blend, bool clipToView) {
+    Op& op = ops_.emplace_back();
+    op.kind = Op::Kind::Fill;
+    op.clipToView = clipToView;
+    op.blend = blend;
+    op.color = c;
+    op.dst = r;
+    finishOp(op);
+}
+
+void SdlRenderer::emitCopy(SDL_Texture* t, SDL_BlendMode blend, SDL_Color mod, const SDL_Rect* src,
+                           const SDL_FRect& dst, double angle, SDL_FPoint centre, int flip) {
+    Op& op = ops_.emplace_back();
+    op.kind = angle == 0 && flip == 0 ? Op::Kind::Copy : Op::Kind::CopyEx;
+    op.texture = t;
+    op.blend = blend;
+    op.color = mod;
+    op.hasSrc = src != nullptr;
+    if (src) op.src = *src;
+    op.dst = dst;
+    op.angle = angle;
+    op.centre = centre;
+    op.flip = flip;
+    finishOp(op);
+}
+
+void SdlRenderer::emitGeometry(SDL_Texture* t, SDL_BlendMode blend, const SDL_Vertex* v, int nv,
+                               const int* idx, int ni) {
+    Op& op = ops_.emplace_back();
+    op.kind = Op::Kind::Geometry;
+    op.texture = t;
+    op.blend = blend;
+    if (nv > 0) op.color = v[0].color;
+    op.firstVertex = static_cast<uint32_t>(opVerts_.size());
+    op.vertices = static_cast<uint32_t>(nv);
+    op.firstIndex = static_cast<uint32_t>(opIdx_.size());
+    op.indices = static_cast<uint32_t>(ni);
+    opVerts_.insert(opVerts_.end(), v, v + nv);
+    opIdx_.insert(opIdx_.end(), idx, idx + ni);
+    finishOp(op);
+}
+
+// The rectangle an operation may touch (a pixel more on each side for filtering) and the
+// key of everything that decides its pixels.
+void SdlRenderer::finishOp(Op& op) {
+    Hasher k;
+    k.add(static_cast<uint64_t>(op.kind) | (uint64_t(op.clipToView) << 8) |
+          (uint64_t(op.hasSrc) << 9) | (uint64_t(op.blend) << 16) | (uint64_t(op.flip) << 40));
+    k.add(packColor(op.color));
+    k.add(reinterpret_cast<uintptr_t>(op.texture));
+    float bx0, by0, bx1, by1;
+    if (op.kind == Op::Kind::Geometry) {
+        bx0 = by0 = 1e9f;
+        bx1 = by1 = -1e9f;
+        for (uint32_t i = 0; i < op.vertices; ++i) {
+            const SDL_Vertex& v = opVerts_[op.firstVertex + i];
+            bx0 = std::min(bx0, v.position.x);
+            by0 = std::min(by0, v.position.y);
+            bx1 = std::max(bx1, v.position.x);
+            by1 = std::max(by1, v.position.y);
+            k.add(bitsOf(v.position.x) | (bitsOf(v.position.y) << 32));
+            k.add(bitsOf(v.tex_coord.x) | (bitsOf(v.tex_coord.y) << 32));
+            k.add(packColor(v.color));
+        }
+        for (uint32_t i = 0; i < op.indices; ++i)
+            k.add(static_cast<uint32_t>(opIdx_[op.firstIndex + i]));
+    } else {
+        if (op.hasSrc)
+            k.add((uint64_t(uint16_t(op.src.x)) << 48) | (uint64_t(uint16_t(op.src.y)) << 32) |
+                  (uint64_t(uint16_t(op.src.w)) << 16) | uint16_t(op.src.h));
+        k.add(bitsOf(op.dst.x) | (bitsOf(op.dst.y) << 32));
+        k.add(bitsOf(op.dst.w) | (bitsOf(op.dst.h) << 32));
+        bx0 = op.dst.x;
+        by0 = op.dst.y;
+        bx1 = op.dst.x + op.dst.w;
+        by1 = op.dst.y + op.dst.h;
+        if (op.kind == Op::Kind::CopyEx) {
+            k.add(bitsOf(op.angle));
+            k.add(bitsOf(op.centre.x) | (bitsOf(op.centre.y) << 32));
+            if (op.angle != 0) {
+                float px = op.dst.x + op.centre.x, py = op.dst.y + op.centre.y;
+                float rad = static_cast<float>(op.angle) * kDegToRad;
+                float cs = std::cos(rad), sn = std::sin(rad);
+                const float xs[2] = {op.dst.x - px, op.dst.x + op.dst.w - px};
+                const float ys[2] = {op.dst.y - py, op.dst.y + op.dst.h - py};
+                bx0 = by0 = 1e9f;
+                bx1 = by1 = -1e9f;
+                for (float x : xs)
+                    for (float y : ys) {
+                        float rx = px + x * cs - y * sn, ry = py + x * sn + y * cs;
+                        bx0 = std::min(bx0, rx);
+                        by0 = std::min(by0, ry);
+                        bx1 = std::max(bx1, rx);
+                        by1 = std::max(by1, ry);
+                    }
+            }
+        }
+    }
+    int ix0 = floorI(bx0) - 2, iy0 = floorI(by0) - 2, ix1 = ceilI(bx1) + 2, iy1 = ceilI(by1) + 2;
+    op.bounds = {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+    op.key = k.h;
+}
+
+// Everything drawn before an opaque picture that covers the whole view (the background) is
+// painted over by it: the camera's fill under the background costs a full-view fill.
+void SdlRenderer::dropHiddenUnderOpaque(size_t first) {
+    size_t cover = first;
+    for (size_t i = first; i < ops_.size(); ++i) {
+        const Op& op = ops_[i];
+        if (op.blend != SDL_BLENDMODE_NONE || !op.texture) continue;
+        if (op.kind == Op::Kind::Copy) {
+            if (op.dst.x <= viewRect_.x && op.dst.y <= viewRect_.y &&
+                op.dst.x + op.dst.w >= viewRect_.x + viewRect_.w &&
+                op.dst.y + op.dst.h >= viewRect_.y + viewRect_.h)
+                cover = i;
+        } else if (op.kind == Op::Kind::Geometry && op.vertices == 4) {
+            // A picture far larger than the view, sent as the quad of its visible part.
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (uint32_t k = 0; k < 4; ++k) {
+                const SDL_FPoint& p = opVerts_[op.firstVertex + k].position;
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            if (x0 <= viewRect_.x && y0 <= viewRect_.y && x1 >= viewRect_.x + viewRect_.w &&
+                y1 >= viewRect_.y + viewRect_.h)
+                cover = i;
+        }
+    }
+    if (cover > first)
+        ops_.erase(ops_.begin() + static_cast<long>(first),
+                   ops_.begin() + static_cast<long>(cover));
+}
+
+bool SdlRenderer::sameAsLastFrame() const {
+    if (ops_.size() != prevOps_.size()) return false;
+    for (size_t i = 0; i < ops_.size(); ++i)
+        if (ops_[i].key != prevOps_[i].key) return false;
+    return true;
+}
+
+// What differs between the last frame and this one, as sorted keys: operations only in
+// this frame and only in the last, each adding the rectangle it touches.
+void SdlRenderer::collectDirty() {
+    dirty_.clear();
+    size_t i = 0, j = 0;
+    while (i < keysNow_.size() || j < keysPrev_.size()) {
+        if (j == keysPrev_.size() || (i < keysNow_.size() && keysNow_[i].key < keysPrev_[j].key)) {
+            addDirty(ops_[keysNow_[i++].op].bounds);
+        } else if (i == keysNow_.size() || keysPrev_[j].key < keysNow_[i].key) {
+            addDirty(prevOps_[keysPrev_[j++].op].bounds);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+}
+
+void SdlRenderer::addDirty(const SDL_Rect& r0) {
+    SDL_Rect r;
+    if (!intersect(r0, {0, 0, lastW_, lastH_}, r)) return;
+    // Rectangles that overlap are merged; a few separate ones stay separate.
+    for (;;) {
+        bool merged = false;
+        for (size_t k = 0; k < dirty_.size(); ++k) {
+            SDL_Rect t;
+            if (!intersect(dirty_[k], r, t)) continue;
+            int x0 = std::min(dirty_[k].x, r.x), y0 = std::min(dirty_[k].y, r.y);
+            int x1 = std::max(dirty_[k].x + dirty_[k].w, r.x + r.w);
+            int y1 = std::max(dirty_[k].y + dirty_[k].h, r.y + r.h);
+            r = {x0, y0, x1 - x0, y1 - y0};
+            dirty_[k] = dirty_.back();
+            dirty_.pop_back();
+            merged = true;
+            break;
+        }
+        if (!merged) break;
+    }
+    constexpr size_t kMaxRects = 24;
+    if (dirty_.size() >= kMaxRects) {
+        for (const SDL_Rect& d : dirty_) {
+            int x0 = std::min(d.x, r.x), y0 = std::min(d.y, r.y);
+            int x1 = std::max(d.x + d.w, r.x + r.w), y1 = std::max(d.y + d.h, r.y + r.h);
+            r = {x0, y0, x1 - x0, y1 - y0};
+        }
+        dirty_.clear();
+    }
+    dirty_.push_back(r);
+}
+
+void SdlRenderer::executeAll(const SDL_Rect& area) {
+    for (const Op& op : ops_) {
+        SDL_Rect clip, hit;
+        if (op.clipToView ? !intersect(area, viewRect_, clip) : !intersect(area, area, clip))
+            continue;
+        if (!intersect(op.bounds, clip, hit)) continue;
+        if (!clipNow_ || clip.x != clipRect_.x || clip.y != clipRect_.y || clip.w != clipRect_.w ||
+            clip.h != clipRect_.h) {
+            clipRect_ = clip;
+            clipNow_ = &clipRect_;
+            SDL_RenderSetClipRect(r_, &clipRect_);
+        }
+        execute(op);
+        ++stats_.operations;
+    }
+}
+
+void SdlRenderer::execute(const Op& op) {
+    const SDL_Color& c = op.color;
+    switch (op.kind) {
+        case Op::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(r_, op.blend);
+            SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(r_, &op.dst);
+            break;
+        case Op::Kind::Copy:
+        case Op::Kind::CopyEx:
+            SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(op.texture, c.a);
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            if (op.kind == Op::Kind::Copy)
+                SDL_RenderCopyF(r_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst);
+            else
+                SDL_RenderCopyExF(r_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst, op.angle,
+                                  &op.centre, static_cast<SDL_RendererFlip>(op.flip));
+            break;
+        case Op::Kind::Geometry:
+            if (op.texture) {
+                SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(op.texture, c.a);
+                SDL_SetTextureBlendMode(op.texture, op.blend);
+            } else {
+                SDL_SetRenderDrawBlendMode(r_, op.blend);
+            }
+            SDL_RenderGeometry(r_, op.texture, opVerts_.data() + op.firstVertex,
+                               static_cast<int>(op.vertices), opIdx_.data() + op.firstIndex,
+                               static_cast<int>(op.indices));
+            break;
+    }
 }
 
 void SdlRenderer::drawWorld(const Scene& scene, const Camera& cam) {
@@ -273,11 +604,9 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
     SDL_Texture* tex = entry->texture;
     int tw = entry->w, th = entry->h;
     Uint8 alpha = to8(tint.a);
-    SDL_SetTextureColorMod(tex, to8(tint.r), to8(tint.g), to8(tint.b));
-    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_Color mod{to8(tint.r), to8(tint.g), to8(tint.b), alpha};
     // Solid pictures (the background) skip blending: a large saving in software.
-    SDL_SetTextureBlendMode(
-        tex, entry->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_BlendMode blend = entry->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_FRect dst{cx - dw * 0.5f, cy - dh * 0.5f, dw, dh};
     if (angle == 0) {
         dst.x = std::round(dst.x);
@@ -322,11 +651,11 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
                            {{x1, y1}, col, {ub, vb}},
                            {{x0, y1}, col, {ua, vb}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(r_, tex, q, 4, idx, 6);
-    } else if (angle == 0 && flip == 0)
-        SDL_RenderCopyF(r_, tex, &src, &dst);
-    else
-        SDL_RenderCopyExF(r_, tex, &src, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));
+        emitGeometry(tex, blend, q, 4, idx, 6);
+        ops_.back().color = mod;
+    } else {
+        emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
+    }
     ++stats_.drawn;
 }
 
@@ -376,8 +705,8 @@ void SdlRenderer::drawLine(const LineRenderer& lr) {
             indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
         }
     }
-    SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    emitGeometry(nullptr, SDL_BLENDMODE_BLEND, verts_.data(), static_cast<int>(verts_.size()),
+                 indices_.data(), static_cast<int>(indices_.size()));
     ++stats_.drawn;
 }
 
@@ -404,18 +733,16 @@ void SdlRenderer::drawParticles(const ParticleSystem& ps) {
             drawSpriteAt(ps.sprite, c.x, c.y, s, s * aspect, -p.rotation, false, false, p.color,
                          true);
         } else if (disc && s >= 0.5f && p.color.a > 0.002f && onScreen(c.x, c.y, s, s)) {
-            SDL_SetTextureColorMod(disc, to8(p.color.r), to8(p.color.g), to8(p.color.b));
-            SDL_SetTextureAlphaMod(disc, to8(p.color.a));
             SDL_FRect dst{c.x - s * 0.5f, c.y - s * 0.5f, s, s};
-            SDL_RenderCopyF(r_, disc, nullptr, &dst);
+            emitCopy(disc, SDL_BLENDMODE_BLEND,
+                     {to8(p.color.r), to8(p.color.g), to8(p.color.b), to8(p.color.a)}, nullptr,
+                     dst);
             ++stats_.drawn;
         }
     }
 }
 
 // ---- interface -----------------------------------------------------------------------
-
-void SdlRenderer::collectUi(const Scene& scene) { UiElement::drawList(scene, uiList_, uiRoots_); }
 
 void SdlRenderer::drawUi(const UiElement& e) {
     ScreenRect sr = e.screenRect();
@@ -477,10 +804,8 @@ void SdlRenderer::drawUi(const UiElement& e) {
             fillQuad(tl.x + w * v * 0.5f, cy, w * v, th, 0, col);
             SDL_Texture* knob = discTexture();
             if (knob && h > 1) {
-                SDL_SetTextureColorMod(knob, 255, 255, 255);
-                SDL_SetTextureAlphaMod(knob, to8(col.a));
                 SDL_FRect dst{tl.x + w * v - h * 0.5f, cy - h * 0.5f, h, h};
-                SDL_RenderCopyF(r_, knob, nullptr, &dst);
+                emitCopy(knob, SDL_BLENDMODE_BLEND, {255, 255, 255, to8(col.a)}, nullptr, dst);
             }
             break;
         }
@@ -489,12 +814,10 @@ void SdlRenderer::drawUi(const UiElement& e) {
 
 void SdlRenderer::fillQuad(float cx, float cy, float w, float h, float angle, Color c) {
     if (!(w > 0 && h > 0) || !(c.a > 0.002f)) return;
-    SDL_SetRenderDrawColor(r_, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
+    SDL_Color col{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
     if (angle == 0) {
-        SDL_FRect rc{cx - w * 0.5f, cy - h * 0.5f, w, h};
-        SDL_RenderFillRectF(r_, &rc);
+        emitFill({cx - w * 0.5f, cy - h * 0.5f, w, h}, col, SDL_BLENDMODE_BLEND);
     } else {
-        SDL_Color col{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
         float rad = angle * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
         SDL_Vertex v[4];
         const float hx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, hy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
@@ -504,7 +827,7 @@ void SdlRenderer::fillQuad(float cx, float cy, float w, float h, float angle, Co
             v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, col, {0, 0}};
         }
         const int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(r_, nullptr, v, 4, idx, 6);
+        emitGeometry(nullptr, SDL_BLENDMODE_BLEND, v, 4, idx, 6);
     }
     ++stats_.drawn;
 }
@@ -529,12 +852,12 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
         dst.y = std::round(dst.y);
     }
     if (!onScreen(dst.x + tw * 0.5f, dst.y + th * 0.5f, tw, th)) return;
-    SDL_SetTextureAlphaMod(te->texture, to8(alpha));
+    SDL_Color mod{255, 255, 255, to8(alpha)};
     if (angle == 0) {
-        SDL_RenderCopyF(r_, te->texture, nullptr, &dst);
+        emitCopy(te->texture, SDL_BLENDMODE_BLEND, mod, nullptr, dst);
     } else {
         SDL_FPoint pivot{ax - dst.x, ay - dst.y};
-        SDL_RenderCopyExF(r_, te->texture, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+        emitCopy(te->texture, SDL_BLENDMODE_BLEND, mod, nullptr, dst, angle, pivot);
     }
     ++stats_.drawn;
 }
@@ -545,6 +868,7 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
                                                            int w, int h, bool ladderOnly) {
     SpriteKey key{sprite.get(), w, h};
     auto hit = [&](std::list<SpriteEntry>::iterator e) -> const SpriteEntry* {
+        e->lastFrame = stats_.frames;
         spriteLru_.splice(spriteLru_.begin(), spriteLru_, e);
         return &*e;
     };
@@ -569,36 +893,47 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     bool opaque = false;
     if (sprite->rasterize(w, h, raster_)) {
         ++stats_.spritesRasterized;
-        staging_.resize(raster_.size());
-        toStraightAlpha(raster_.data(), staging_.data(), w, h);
         t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     }
     if (t) {
-        SDL_UpdateTexture(t, nullptr, staging_.data(), w * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         opaque = true;
         for (uint32_t p : raster_)
             if ((p >> 24) != 255) {
                 opaque = false;
                 break;
             }
+        // In place: the conversion keeps every alpha, and only alphas are read across texels.
+        toStraightAlpha(raster_.data(), raster_.data(), w, h);
+        SDL_UpdateTexture(t, nullptr, raster_.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
+    // A full-screen picture's scratch copy would stay with us for good otherwise.
+    if (raster_.capacity() > kKeptScratchTexels) std::vector<uint32_t>().swap(raster_);
     size_t bytes = t ? static_cast<size_t>(w) * h * 4 : 0;
-    spriteLru_.push_front({sprite, w, h, t, bytes, opaque});
+    spriteLru_.push_front({sprite, w, h, t, bytes, opaque, stats_.frames});
     spriteIndex_[SpriteKey{sprite.get(), w, h}] = spriteLru_.begin();
     spriteBytes_ += bytes;
     return &spriteLru_.front();
 }
 
 void SdlRenderer::trimSprites() {
-    while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries) &&
+    // Past about a screenful (plus room for the small pictures), what has not been drawn
+    // for a while goes: memory stays flat however many popups and sizes come and go.
+    size_t soft = static_cast<size_t>(lastW_) * lastH_ * 4 + (4u << 20);
+    auto stale = [&] {
+        const SpriteEntry& e = spriteLru_.back();
+        return spriteBytes_ > soft && e.lastFrame + kUnusedFrames < stats_.frames;
+    };
+    while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries || stale()) &&
            spriteLru_.size() > 1) {
         SpriteEntry& e = spriteLru_.back();
         spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h});
         spriteBytes_ -= e.bytes;
         if (e.texture) SDL_DestroyTexture(e.texture);
         spriteLru_.pop_back();
+        // A new texture may take the old one's address: operations would look unchanged.
+        forceFull_ = true;
     }
 }
 
@@ -617,6 +952,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         auto e = it->second;
         if (e->px == px && e->fill == fill && e->outline == outline && e->align == align &&
             e->bold == look.bold && e->text == text) {
+            e->lastFrame = stats_.frames;
             textLru_.splice(textLru_.begin(), textLru_, e);
             return &*e;
         }
@@ -624,6 +960,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         textBytes_ -= e->bytes;
         if (e->texture) SDL_DestroyTexture(e->texture);
         textLru_.erase(e);
+        forceFull_ = true;
         textIndex_.erase(it);
     }
 
@@ -662,20 +999,26 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         ++stats_.textsRendered;
     }
     size_t bytes = static_cast<size_t>(tw) * th * 4;
-    textLru_.push_front({h, text, px, fill, outline, align, look.bold, t, tw, th, bytes});
+    textLru_.push_front(
+        {h, text, px, fill, outline, align, look.bold, t, tw, th, bytes, stats_.frames});
     textIndex_[h] = textLru_.begin();
     textBytes_ += bytes;
     return &textLru_.front();
 }
 
 void SdlRenderer::trimTexts() {
-    while ((textLru_.size() > kTextCapEntries || textBytes_ > kTextCapBytes) &&
+    auto stale = [&] {
+        const TextEntry& e = textLru_.back();
+        return textBytes_ > (2u << 20) && e.lastFrame + kUnusedFrames < stats_.frames;
+    };
+    while ((textLru_.size() > kTextCapEntries || textBytes_ > kTextCapBytes || stale()) &&
            textLru_.size() > 1) {
         TextEntry& e = textLru_.back();
         textIndex_.erase(e.hash);
         textBytes_ -= e.bytes;
         if (e.texture) SDL_DestroyTexture(e.texture);
         textLru_.pop_back();
+        forceFull_ = true;
     }
 }
 

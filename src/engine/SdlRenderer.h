@@ -3,6 +3,10 @@
 // target, the camera background, the world renderables in sorting order, then the
 // interface. Sprites are rasterised at the pixel size they are drawn at and kept per size;
 // texts are kept per content, size and colour. Steady frames allocate nothing.
+//
+// A frame is first written down as a list of drawing operations, then carried out. In
+// incremental mode a frame whose list equals the last one draws nothing, and on a target
+// that keeps its pixels between frames only the rectangles that changed are drawn again.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -39,7 +43,11 @@ class SdlRenderer {
         uint64_t textsRendered = 0;      // text textures made since creation
         size_t spriteEntries = 0, spriteBytes = 0;
         size_t textEntries = 0, textBytes = 0;
-        int drawn = 0;  // items drawn in the last frame
+        int drawn = 0;                 // items drawn in the last frame
+        int operations = 0;            // drawing operations carried out in the last frame
+        uint64_t unchangedFrames = 0;  // incremental frames that drew nothing
+        uint64_t partialFrames = 0;    // frames that redrew only what changed
+        double redrawnShare = 0;       // share of the target redrawn in the last frame
     };
 
     // The renderer stays the caller's; it must outlive this object.
@@ -48,8 +56,17 @@ class SdlRenderer {
     SdlRenderer& operator=(const SdlRenderer&) = delete;
     ~SdlRenderer();
 
-    // Draws the scene onto the renderer's current target, which is w x h pixels.
-    void draw(const Scene& scene, int w, int h);
+    // Draws the scene onto the renderer's current target, which is w x h pixels. Returns
+    // false when nothing was drawn because nothing changed (incremental mode only).
+    bool draw(const Scene& scene, int w, int h);
+
+    // Unchanged frames draw nothing (the caller then presents nothing either).
+    void setIncremental(bool on) { incremental_ = on; }
+    // The target keeps its pixels from one frame to the next (a software window surface):
+    // a changed frame redraws only the rectangles that differ.
+    void setKeepsPixels(bool on) { keepsPixels_ = on; }
+    // The next frame is drawn in full (the window was exposed, the target was lost).
+    void invalidate() { forceFull_ = true; }
 
     // A size requested for a single frame (a scale animation, a window being dragged)
     // normally borrows the nearest rung of a coarse size ladder, and gets its exact
@@ -57,6 +74,9 @@ class SdlRenderer {
     // exact raster at once.
     void setExactSizesAlways(bool on) { exactAlways_ = on; }
     void setSpriteCacheLimit(size_t bytes) { spriteCap_ = bytes; }
+    // Pictures unused for this many frames go once the caches hold more than about a
+    // screenful (a closed popup's panels, the rungs of a finished animation).
+    static constexpr uint64_t kUnusedFrames = 120;
     // Forgets every cached texture, e.g. after the graphics device was reset.
     void clearCaches();
     const Stats& stats() const { return stats_; }
@@ -86,6 +106,7 @@ class SdlRenderer {
         SDL_Texture* texture;
         size_t bytes;
         bool opaque;  // every texel solid: drawn without blending when untinted
+        uint64_t lastFrame = 0;
     };
     struct TextEntry {
         uint64_t hash;
@@ -97,6 +118,7 @@ class SdlRenderer {
         SDL_Texture* texture;
         int w, h;
         size_t bytes;
+        uint64_t lastFrame = 0;
     };
     struct Item {
         int layer, order;
@@ -110,8 +132,44 @@ class SdlRenderer {
         bool bold;
     };
 
+    // One drawing operation of a frame, with what decides its pixels hashed into key.
+    struct Op {
+        enum class Kind : uint8_t { Fill, Copy, CopyEx, Geometry } kind = Kind::Fill;
+        bool clipToView = true;
+        bool hasSrc = false;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Color color{255, 255, 255, 255};  // fill colour or texture modulation
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{0, 0, 0, 0};
+        SDL_FRect dst{0, 0, 0, 0};
+        double angle = 0;
+        SDL_FPoint centre{0, 0};
+        int flip = 0;
+        uint32_t firstVertex = 0, vertices = 0, firstIndex = 0, indices = 0;
+        SDL_Rect bounds{0, 0, 0, 0};  // target pixels it may touch
+        uint64_t key = 0;
+    };
+    struct KeyAt {
+        uint64_t key;
+        uint32_t op;
+        bool operator<(const KeyAt& o) const { return key < o.key; }
+    };
+
+    // Display list.
+    void emitFill(const SDL_FRect& r, SDL_Color c, SDL_BlendMode blend, bool clipToView = true);
+    void emitCopy(SDL_Texture* t, SDL_BlendMode blend, SDL_Color mod, const SDL_Rect* src,
+                  const SDL_FRect& dst, double angle = 0, SDL_FPoint centre = {0, 0}, int flip = 0);
+    void emitGeometry(SDL_Texture* t, SDL_BlendMode blend, const SDL_Vertex* v, int nv,
+                      const int* idx, int ni);
+    void finishOp(Op& op);
+    void dropHiddenUnderOpaque(size_t firstWorldOp);
+    void execute(const Op& op);
+    void executeAll(const SDL_Rect& area);
+    bool sameAsLastFrame() const;
+    void collectDirty();
+    void addDirty(const SDL_Rect& r);
+
     // Frame parts.
-    void collectUi(const Scene& scene);
     void drawWorld(const Scene& scene, const Camera& cam);
     void drawSprite(const SpriteRenderer& sr);
     void drawLine(const LineRenderer& lr);
@@ -159,10 +217,19 @@ class SdlRenderer {
     std::list<TextEntry> textLru_;
     std::unordered_map<uint64_t, std::list<TextEntry>::iterator> textIndex_;
 
+    bool incremental_ = false, keepsPixels_ = false, forceFull_ = true;
+    int lastW_ = 0, lastH_ = 0;
+    std::vector<Op> ops_, prevOps_;
+    std::vector<SDL_Vertex> opVerts_;
+    std::vector<int> opIdx_;
+    std::vector<KeyAt> keysNow_, keysPrev_;
+    std::vector<SDL_Rect> dirty_;
+    SDL_Rect viewRect_{0, 0, 0, 0};
+    const SDL_Rect* clipNow_ = nullptr;
+    SDL_Rect clipRect_{0, 0, 0, 0};
+
     // Reused every frame.
     std::vector<Item> items_;
-    std::vector<std::pair<int, const GameObject*>> uiRoots_;
-    std::vector<UiElement*> uiList_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
     std::vector<Vec2> linePts_;

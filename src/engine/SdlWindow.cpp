@@ -1,6 +1,7 @@
 #include "engine/SdlWindow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,13 @@
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
+
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
 
 namespace eng {
 
@@ -25,6 +33,12 @@ double seconds(uint64_t ticks, double freq) { return static_cast<double>(ticks) 
 SdlWindow::SdlWindow(Scene& scene) : scene_(scene) {}
 
 SdlWindow::~SdlWindow() {
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+    if (probePid_ > 0) {
+        kill(static_cast<pid_t>(probePid_), SIGKILL);
+        waitpid(static_cast<pid_t>(probePid_), nullptr, 0);
+    }
+#endif
     drawer_.reset();  // its textures belong to the renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -52,6 +66,12 @@ void SdlWindow::defaultSize(int usableW, int usableH, int& w, int& h) {
 }
 
 namespace {
+bool isSoftwareGl(const std::string& renderer) {
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 // True when the renderer draws through an OpenGL that runs on the processor.
 bool openGlIsEmulated(SDL_Renderer* r) {
     SDL_RendererInfo info;
@@ -62,13 +82,105 @@ bool openGlIsEmulated(SDL_Renderer* r) {
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString) return false;
     const unsigned char* text = getString(0x1F01);  // GL_RENDERER
-    if (!text) return false;
-    std::string renderer(reinterpret_cast<const char*>(text));
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (renderer.find(soft) != std::string::npos) return true;
-    return false;
+    return text && isSoftwareGl(reinterpret_cast<const char*>(text));
 }
 }  // namespace
+
+std::string& SdlWindow::probeProgram() {
+    static std::string path;
+    return path;
+}
+
+int SdlWindow::RunGlProbe() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
+    int result = 2;
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (w) {
+        if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+            result = 0;
+            using GetString = const unsigned char* (*)(unsigned int);
+            auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+            const unsigned char* text = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+            if (text && isSoftwareGl(reinterpret_cast<const char*>(text))) result = 1;
+            SDL_GL_DeleteContext(c);
+        }
+        SDL_DestroyWindow(w);
+    }
+    SDL_Quit();
+    return result;
+}
+
+bool SdlWindow::startGlProbe() {
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    return false;
+#else
+    const std::string& program = probeProgram();
+    if (program.empty()) return false;
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kGlProbeVariable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+    probePid_ = pid;
+    probeStarted_ = SDL_GetPerformanceCounter();
+    return true;
+#endif
+}
+
+// -2 while the probe runs; then 0 for a real OpenGL, 1 for none or an emulated one, -1 when
+// it could not tell.
+int SdlWindow::pollGlProbe() {
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    return -1;
+#else
+    if (probePid_ <= 0) return -1;
+    int status = 0;
+    pid_t r = waitpid(static_cast<pid_t>(probePid_), &status, WNOHANG);
+    if (r == 0) {
+        // A driver that hangs must not hang anything: after a few seconds, software it is.
+        if (seconds(SDL_GetPerformanceCounter() - probeStarted_, freq_) < 4.0) return -2;
+        kill(static_cast<pid_t>(probePid_), SIGKILL);
+        waitpid(static_cast<pid_t>(probePid_), &status, 0);
+        probePid_ = 0;
+        return 1;
+    }
+    probePid_ = 0;
+    if (r < 0 || !WIFEXITED(status)) return -1;
+    int code = WEXITSTATUS(status);
+    return code == 0 ? 0 : code == 1 || code == 2 ? 1 : -1;
+#endif
+}
+
+// The renderer's answers decide the pacing and how much is drawn again each frame.
+void SdlWindow::useRenderer() {
+    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    fastFrames_ = 0;
+    drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    // Unchanged pictures are not presented; a software window surface keeps its pixels, so
+    // only what changed is drawn again.
+    drawer_->setIncremental(true);
+    drawer_->setKeepsPixels(software_);
+}
+
+// The probe found a real OpenGL: from now on the accelerated renderer draws.
+void SdlWindow::switchToAccelerated() {
+    drawer_.reset();
+    SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        std::fprintf(stderr, "window: cannot draw any more: %s\n", SDL_GetError());
+        quit_ = true;
+        return;
+    }
+    useRenderer();
+}
 
 bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const char* what) {
@@ -97,11 +209,29 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, 180, 320);
 
-    sdlRenderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // OpenGL emulated on the processor (Mesa's llvmpipe, e.g. on a headless X server) costs
-    // several times what SDL's own software renderer does for our 2D picture.
-    if (sdlRenderer_ && openGlIsEmulated(sdlRenderer_)) {
+    // several times what SDL's own software renderer does for our 2D picture. A renderer
+    // asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string video = driver ? driver : "";
+    int useSoftware = -1;
+    if (forced && *forced)
+        useSoftware = SDL_strcasecmp(forced, "software") == 0 ? 1 : 0;
+    else if (video == "dummy" || video == "offscreen")
+        useSoftware = 1;
+    else if (startGlProbe())
+        useSoftware = 1;  // until the probe says otherwise: the first frame need not wait
+    if (useSoftware == 1) {
+        // The window's pixels then go to the display directly: unset, SDL would load an
+        // OpenGL driver of its own to decide how to show them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        sdlRenderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (useSoftware == -1 && sdlRenderer_ && openGlIsEmulated(sdlRenderer_)) {
         SDL_DestroyRenderer(sdlRenderer_);
         sdlRenderer_ = nullptr;
         // The window's pixels then go to the X server directly, not through that GL.
@@ -112,12 +242,12 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         if (!window_) return fail("cannot open a window");
         SDL_SetWindowMinimumSize(window_, 180, 320);
     }
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdlRenderer_) return fail("cannot draw into the window");
-    SDL_RendererInfo info;
-    vsync_ =
-        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    selfPaced_ = !vsync_;
+    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
 
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window_);
@@ -125,9 +255,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         mode.refresh_rate >= 30 && mode.refresh_rate <= 360)
         period_ = 1.0 / mode.refresh_rate;
 
-    drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    useRenderer();
     setIcon(options);
-    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     return true;
 }
 
@@ -232,11 +361,24 @@ void SdlWindow::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                hidden_ = true;
             if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                hidden_ = false;
                 // A hidden window may have looked like missing vsync; look again.
                 selfPaced_ = !vsync_;
                 fastFrames_ = 0;
+            }
+            // What the display shows may be gone: the next picture is drawn whole.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (drawer_) drawer_->invalidate();
+                still_ = 0;
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -306,11 +448,37 @@ void SdlWindow::handle(const SDL_Event& e) {
     }
 }
 
+// The logical screen is the window's own drawable: the scene fits itself to its ratio (no
+// bars), and its pixels are the window's. Done before input is mapped, and after a resize.
+void SdlWindow::followDrawableSize() {
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
+    if (dw <= 0 || dh <= 0) return;
+    Vec2 size{static_cast<float>(dw), static_cast<float>(dh)};
+    if (!(scene_.screenSize() == size)) scene_.setScreenSize(size);
+}
+
 bool SdlWindow::runFrame() {
     if (!window_) return false;
+    followDrawableSize();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     if (quit_) return false;
+    if (probePid_ > 0) {
+        int probe = pollGlProbe();
+        if (probe == 0) switchToAccelerated();
+        if (quit_) return false;
+    }
+    if (hidden_) {
+        // Nothing to show and nobody to play: wait for the window to come back.
+        if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+        lastFrame_ = 0;
+        return !quit_;
+    }
+
+    followDrawableSize();
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
 
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
@@ -318,20 +486,39 @@ bool SdlWindow::runFrame() {
     // The game runs at its own fixed rate; a faster display shows some frames twice.
     scene_.advance(std::clamp(dt, 0.0, 0.1));
     // Drawn once per display frame, after however many game frames ran: only the last
-    // one's picture is ever presented.
-    int dw = 0, dh = 0;
-    drawableSize(dw, dh);
-    if (dw > 0 && dh > 0) drawer_->draw(scene_, dw, dh);
-    SDL_RenderPresent(sdlRenderer_);
-    pace();
+    // one's picture is ever presented, and only when it differs from the one on show.
+    bool changed = dw > 0 && dh > 0 && drawer_->draw(scene_, dw, dh);
+    ++framesRun_;
+    if (changed) {
+        SDL_RenderPresent(sdlRenderer_);
+        if (!presented_++) firstPresent_ = SDL_GetPerformanceCounter();
+        still_ = 0;
+    } else if (still_ < 1000000) {
+        ++still_;
+    }
+    pace(changed);
     return !quit_;
 }
 
-void SdlWindow::pace() {
+// A still picture: sleep until input arrives or the scene's next timed event is due, and
+// look again at least every kIdleWake seconds (an update may start moving something).
+void SdlWindow::idleWait() {
+    double wait = std::min(kIdleWake, scene_.secondsToNextTimedEvent());
+    int ms = static_cast<int>(std::max(0.0, wait) * 1000.0);
+    SDL_Event e;
+    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e);
+}
+
+void SdlWindow::pace(bool presented) {
 #ifndef __EMSCRIPTEN__
+    if (!presented && still_ >= kSettleFrames) {
+        idleWait();
+        deadline_ = seconds(SDL_GetPerformanceCounter(), freq_);
+        return;
+    }
     uint64_t nowTicks = SDL_GetPerformanceCounter();
     double now = seconds(nowTicks, freq_);
-    if (!selfPaced_) {
+    if (!selfPaced_ && presented) {
         // Vsync promised but presents come back at once (Xvfb, some compositors, a
         // hidden window): from now on the loop keeps time itself.
         double interval = lastPresent_ ? now - seconds(lastPresent_, freq_) : period_;
@@ -341,12 +528,20 @@ void SdlWindow::pace() {
         if (!selfPaced_) return;
         deadline_ = now;
     }
-    deadline_ += kPacedPeriod;
+    // Self-paced at the display's rate. Under vsync a frame that presented nothing has no
+    // present to wait on: it waits one display period.
+    if (!selfPaced_) {
+        SDL_Delay(static_cast<Uint32>(period_ * 1000.0));
+        return;
+    }
+    deadline_ += period_;
     // After a long frame, start afresh instead of racing to catch up.
-    if (deadline_ < now - kPacedPeriod) deadline_ = now;
+    if (deadline_ < now - period_) deadline_ = now;
     double rest = deadline_ - now;
     if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
-    lastPresent_ = SDL_GetPerformanceCounter();
+    if (presented) lastPresent_ = SDL_GetPerformanceCounter();
+#else
+    (void)presented;
 #endif
 }
 

@@ -46,8 +46,30 @@ class SdlWindow {
     Vec2 windowToLogical(Vec2 windowPoint) const;
     // True when the renderer promised vsync and presenting appears to honour it.
     bool vsyncHonoured() const { return vsync_ && !selfPaced_; }
+    // Hidden or minimised: nothing is drawn and the game waits.
+    bool hidden() const { return hidden_; }
+    // Frames in a row whose picture did not change (nothing presented).
+    int stillFrames() const { return still_; }
+    uint64_t framesRun() const { return framesRun_; }
+    uint64_t framesPresented() const { return presented_; }
+    // SDL_GetPerformanceCounter() just after the first present (0 before it).
+    uint64_t firstPresentCounter() const { return firstPresent_; }
+    // After this many unchanged pictures the loop sleeps until input or the scene's next
+    // timed event, waking at least every kIdleWake seconds to look again.
+    static constexpr int kSettleFrames = 10;
+    static constexpr double kIdleWake = 0.1;
+
+    // The check for an OpenGL emulated on the processor runs in a child process, so that
+    // the driver (dozens of threads, tens of megabytes) never loads into the game: the
+    // program sets its own path here and answers RunGlProbe() when started with
+    // kGlProbeVariable set. Meanwhile SDL's software renderer draws; a real OpenGL takes
+    // over when the answer comes. Without a path the check runs in this process.
+    static void setGlProbeProgram(std::string path) { probeProgram() = std::move(path); }
+    static constexpr const char* kGlProbeVariable = "RIVERPOP_GL_PROBE";
+    // Exit status: 0 a real OpenGL, 1 an emulated one, 2 none.
+    static int RunGlProbe();
     float refreshPeriod() const { return static_cast<float>(period_); }
-    // Without working vsync the loop keeps the game's own rate of 60 frames a second.
+    // Without working vsync the loop keeps the display's rate (this when it reports none).
     static constexpr double kPacedPeriod = 1.0 / 60.0;
     SdlRenderer* renderer() const { return drawer_.get(); }
     SDL_Window* sdlWindow() const { return window_; }
@@ -61,7 +83,16 @@ class SdlWindow {
     void handle(const SDL_Event& e);
     void setPaused(bool paused);
     void setIcon(const WindowOptions& options);
-    void pace();
+    void pace(bool presented);
+    void followDrawableSize();
+    void idleWait();
+    static std::string& probeProgram();
+    bool startGlProbe();
+    int pollGlProbe();
+    void useRenderer();
+    void switchToAccelerated();
+    long probePid_ = 0;
+    uint64_t probeStarted_ = 0;
 
     Scene& scene_;
     bool videoInit_ = false;
@@ -70,6 +101,10 @@ class SdlWindow {
     std::unique_ptr<SdlRenderer> drawer_;
     bool quit_ = false;
     bool paused_ = false;
+    bool hidden_ = false;
+    bool software_ = false;
+    int still_ = 0;
+    uint64_t framesRun_ = 0, presented_ = 0, firstPresent_ = 0;
 
     bool vsync_ = false;
     bool selfPaced_ = false;

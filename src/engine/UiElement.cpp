@@ -60,14 +60,16 @@ void UiElement::drawList(const Scene& scene, std::vector<UiElement*>& out,
                          std::vector<std::pair<int, const GameObject*>>& roots) {
     roots.clear();
     out.clear();
-    scene.forEachObject([&](GameObject& o) {
-        if (o.destroyRequested() || !o.activeInHierarchy()) return;
-        auto* c = o.getComponent<Canvas>();
-        if (!c) return;
-        for (GameObject* a = o.parent(); a; a = a->parent())
-            if (a->getComponent<Canvas>()) return;
-        roots.push_back({c->sortingOrder, &o});
-    });
+    // The scene keeps its canvases: no walk over every object to find them.
+    for (Canvas* c : scene.canvases()) {
+        const GameObject& o = c->gameObject();
+        if (c->removed() || o.destroyRequested() || !o.activeInHierarchy()) continue;
+        if (o.getComponent<Canvas>() != c) continue;  // a second canvas on one object
+        bool nested = false;
+        for (GameObject* a = o.parent(); a && !nested; a = a->parent())
+            nested = a->getComponent<Canvas>() != nullptr;
+        if (!nested) roots.push_back({c->sortingOrder, &o});
+    }
     // Stable insertion sort: few canvases, and no allocation in a steady frame.
     for (size_t i = 1; i < roots.size(); ++i)
         for (size_t j = i; j > 0 && roots[j].first < roots[j - 1].first; --j)
@@ -84,7 +86,7 @@ std::vector<UiElement*> UiElement::drawList(const Scene& scene) {
 
 UiElement* UiElement::hitTest(const Scene& scene, Vec2 screenPos) {
     if (scene.uiElements().empty()) return nullptr;
-    auto list = drawList(scene);
+    const auto& list = scene.uiDrawOrder();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if ((*it)->raycastTarget && (*it)->screenRect().contains(screenPos)) return *it;
     return nullptr;

@@ -23,12 +23,16 @@ void OtterAnim::play(const char* name, int times) {
     if (dragon) dragon->play(name, times);
 }
 
-void OtterAnim::PlayIdle() { play("idle", 0); }
+// A few sways, then the thrower stands still until its next throw: a level waiting for a
+// throw is then a still picture that costs the window nothing to show.
+void OtterAnim::PlayIdle() { play("idle", kIdleSways); }
 void OtterAnim::PlayThrow() { play("throw", 1); }
 void OtterAnim::PlayThrowRoop() { play("throw", 1); }
 void OtterAnim::PlayWin() { play("win", 0); }
 void OtterAnim::PlayFail() { play("fail", 0); }
 
-void OtterAnim::OnAnimationEventHandler(const std::string&) { PlayIdle(); }
+void OtterAnim::OnAnimationEventHandler(const std::string&) {
+    if (current != "idle") PlayIdle();
+}
 
 }  // namespace riverpop

@@ -1,6 +1,6 @@
 #pragma once
 // The thrower's animation binding: named animations of its armature, back to idle after a
-// throw completes.
+// throw completes; idle sways a few times and then rests.
 #include <string>
 
 #include "engine/Ref.h"
@@ -15,6 +15,7 @@ class OtterAnim : public eng::Component {
   public:
     eng::Ref<eng::Armature> dragon;
     std::string current;  // the animation last asked for
+    static constexpr int kIdleSways = 3;
 
     void PlayIdle();
     void PlayThrow();

@@ -21,7 +21,7 @@ constexpr const char* kFieldClips[] = {
 };
 
 void ensureClip(eng::Resources& res, const char* name) {
-    if (!res.clip(name)) res.registerClip(name, SoundSynth::Make(name));
+    if (!res.clip(name)) res.registerClip(name, SoundSynth::Deferred(name));
 }
 
 // The stored switch as a volume; before the first launch has written it, on.

@@ -555,14 +555,24 @@ constexpr Entry kClips[] = {
 
 }  // namespace
 
-std::shared_ptr<const eng::AudioClip> SoundSynth::Make(std::string_view name) {
+std::shared_ptr<const eng::AudioClip> SoundSynth::Deferred(std::string_view name) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::shared_ptr<const eng::AudioClip>> made;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = made.find(std::string(name));
     if (it != made.end()) return it->second;
-    auto clip = Synthesise(name);
-    if (clip) made.emplace(std::string(name), clip);
+    for (const Entry& e : kClips) {
+        if (name != e.name) continue;
+        auto clip = eng::AudioClip::deferred(e.name, kSampleRate, e.make);
+        made.emplace(std::string(name), clip);
+        return clip;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const eng::AudioClip> SoundSynth::Make(std::string_view name) {
+    auto clip = Deferred(name);
+    if (clip) clip->prepare();
     return clip;
 }
 
@@ -586,7 +596,7 @@ std::vector<std::string> SoundSynth::ClipNames() {
 
 void SoundSynth::RegisterAll(eng::Resources& resources) {
     for (const Entry& e : kClips)
-        if (!resources.clip(e.name)) resources.registerClip(e.name, Make(e.name));
+        if (!resources.clip(e.name)) resources.registerClip(e.name, Deferred(e.name));
 }
 
 }  // namespace riverpop

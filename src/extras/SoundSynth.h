@@ -1,5 +1,6 @@
 #pragma once
-// Every clip of the sound registry and the music, synthesised by our own code at start-up.
+// Every clip of the sound registry and the music, synthesised by our own code when first
+// needed.
 // Nothing is read from or cached on disk; the same name always gives the same samples.
 #include <memory>
 #include <string>
@@ -22,12 +23,16 @@ class SoundSynth {
     // synthesised once per process and then shared (clips are immutable), so every scene
     // that registers the sounds gets them without paying again; safe from any thread.
     static std::shared_ptr<const eng::AudioClip> Make(std::string_view name);
+    // The same clip, its samples made when it is first prepared (played): a run that
+    // plays no sound (headless, no audio device) synthesises nothing.
+    static std::shared_ptr<const eng::AudioClip> Deferred(std::string_view name);
     // Always synthesises afresh (for measuring).
     static std::shared_ptr<const eng::AudioClip> Synthesise(std::string_view name);
     // Every name Make knows: the registry's clips ("combo0" … "combo5", "swish0", "swish1"
     // for the arrays) and "music", in that order.
     static std::vector<std::string> ClipNames();
-    // Registers every clip under its name; names already registered keep their clip.
+    // Registers every clip (made later) under its name; names already registered keep
+    // their clip.
     static void RegisterAll(eng::Resources& resources);
 };
 

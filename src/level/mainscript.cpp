@@ -275,11 +275,91 @@ void mainscript::destroyAllballs() {
     CheckFreeChicken();
 }
 
-void mainscript::connectNearBallsGlobal() {
+void mainscript::connectNearBallsFull() {
+    nearListsRebuilt = 0;
     if (!Balls) return;
     for (auto* child : Balls->children())
         if (child->layer() == Layers::Ball)
-            if (auto* b = child->getComponent<ball>()) b->connectNearBalls();
+            if (auto* b = child->getComponent<ball>()) {
+                b->connectNearBalls();
+                ++nearListsRebuilt;
+            }
+}
+
+// A list is what an overlap circle around its bubble finds, so it can change only where a
+// bubble came, went or moved: within the circle's radius plus a bubble's half-diagonal of
+// such a place (its old or its new position). Everything farther keeps its list.
+void mainscript::connectNearBallsGlobal() {
+    connectNearBallsChanged();
+    if (afterNearLists) afterNearLists();
+}
+
+void mainscript::connectNearBallsChanged() {
+    nearListsRebuilt = 0;
+    if (!Balls) return;
+    ++nearPass_;
+    nearChanged_.clear();
+    nearBubbles_.clear();
+    nearIdsNow_.clear();
+    bool fresh = nearIds_.empty();
+    for (auto* child : Balls->children()) {
+        if (child->layer() != Layers::Ball) continue;
+        eng::ObjectId id = child->id();
+        if (id.index >= nearMarks_.size()) nearMarks_.resize(id.index + 1);
+        NearMark& m = nearMarks_[id.index];
+        // The same object keeps its component: no search through its components each time.
+        // (A removed component stays with its object until the object goes.)
+        ball* b = m.generation == id.generation && m.bubble && !m.bubble->removed()
+                      ? m.bubble
+                      : child->getComponent<ball>();
+        if (!b) continue;
+        nearBubbles_.push_back(b);
+        nearIdsNow_.push_back(id);
+        // Relative to the container: a scrolled or turned board keeps its neighbourhoods.
+        eng::Vec3 p = child->localPosition();
+        if (m.generation != id.generation || m.seen + 1 != nearPass_) {
+            nearChanged_.push_back(p);
+        } else if (m.pos.x != p.x || m.pos.y != p.y) {
+            nearChanged_.push_back(m.pos);
+            nearChanged_.push_back(p);
+        }
+        m = {p, nearPass_, id.generation, b};
+    }
+    for (eng::ObjectId id : nearIds_) {
+        const NearMark& m = nearMarks_[id.index];
+        if (m.generation != id.generation || m.seen != nearPass_)
+            nearChanged_.push_back(nearMarks_[id.index].pos);  // popped, falling or gone
+    }
+    std::swap(nearIds_, nearIdsNow_);
+    // Most of the board changed: every list is made again.
+    if (fresh || nearChanged_.size() * 2 > nearBubbles_.size()) {
+        for (ball* b : nearBubbles_) b->connectNearBalls();
+        nearListsRebuilt = static_cast<int>(nearBubbles_.size());
+        return;
+    }
+    if (nearChanged_.empty()) return;
+    const auto& metrics = Game(*this).GamePlay;
+    float reach = metrics.bei * 0.5f + std::max(metrics.x_size, metrics.y_size) + 0.01f;
+    float reach2 = reach * reach;
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const eng::Vec3& c : nearChanged_) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    for (ball* b : nearBubbles_) {
+        eng::Vec3 p = b->gameObject().localPosition();
+        if (p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach) continue;
+        for (const eng::Vec3& c : nearChanged_) {
+            float dx = p.x - c.x, dy = p.y - c.y;
+            if (dx * dx + dy * dy <= reach2) {
+                b->connectNearBalls();
+                ++nearListsRebuilt;
+                break;
+            }
+        }
+    }
 }
 
 void mainscript::CheckFreeChicken() {

@@ -2,6 +2,7 @@
 // The level controller: the bubbles waiting to be thrown, the shot in flight, the colours
 // on the board, moves, score, combos, the goal counter, the after-shot clean-up and the
 // board-wide operations other components call.
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace riverpop {
 
+class ball;
 class creatorBall;
 class OtterAnim;
 
@@ -69,7 +71,16 @@ class mainscript : public eng::Component {
     void destroy(const std::vector<eng::ObjRef>& b);
     void destroy(eng::GameObject* obj);
     void destroyAllballs();
+    // The neighbour lists of the settled bubbles: only those a landing, a removal or a
+    // move since the last call can have changed are made again.
     void connectNearBallsGlobal();
+    // Every list made again: what the incremental rebuild must always equal (tests hold
+    // one against the other).
+    void connectNearBallsFull();
+    // Lists made again by the last connectNearBallsGlobal (for measuring), and a call
+    // after each (tests compare the lists with a full rebuild there).
+    int nearListsRebuilt = 0;
+    std::function<void()> afterNearLists;
     static bool findInArray(const ObjectList& b, const eng::GameObject* destObj) {
         return b.contains(destObj);
     }
@@ -91,6 +102,18 @@ class mainscript : public eng::Component {
     eng::AudioSource* audio = nullptr;
 
   private:
+    struct NearMark {
+        eng::Vec3 pos;  // where the bubble stood in "-Ball" when its list was last looked at
+        uint64_t seen = 0;
+        uint32_t generation = 0;
+        ball* bubble = nullptr;
+    };
+    std::vector<NearMark> nearMarks_;  // by object slot
+    std::vector<eng::ObjectId> nearIds_, nearIdsNow_;
+    uint64_t nearPass_ = 0;
+    std::vector<eng::Vec3> nearChanged_;
+    std::vector<ball*> nearBubbles_;
+    void connectNearBallsChanged();
     void CheckGoals();
     void UpdateStars();
     int _ComboCount = 0;

@@ -152,9 +152,10 @@ void BuildBlackStrip(eng::Scene& scene, eng::GameObject* canvasPots) {
     strip->color = {0.04f, 0.03f, 0.08f, 0.32f};
     const eng::Canvas* c = canvasPots->getComponent<eng::Canvas>();
     if (c && c->worldSpace) {
-        // The pots' row along the bottom of the 12.8-unit view.
-        strip->size = {7.2f, 0.8f};
-        black->setLocalPosition({0, -6.0f, 0});
+        // The pots' row along the bottom of the 12.8-unit view, on down past the bottom of
+        // a taller one.
+        strip->size = {7.2f, 10.8f};
+        black->setLocalPosition({0, -11.0f, 0});
     } else {
         strip->size = {eng::Canvas::kReferenceWidth, 240};
         black->setLocalPosition({0, -eng::Canvas::kReferenceHeight / 2 + 120, 0});

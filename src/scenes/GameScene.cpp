@@ -29,6 +29,7 @@
 #include "progress/ProgressBarScript.h"
 #include "scenes/Layout.h"
 #include "scenes/MenuScreens.h"
+#include "scenes/ScreenFit.h"
 #include "scenes/Templates.h"
 #include "scenes/ThrowerRig.h"
 
@@ -112,7 +113,7 @@ eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent,
 
 void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     eng::GameObject* hud = s.createObject("HUD", canvas);
-    hud->setLocalPosition({0, 850, 0});
+    ScreenFit::TopAnchored(*hud, 850);
     image(s, "hudBar", hud, "hud_bar", {0, 0, 0}, {1080, 220});
     auto* hudLabels = hud->addComponent<HudLabels>();
     image(s, "movesIcon", hud, "icon_moves", {-430, 10, 0}, {96, 96});
@@ -195,8 +196,10 @@ void GameScene::BuildGame(eng::Scene& s) {
     cam->setTag("MainCamera");
     cam->addComponent<eng::Camera>()->orthographicSize = layout::kViewHalfHeight;
     cam->addComponent<eng::AudioSource>();
+    ScreenFit::Camera(*cam);
 
-    sprite(s, "Background", "background", {0, 0, 0}, {7.2f, 12.8f}, "Background");
+    ScreenFit::Background(s);
+    ScreenFit::PlayField(s, layout::kFitScale);
 
     // Board containers: "-Meshes" moves (and turns); "-Ball" and "TopBorder" move with it.
     eng::GameObject* meshes = s.createObject("-Meshes");
@@ -217,6 +220,16 @@ void GameScene::BuildGame(eng::Scene& s) {
         sr->sprite = s.resources().sprite(side < 0 ? "wall_left" : "wall_right");
         sr->size = {0.27f, 12.8f};
         sr->setSortingLayer("Board");
+        // Mirrored above and below, for screens taller than the layout.
+        for (int k : {-1, 1}) {
+            eng::GameObject* more = s.createObject("wallMore", wall);
+            more->setLocalPosition({0, static_cast<float>(k) * 12.8f, 0});
+            auto* m = more->addComponent<eng::SpriteRenderer>();
+            m->sprite = sr->sprite;
+            m->size = sr->size;
+            m->flipY = true;
+            m->setSortingLayer("Board");
+        }
     }
     // Named borders the aiming line passes through.
     solidBox(s, "GameOverBorder", {0, layout::kLaunchGateY, 0}, {7.2f, 0.05f}, Layers::Border, true,

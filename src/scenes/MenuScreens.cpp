@@ -13,6 +13,7 @@
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "progress/InitScript.h"
+#include "scenes/ScreenFit.h"
 
 namespace riverpop {
 
@@ -22,11 +23,8 @@ eng::GameObject* baseScene(eng::Scene& s) {
     eng::GameObject* cam = s.createObject("Main Camera");
     cam->setTag("MainCamera");
     cam->addComponent<eng::Camera>()->orthographicSize = 6.4f;
-    eng::GameObject* bg = s.createObject("Background");
-    auto* sr = bg->addComponent<eng::SpriteRenderer>();
-    sr->sprite = s.resources().sprite("background");
-    sr->size = {7.2f, 12.8f};
-    sr->setSortingLayer("Background");
+    ScreenFit::Camera(*cam);
+    ScreenFit::Background(s);
     s.createObject("Profile")->addComponent<InitScript>();
     eng::GameObject* canvas = s.createObject("Canvas");
     canvas->addComponent<eng::Canvas>()->sortingOrder = 10;
@@ -62,7 +60,7 @@ void clickSound(eng::Scene& s) {
 
 void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     eng::GameObject* bar = s.createObject("ProfileBar", canvas);
-    bar->setLocalPosition({0, 860, 0});
+    ScreenFit::TopAnchored(*bar, 860);
     auto* heart = s.createObject("Lifes", bar)->addComponent<eng::UiImage>();
     heart->gameObject().setLocalPosition({-380, 0, 0});
     heart->sprite = s.resources().sprite("icon_heart");

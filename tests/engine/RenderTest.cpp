@@ -608,6 +608,84 @@ TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
     EXPECT_EQ(gAllocations.load(), 0);
 }
 
+// Incremental frames on a target that keeps its pixels: each picture must equal a full
+// drawing of the same scene, however little was drawn again.
+TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
+    drawer->setIncremental(true);
+    drawer->setKeepsPixels(true);
+    sprite("white_square", {0, 0, 0})->gameObject().setLocalScale({8, 12, 1});  // backdrop
+    std::vector<SpriteRenderer*> movers;
+    for (int i = 0; i < 12; ++i)
+        movers.push_back(
+            sprite(i % 2 ? "red_square" : "halves", {float(i % 4) - 1.5f, float(i / 4), 0}, i));
+    GameObject* l = scene.createObject("line");
+    auto* line = l->addComponent<LineRenderer>();
+    line->points = {{-3, -5, 0}, {0, -4, 0}, {3, -5, 0}};
+    auto* label = ui<UiText>(canvas(), {0, 800}, {600, 100});
+    label->text = "Score 0";
+
+    SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(full);
+    SdlRenderer fullDrawer(fullSdl);
+    auto differing = [&] {
+        fullDrawer.draw(scene, 540, 960);
+        SDL_RenderFlush(fullSdl);
+        int n = 0;
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 540; ++x)
+                if (!near(pixel(x, y),
+                          static_cast<const uint32_t*>(
+                              full->pixels)[size_t(y) * (full->pitch / 4) + x] &
+                              0xffffff,
+                          2))
+                    ++n;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) frame();  // the exact rasters replace the first frame's rungs
+    EXPECT_EQ(drawer->stats().unchangedFrames, 1u)
+        << "another look at the same scene draws nothing";
+    uint32_t seed = 7;
+    for (int f = 0; f < 25; ++f) {
+        // A few things move, turn, fade, appear, vanish or change text each frame.
+        seed = seed * 1664525u + 1013904223u;
+        SpriteRenderer* m = movers[(seed >> 8) % movers.size()];
+        switch ((seed >> 16) % 5) {
+            case 0:
+                m->gameObject().setPosition(m->gameObject().position() + Vec3{0.37f, -0.21f, 0});
+                break;
+            case 1:
+                m->gameObject().setRotation(float(f * 23));
+                break;
+            case 2:
+                m->color.a = 0.3f + 0.02f * f;
+                break;
+            case 3:
+                m->gameObject().setActive(!m->gameObject().activeSelf());
+                break;
+            default:
+                label->text = "Score " + std::to_string(f * 10);
+                break;
+        }
+        frame();
+        ASSERT_EQ(differing(), 0) << "frame " << f;
+    }
+    EXPECT_GT(drawer->stats().partialFrames, 15u);
+    EXPECT_LT(drawer->stats().redrawnShare, 0.5);
+    SDL_DestroyRenderer(fullSdl);
+    SDL_FreeSurface(full);
+}
+
+TEST_F(SdlRendererTest, TheBackgroundIsNotPaintedUnderAnOpaquePictureCoveringTheView) {
+    // The camera's colour would show through any gap: a covering opaque picture hides it.
+    cam->background = Color{0, 1, 0, 1};
+    frame();
+    EXPECT_EQ(drawer->stats().operations, 1) << "the camera's fill alone";
+    sprite("red_square", {0, 0, 0})->gameObject().setLocalScale({20, 20, 1});
+    frame();
+    EXPECT_TRUE(near(pixel(5, 5), 0xff0000));
+    EXPECT_EQ(drawer->stats().operations, 1) << "the covering picture alone";
+}
+
 TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
     sprite("red_square", {0, 0, 0});
     riverpop::support::TempDir dir("riverpop-render");

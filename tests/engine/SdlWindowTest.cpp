@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/SdlWindow.h"
+#include "engine/SpriteRenderer.h"
 
 namespace eng {
 namespace {
@@ -77,24 +80,25 @@ class SdlWindowTest : public ::testing::Test {
     SdlWindow window{scene};
 };
 
-TEST_F(SdlWindowTest, MousePressesReachTheSceneInLogicalPixelsThroughTheLetterbox) {
-    // 500 x 1000 holds a 9:16 view of 500 x 888.9 pixels with bars above and below.
+TEST_F(SdlWindowTest, MousePressesReachTheSceneInTheWindowsOwnPixels) {
+    // The scene fits itself to the window: its screen is the window's drawable, no bars.
     mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
     InputProbe::Seen down = nextGameFrame();
+    EXPECT_EQ(scene.screenSize(), (Vec2{500, 1000}));
     EXPECT_TRUE(down.pressed);
-    EXPECT_NEAR(down.pointer.x, 540, 0.5);
-    EXPECT_NEAR(down.pointer.y, 960, 0.5);
+    EXPECT_NEAR(down.pointer.x, 250, 0.5);
+    EXPECT_NEAR(down.pointer.y, 500, 0.5);
 
-    mouse(SDL_MOUSEBUTTONUP, 125, 20);  // in the top bar
+    mouse(SDL_MOUSEBUTTONUP, 125, 20);
     InputProbe::Seen up = nextGameFrame();
     EXPECT_TRUE(up.released);
     EXPECT_FALSE(up.held);
-    EXPECT_NEAR(up.pointer.x, 270, 0.5);
-    EXPECT_NEAR(up.pointer.y, 0, 0.5) << "clamped to the top of the view";
+    EXPECT_NEAR(up.pointer.x, 125, 0.5);
+    EXPECT_NEAR(up.pointer.y, 20, 0.5);
 
-    Vec2 q = window.windowToLogical({500, 1000});
-    EXPECT_NEAR(q.x, 1080, 0.5);
-    EXPECT_NEAR(q.y, 1920, 0.5);
+    Vec2 q = window.windowToLogical({600, -5});
+    EXPECT_NEAR(q.x, 500, 0.5) << "clamped to the view";
+    EXPECT_NEAR(q.y, 0, 0.5);
 }
 
 TEST_F(SdlWindowTest, TouchesUseNormalisedWindowCoordinates) {
@@ -107,8 +111,8 @@ TEST_F(SdlWindowTest, TouchesUseNormalisedWindowCoordinates) {
     push(e);
     InputProbe::Seen down = nextGameFrame();
     EXPECT_TRUE(down.pressed);
-    EXPECT_NEAR(down.pointer.x, 270, 0.5);
-    EXPECT_NEAR(down.pointer.y, 960, 0.5);
+    EXPECT_NEAR(down.pointer.x, 125, 0.5);
+    EXPECT_NEAR(down.pointer.y, 500, 0.5);
     e.type = SDL_FINGERUP;
     push(e);
     EXPECT_TRUE(nextGameFrame().released);
@@ -133,9 +137,21 @@ TEST_F(SdlWindowTest, KeysMapToTheEnginesKeys) {
     EXPECT_FALSE(third.left);
 }
 
+// Moves its object every game frame, so that every picture differs.
+class Mover : public Component {
+  public:
+    void update() override {
+        gameObject().setPosition(gameObject().position() + Vec3{0.01f, 0, 0});
+    }
+};
+
 TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     // The dummy driver presents at once, whatever it promised: after a few quick frames
     // the loop must keep time itself rather than spin.
+    GameObject* moving = scene.createObject("moving");
+    moving->addComponent<SpriteRenderer>()->sprite = scene.resources().sprite("white_square");
+    moving->addComponent<Mover>();
+    scene.createObject("Main Camera")->addComponent<Camera>();
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(window.runFrame());
     EXPECT_FALSE(window.vsyncHonoured());
     uint64_t gameFrames = scene.frameCount();
@@ -152,6 +168,51 @@ TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
     // Paced near 60 Hz, the game's 60 frames a second keep in step with the display.
     EXPECT_GE(gameFrames, 7u);
     EXPECT_LE(gameFrames, 20u);
+}
+
+TEST_F(SdlWindowTest, AStillPictureIsNotPresentedAndTheLoopSleepsUntilInput) {
+    scene.createObject("Main Camera")->addComponent<Camera>();
+    for (int i = 0; i < SdlWindow::kSettleFrames + 2; ++i) ASSERT_TRUE(window.runFrame());
+    EXPECT_EQ(window.framesPresented(), 1u) << "one picture, then nothing new to show";
+    EXPECT_GE(window.stillFrames(), SdlWindow::kSettleFrames);
+
+    // Settled: a frame sleeps up to the idle wake, running the game frames it owes.
+    uint64_t gameFrames = scene.frameCount();
+    Uint64 start = SDL_GetPerformanceCounter();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.runFrame());
+    double secs =
+        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    EXPECT_GT(secs, 2 * SdlWindow::kIdleWake * 0.8);
+    EXPECT_GE(scene.frameCount() - gameFrames, 10u) << "the game keeps its time meanwhile";
+
+    // Input ends the sleep at once and reaches the game.
+    mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
+    start = SDL_GetPerformanceCounter();
+    InputProbe::Seen seen = nextGameFrame();
+    secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    EXPECT_TRUE(seen.pressed);
+    EXPECT_LT(secs, SdlWindow::kIdleWake * 2);
+}
+
+TEST_F(SdlWindowTest, AHiddenWindowDrawsNothing) {
+    ASSERT_TRUE(window.runFrame());
+    uint64_t drawn = window.renderer()->stats().frames;
+    uint64_t gameFrames = scene.frameCount();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    e.window.windowID = SDL_GetWindowID(window.sdlWindow());
+    push(e);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.runFrame());
+    EXPECT_TRUE(window.hidden());
+    EXPECT_EQ(window.renderer()->stats().frames, drawn);
+    EXPECT_EQ(scene.frameCount(), gameFrames);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    push(e);
+    ASSERT_TRUE(window.runFrame());
+    EXPECT_FALSE(window.hidden());
+    EXPECT_EQ(window.renderer()->stats().frames, drawn + 1);
+    EXPECT_EQ(window.framesPresented(), 2u) << "a window shown again is drawn again";
 }
 
 TEST_F(SdlWindowTest, ClosingOrQuittingEndsTheLoop) {

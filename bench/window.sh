@@ -1,0 +1,113 @@
+#!/bin/sh
+# Runs the game's window under Xvfb (no GPU: SDL's software renderer) and measures what
+# the player's machine pays: CPU seconds per second of a still screen (the title, a level
+# waiting for a throw), CPU per frame-megapixel of a level in play (a throw every 1.2 s,
+# at the display's 60 frames a second), resident memory (and its growth over a minute of
+# random play with its popups), and the time to the first window frame. Prints one JSON
+# object per figure on stdout; bench/run.sh puts them in its table.
+#
+#   bench/window.sh BINARY [SIZE...]      sizes default to 546x972 1080x1920
+set -eu
+bin=$1; shift
+sizes=${*:-546x972 1080x1920}
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+    echo '{"name": "window", "error": "Xvfb and xdotool are needed (apt-get install xvfb xdotool)"}'
+    exit 0
+}
+tck=$(getconf CLK_TCK)
+work=$(mktemp -d)
+xpid=
+cleanup() { [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+disp=:$((200 + $$ % 500))
+Xvfb "$disp" -screen 0 2200x2200x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+sleep 0.7
+export DISPLAY=$disp
+# No audio device here, as on most headless machines; SDL then plays nothing.
+unset SDL_AUDIODRIVER SDL_VIDEODRIVER
+
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+hwm() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+win() { xdotool search --name Riverpop 2>/dev/null | head -1; }
+# Clicks at a fraction of the window (the layout scales with the window).
+at() { w=$(win); [ -n "$w" ] && xdotool mousemove --window "$w" "$(awk "BEGIN{print int($1*$W)}")" \
+    "$(awk "BEGIN{print int($2*$H)}")" "$3" 1 >/dev/null 2>&1 || true; }
+throw() { at "$1" "$2" mousedown; sleep 0.25; at "$1" "$2" mouseup; }
+start() {
+    data=$work/data.$1; rm -rf "$data"; mkdir -p "$data"
+    shift
+    RIVERPOP_WINDOW_STATS=$work/stats.json "$bin" --size "${W}x${H}" --data-dir "$data" "$@" \
+        >/dev/null 2>"$work/err" &
+    pid=$!
+}
+stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
+measure() {  # seconds -> CPU seconds per second
+    c0=$(cpu "$pid"); sleep "$1"; c1=$(cpu "$pid")
+    awk "BEGIN{printf \"%.5f\", ($c1 - $c0) / $tck / $1}"
+}
+row() { printf '{"name": "%s", "size": "%s", "value": %s, "unit": "%s", "goal": "%s", "ok": %s}\n' "$@"; }
+
+for size in $sizes; do
+    W=${size%x*}; H=${size#*x}
+    mp=$(awk "BEGIN{print $W * $H / 1e6}")
+
+    # The title screen, at rest.
+    start menu
+    sleep 3
+    v=$(measure 5)
+    row still_title "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
+        "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
+    stop
+
+    # A level waiting for a throw: the goal picture closed, the thrower's sways done.
+    start level --level 1
+    sleep 2
+    at 0.842 0.358 click
+    sleep 8
+    v=$(measure 5)
+    row still_level "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
+        "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
+    r0=$(rss "$pid")
+
+    # In play: a throw every 1.2 s for 8 s.
+    c0=$(cpu "$pid"); t0=$(date +%s.%N)
+    for x in 0.2 0.8 0.35 0.65 0.5 0.25; do throw "$x" 0.45; sleep 0.95; done
+    c1=$(cpu "$pid"); t1=$(date +%s.%N)
+    v=$(awk "BEGIN{print ($c1 - $c0) / $tck / ($t1 - $t0)}")
+    per=$(awk "BEGIN{print $v * 1000 / (60 * $mp)}")
+    row play_per_frame_mpx "$size" "$per" "ms CPU/frame-Mpx" "<= 1.22" \
+        "$(awk "BEGIN{print ($per <= 1.22) ? \"true\" : \"false\"}")"
+    row play_cpu "$size" "$(awk "BEGIN{print $v}")" "CPU s/s" "" null
+    # The remaining moves, the out-of-moves offer and what follows: random clicks for a
+    # minute; memory must not grow.
+    for i in 1 2 3 4 5 6; do throw 0.$((2 + i)) 0.4; sleep 0.8; done
+    r1=$(rss "$pid")
+    n=0
+    while [ $n -lt 60 ]; do
+        at "0.$(( (n * 37) % 9 + 1))" "0.$(( (n * 53) % 8 + 1))" click; sleep 1; n=$((n + 1))
+    done
+    r2=$(rss "$pid"); peak=$(hwm "$pid")
+    if [ "$size" = 1080x1920 ]; then goal="<= 80"; ok=$(awk "BEGIN{print ($r2 / 1024 <= 80) ? \"true\" : \"false\"}"); else goal=""; ok=null; fi
+    row rss "$size" "$(awk "BEGIN{print $r2 / 1024}")" "MB" "$goal" "$ok"
+    row rss_peak "$size" "$(awk "BEGIN{print $peak / 1024}")" "MB" "$goal" \
+        "$(awk "BEGIN{print (\"$goal\" == \"\") ? \"null\" : ($peak / 1024 <= 80) ? \"true\" : \"false\"}")"
+    row rss_growth_popups "$size" "$(awk "BEGIN{print ($r1 - $r0) / 1024}")" "MB" "" null
+    row rss_growth_minute "$size" "$(awk "BEGIN{print ($r2 - $r1) / 1024}")" "MB" "<= 2" \
+        "$(awk "BEGIN{print (($r2 - $r1) / 1024 <= 2) ? \"true\" : \"false\"}")"
+    stop
+
+    # Time to the first frame on screen, the best of three starts.
+    best=
+    for i in 1 2 3; do
+        rm -f "$work/stats.json"
+        start first --level 1
+        sleep 3
+        f=$(sed -n 's/.*"first_frame_ms": \([0-9.e+-]*\).*/\1/p' "$work/stats.json" 2>/dev/null || true)
+        stop
+        [ -n "$f" ] && { [ -z "$best" ] || awk "BEGIN{exit !($f < $best)}"; } && best=$f
+    done
+    row first_frame "$size" "${best:--1}" "ms" "<= 200" \
+        "$(awk "BEGIN{print (${best:-1e9} <= 200) ? \"true\" : \"false\"}")"
+done

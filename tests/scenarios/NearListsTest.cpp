@@ -1,0 +1,107 @@
+// The after-shot clean-up makes again only the neighbour lists that a landing, a removal
+// or a move can have changed. Checked against making every list again, at every rebuild
+// of many random shots on every shipped level: the lists must be identical, element for
+// element and in order (the order of a search decides the order in which clusters fall).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/SimRunner.h"
+#include "bubbles/ball.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "level/GameContext.h"
+#include "level/Layers.h"
+#include "level/mainscript.h"
+
+namespace riverpop {
+namespace {
+
+struct Tally {
+    int level = 0;
+    int checks = 0, mismatches = 0, orderOnly = 0;
+    long made = 0, lists = 0;
+    std::string first;
+};
+
+// Every settled bubble's list as the incremental rebuild left it, then as the full rebuild
+// makes it; the full lists stay (they are the same when all is well).
+void Compare(mainscript& ms, Tally& t) {
+    eng::GameObject* holder = ms.Balls.get();
+    if (!holder) return;
+    std::vector<ball*> bubbles;
+    std::vector<std::vector<eng::GameObject*>> kept;
+    for (eng::GameObject* child : holder->children()) {
+        if (child->layer() != Layers::Ball) continue;
+        auto* b = child->getComponent<ball>();
+        if (!b) continue;
+        bubbles.push_back(b);
+        kept.emplace_back();
+        for (auto& r : b->nearBalls) kept.back().push_back(r.get());
+    }
+    ++t.checks;
+    t.made += ms.nearListsRebuilt;
+    t.lists += static_cast<long>(bubbles.size());
+    ms.connectNearBallsFull();
+    for (size_t i = 0; i < bubbles.size(); ++i) {
+        std::vector<eng::GameObject*> full;
+        for (auto& r : bubbles[i]->nearBalls) full.push_back(r.get());
+        if (full != kept[i]) {
+            auto a = full, b = kept[i];
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            if (a == b) ++t.orderOnly;
+            if (t.mismatches++ == 0)
+                t.first = bubbles[i]->gameObject().name() + " on level " + std::to_string(t.level) +
+                          ": kept " + std::to_string(kept[i].size()) + ", full " +
+                          std::to_string(full.size());
+        }
+    }
+}
+
+TEST(NearLists, OnlyChangedListsAreMadeAgainAndAllEqualAFullRebuild) {
+    Tally total;
+    for (int level = 1; level <= 32; ++level) {
+        for (uint64_t seed : {3u, 4u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
+            total.level = level;
+            SimOptions o;
+            o.level = level;
+            o.seed = seed;
+            o.autoplay = true;
+            o.maxFrames = 60 * 60 * 10;
+            SimRunner sim(o);
+            uint32_t x = static_cast<uint32_t>(level * 7919 + seed);
+            int shots = 0;
+            sim.player = [&](SimRunner&) -> std::optional<eng::Vec3> {
+                if (++shots > 25) return std::nullopt;
+                x = x * 1664525u + 1013904223u;
+                float ax = -3.2f + 6.4f * static_cast<float>(x >> 8) / 16777216.0f;
+                x = x * 1664525u + 1013904223u;
+                float ay = 0.5f + 4.5f * static_cast<float>(x >> 8) / 16777216.0f;
+                return eng::Vec3{ax, ay, 0};
+            };
+            std::string error;
+            ASSERT_TRUE(sim.start(&error)) << error;
+            mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
+            ASSERT_NE(ms, nullptr);
+            ms->afterNearLists = [&total, ms] { Compare(*ms, total); };
+            sim.run();
+            ms = Game(sim.scene()).mainscript.Instance.get();
+            if (ms) ms->afterNearLists = nullptr;
+        }
+    }
+    EXPECT_EQ(total.mismatches, 0)
+        << total.first << " (" << total.orderOnly << " differing in order only)";
+    EXPECT_GT(total.checks, 500);
+    // Small boards and the hit ripple (it moves up to fifty bubbles) make many again; the
+    // full board of the benchmark makes a few dozen of 770.
+    EXPECT_LT(total.made * 4, total.lists * 3) << total.made << " of " << total.lists;
+}
+
+}  // namespace
+}  // namespace riverpop
