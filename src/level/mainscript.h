@@ -48,6 +48,11 @@ class mainscript : public eng::Component {
     eng::ObjRef TopBorder;
     eng::ObjRef perfect;
     int revertButterFly = 1;
+    // The pickup templates, and where copies of them appear.
+    std::string BonusLiana = "Prefabs/BonusLiana", BonusScore = "Prefabs/BonusScore";
+    eng::Vec3 BonusLianaAt{0, 1.5f, -10}, BonusScoreAt{0, 0, -10};
+    // The visitor starters run once, when the level first reaches Playing.
+    bool visitorsStarted = false;
     bool gameOver = false;
     bool isPaused = false;
     float bottomBorder = -10, topBorder = 5, leftBorder = -3.6f, rightBorder = 3.6f,
@@ -55,6 +60,10 @@ class mainscript : public eng::Component {
     // Clean-up routines still running; the board is not idle while any is.
     int cleanupsRunning = 0;
     int chickenRescuesRunning = 0;
+    // Sound throttles shared by all spiders and all pots, and the points the pots gave.
+    int bugSounds = 0;
+    int potSounds = 0;
+    int potPoints = 0;
 
     int ComboCount() const { return _ComboCount; }
     void SetComboCount(int v);
@@ -93,6 +102,14 @@ class mainscript : public eng::Component {
     void dropDown();
     void dropUp();
     void SwitchLianaBoost();
+    // Raises counter at once and lowers it after the delay. Run here rather than on the
+    // spider or pot that asks: a counter whose routine died with its object would never
+    // come down again.
+    eng::Routine SoundsCounter(int& counter, float seconds);
+    eng::Routine startButterfly();
+    eng::Routine startBonusLiana();
+    eng::Routine startBonusScore();
+    void StartVisitors();
 
     void awake() override;
     void start() override;

@@ -16,7 +16,9 @@
 #include "engine/UiElement.h"
 #include "extras/DrawLine.h"
 #include "extras/KeyboardAim.h"
+#include "extras/Pot.h"
 #include "extras/SoundBase.h"
+#include "extras/creatorButterFly.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
@@ -72,6 +74,9 @@ void setupCollisions(eng::Physics2D& ph) {
     ph.setLayerCollision(Layers::NewBall, Layers::Top, true);
     ph.setLayerCollision(Layers::NewBall, Layers::Mesh, true);
     ph.setLayerCollision(Layers::Falling, Layers::Border, true);
+    ph.setLayerCollision(Layers::Falling, Layers::Pot, true);
+    ph.setLayerCollision(Layers::Falling, Layers::Spider, true);
+    ph.setLayerCollision(Layers::NewBall, Layers::Visitor, true);
     ph.setLayerCollision(Layers::Ball, Layers::Crossing, true);
 }
 
@@ -153,6 +158,40 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
             game.mainscript.Instance->ChangeBoost();
     };
     image(s, "swapIcon", change, "icon_swap", {70, 55, 0}, {56, 56});
+}
+
+// The row of pots on "CanvasPots", drawn over its dark strip. Each pot object sits where its
+// splash and floating score come out right: the splash appears 0.35 left of and 0.9 above
+// the pot's position, the score 1 above it, so the position is set below the opening and
+// the art, the catcher and the label are placed from there.
+void buildPots(eng::Scene& s, eng::GameObject* canvas) {
+    const int scores[layout::kPotCount] = {50, 100, 200, 100, 50};
+    const float artH = 1.0f * layout::kPotArtScale, artW = (200.0f / 150.0f) * layout::kPotArtScale;
+    const eng::Vec3 toRim{-0.35f, 0.9f, 0};
+    // The opening is 0.30 above the sprite's centre at full size.
+    const eng::Vec3 rimToArt{0, -0.30f * layout::kPotArtScale, 0};
+    for (int i = 0; i < layout::kPotCount; ++i) {
+        float x = (static_cast<float>(i) - (layout::kPotCount - 1) * 0.5f) * layout::kPotPitch;
+        eng::Vec3 rim{x, layout::kPotRimY, 0};
+        eng::GameObject* o = s.createObject("Pot" + std::to_string(i), canvas);
+        o->setPosition(rim - toRim);
+        o->setLayer(Layers::Pot);
+        auto* catcher = o->addComponent<eng::BoxCollider2D>();
+        // Side by side across the whole width, so no falling bubble slips between two.
+        catcher->setSize({layout::kPotPitch, 0.2f});
+        catcher->setOffset({toRim.x, toRim.y - 0.05f});
+        auto* pot = o->addComponent<Pot>();
+        pot->score = scores[i];
+        eng::Vec3 art = toRim + rimToArt;
+        image(s, "PotArt", o, "pot", art, {artW, artH});
+        eng::UiImage* glow = image(s, "PotGlow", o, "pot_glow", art, {artW, artH});
+        glow->gameObject().setActive(false);
+        pot->glow = &glow->gameObject();
+        // On the pot's belly, under its painted band.
+        pot->label = label(s, "PotLabel", o, art + eng::Vec3{0, -0.31f * layout::kPotArtScale, 0},
+                           0.3f, {1.2f, 0.36f});
+        pot->label->text = std::to_string(pot->Value());
+    }
 }
 
 }  // namespace
@@ -237,11 +276,23 @@ void GameScene::BuildGame(eng::Scene& s) {
     // A round board that turns into the launcher's space loses the bubbles that reach it.
     solidBox(s, "borderForRoundedLevels", {0, -4.2f, 0}, {7.2f, 4.4f}, Layers::Crossing, true, 0);
 
+    // The electric liana lies along the top border's vine, shown while it is switched on.
+    eng::GameObject* liana = s.createObject("ElectricLiana", top);
+    liana->setLocalPosition({0, 0, 0});
+    auto* lianaSprite = liana->addComponent<eng::SpriteRenderer>();
+    lianaSprite->sprite = s.resources().sprite("liana_electric");
+    lianaSprite->size = {7.2f, 0.32f};
+    lianaSprite->setSortingLayer("Board");
+    lianaSprite->sortingOrder = 1;
+    liana->setActive(false);
+
     auto* ms = cam->addComponent<mainscript>();
+    ms->ElectricLiana = liana;
 
     eng::GameObject* creator = s.createObject("Creator");
     creator->setPosition({layout::kBoardLeft, layout::kRow0Y, 0});
     auto* cb = creator->addComponent<creatorBall>();
+    creator->addComponent<creatorButterFly>();
     cb->offsetStep = layout::kOddRowShift;
     cb->cellScale = {layout::kPitchX, layout::kPitchY, 1};
 
@@ -264,8 +315,10 @@ void GameScene::BuildGame(eng::Scene& s) {
     ThrowerRig::Build(s);
 
     eng::GameObject* spiders = s.createObject("Spiders");
-    const eng::Vec3 places[6] = {{-3.1f, -2.55f, 0}, {-2.55f, -3.15f, 0}, {-3.15f, -3.7f, 0},
-                                 {3.1f, -2.55f, 0},  {2.55f, -3.15f, 0},  {3.15f, -3.7f, 0}};
+    // Spaced so that a falling bubble (0.6 across) always gets past a spider: never held
+    // between two spiders or between a spider and a wall, where it would never reach a pot.
+    const eng::Vec3 places[6] = {{-2.7f, -2.35f, 0}, {-1.6f, -2.75f, 0}, {-2.7f, -3.45f, 0},
+                                 {2.7f, -2.35f, 0},  {1.6f, -2.75f, 0},  {2.7f, -3.45f, 0}};
     for (int i = 0; i < 6; ++i) {
         eng::GameObject* p = s.createObject("place" + std::to_string(i), spiders);
         p->setPosition(places[i]);
@@ -281,6 +334,7 @@ void GameScene::BuildGame(eng::Scene& s) {
     eng::GameObject* canvas = screenCanvas(s, "Canvas", 10);
     buildHud(s, canvas, ms);
     GamePopups::Build(s, canvas, pots);
+    buildPots(s, pots);
 }
 
 }  // namespace riverpop

@@ -29,6 +29,11 @@ constexpr eng::Vec3 kNextBubble{1.2f, -5.0f, 0};
 constexpr eng::Vec3 kFirstBox{2.2f, -5.35f, 0};
 constexpr eng::Vec3 kThrower{-1.7f, -4.85f, 0};
 constexpr float kLaunchGateY = -2.0f;
+// The pots' row: five pots side by side across the width, their openings at this height.
+constexpr int kPotCount = 5;
+constexpr float kPotPitch = 1.44f;
+constexpr float kPotRimY = -5.5f;
+constexpr float kPotArtScale = 1.02f;  // of the 200 x 150 px sprite at 150 px a unit
 // Where goal markers fly: the goal display in the top bar.
 constexpr eng::Vec3 kGoalDisplay{2.45f, 5.75f, 0};
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -32,7 +33,8 @@ using support::ChildProcess;
 // The levels of tests/fixtures/levels/flows:
 //   1  Vertical: a blue pair and a green five on the top row, four empty top cells; 5 moves.
 //      A blue shot under the pair wins with 60 (two stars: 50/60/200), a green one under
-//      the five with 210 (three stars); a shot under the other colour pops nothing.
+//      the five with 210 (three stars); a shot under the other colour pops nothing. The
+//      win flow then lets the rest of the board and the four moves left fall into the pots.
 //   2  the same board with a single move.
 //   3  Rounded: a blue pair beside the chicken at the wheel's centre; 5 moves.
 //   4  Animals: a green top row of three with two animals hanging from it; 5 moves.
@@ -326,8 +328,10 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
     struct Run {
         int score, stars;
     };
-    auto play = [](const std::string& dir, uint64_t seed) {
-        SimRunner sim(Options(1, dir, seed));
+    auto play = [](const std::string& levels, const std::string& dir, uint64_t seed) {
+        SimOptions o = Options(1, dir, seed);
+        o.levelsDir = levels;
+        SimRunner sim(o);
         std::string error;
         EXPECT_TRUE(sim.start(&error)) << error;
         Throw(sim, WinningAim);
@@ -339,30 +343,42 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
                        ? Game(sim.scene()).mainscript.Instance->stars
                        : -1};
     };
+    // The two wins end apart once the pots and spiders have scored the falls: level 1 again
+    // with its second star between them, so that they differ in stars as well.
+    Run blue, green;
+    {
+        TempDir dir;
+        blue = play(FlowLevels(), dir.path(), blueFirst);
+        green = play(FlowLevels(), dir.path(), greenFirst);
+    }
+    ASSERT_NE(blue.score, green.score);
+    const Run& best = blue.score > green.score ? blue : green;
+    const Run& worst = blue.score > green.score ? green : blue;
+    TempDir levels;
+    std::ofstream(levels.path() + "/1.txt")
+        << "MODE 0\nSIZE 11/1\nLIMIT 0/5\nCOLOR LIMIT 2\nSTARS 50/"
+        << (best.score + worst.score) / 2 << "/" << best.score + 1000
+        << "\n1 1 0 0 0 2 2 2 2 2 0\n";
+    uint64_t bestSeed = blue.score > green.score ? blueFirst : greenFirst;
+    uint64_t worstSeed = blue.score > green.score ? greenFirst : blueFirst;
     struct Order {
         uint64_t firstSeed, secondSeed;
-        int keptScore, keptStars;
     };
-    // Green first then blue: the later, lower result leaves the best; the other way round
-    // the later result is the better one and replaces it.
-    for (Order o : {Order{greenFirst, blueFirst, 210, 3}, Order{blueFirst, greenFirst, 210, 3}}) {
+    // Best first: the later, lower result leaves it; the other way round the later result
+    // is the better one and replaces the first.
+    for (Order o : {Order{bestSeed, worstSeed}, Order{worstSeed, bestSeed}}) {
         TempDir dir;
-        Run first = play(dir.path(), o.firstSeed);
-        Run second = play(dir.path(), o.secondSeed);
-        EXPECT_NE(first.score, second.score);
+        Run first = play(levels.path(), dir.path(), o.firstSeed);
+        Run second = play(levels.path(), dir.path(), o.secondSeed);
+        EXPECT_NE(first.stars, second.stars);
         std::string log;
         auto store = Reopen(dir.path(), &log);
         EXPECT_EQ(log, "");
-        EXPECT_EQ(store->getInt("Score1", -1), o.keptScore)
+        EXPECT_EQ(store->getInt("Score1", -1), best.score)
             << first.score << " then " << second.score;
-        EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), o.keptStars)
+        EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), 2)
             << first.stars << " then " << second.stars;
     }
-    // The two results really differ in stars as well.
-    TempDir dir;
-    Run low = play(dir.path(), blueFirst);
-    EXPECT_EQ(low.score, 60);
-    EXPECT_EQ(low.stars, 2);
 }
 
 // A child process plays level 1 to a win on a data directory and is killed at a moment of
