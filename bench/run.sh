@@ -63,6 +63,8 @@ goals = [
     ("BuildGameSceneFullBoard", lambda b: ms(b), "ms", lambda v: v <= 15, "<= 15 ms"),
     ("SimulatorSpeed", lambda b: b["x_real_time"], "x real time", lambda v: v >= 200, ">= 200x"),
     ("PeakMemoryWholeLevel", lambda b: b["peak_rss_MB"], "MB", lambda v: v <= 80, "<= 80 MB"),
+    ("LongLevelFrameCost", lambda b: b["last_over_25k"], "x 25k-50k", lambda v: v <= 1.25,
+     "<= 1.25x"),
 ]
 
 print("%-44s %12s  %-12s %-12s %s" % ("benchmark (median)", "value", "unit", "goal", ""))
