@@ -14,12 +14,11 @@
 #include "app/AutoPlayer.h"
 #include "app/SimRunner.h"
 #include "engine/Scene.h"
-#include "level/LevelData.h"
+#include "level/GameContext.h"
 
 namespace {
 
 using riverpop::AutoPlayer;
-using riverpop::LevelData;
 using riverpop::SimOptions;
 using riverpop::SimRunner;
 
@@ -45,7 +44,7 @@ void LongLevelFrameCost(benchmark::State& state) {
         double second = 0, last = 0;
         for (int block = 0; block < kBlocks; ++block) {
             // A block holds about 200 shots; the level's 999 moves are topped up between.
-            LevelData::SetLimitAmount(999);
+            riverpop::Game(sim.scene()).LevelData.SetLimitAmount(999);
             auto start = std::chrono::steady_clock::now();
             sim.run(static_cast<int64_t>(block + 1) * kFramesPerBlock);
             double seconds =
