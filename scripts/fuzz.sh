@@ -13,10 +13,8 @@ seconds="${1:-60}"
 case "$seconds" in '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number" >&2; exit 2 ;; esac
 build="${RIVERPOP_FUZZ_BUILD:-$here/build-fuzz}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ "$here/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRIVERPOP_FUZZ=ON -DRIVERPOP_TESTS=OFF -DRIVERPOP_BENCH=OFF
-fi
+CC=clang CXX=clang++ "$here/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRIVERPOP_FUZZ=ON -DRIVERPOP_TESTS=OFF -DRIVERPOP_BENCH=OFF
 ninja -C "$build" ${JOBS:+-j "$JOBS"} riverpop_fuzz > "$build/fuzz-build.log" 2>&1 ||
   { tail -30 "$build/fuzz-build.log" >&2; exit 1; }
 
