@@ -3,7 +3,7 @@
 # benchmark suite and prints one table of medians against the goals; then the built-in
 # player soaks every shipped level with 50 seeds and rates them, and the game is killed
 # 1,000 times at random moments of a fresh start and of a win (no save may be left half
-# written).
+# written), and each fuzz target runs for ten minutes ($FUZZ_SECONDS).
 #
 #   bench/run.sh                 everything
 #   bench/run.sh --no-soak       the benchmarks only
@@ -18,7 +18,7 @@ soak=yes
 for arg in "$@"; do
     case $arg in
         --no-soak) soak=no ;;
-        -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "bench/run.sh: unknown option '$arg'" >&2; exit 2 ;;
         *) filter=$arg; soak=no ;;
     esac
@@ -63,6 +63,8 @@ goals = [
     ("BuildGameSceneFullBoard", lambda b: ms(b), "ms", lambda v: v <= 15, "<= 15 ms"),
     ("SimulatorSpeed", lambda b: b["x_real_time"], "x real time", lambda v: v >= 200, ">= 200x"),
     ("PeakMemoryWholeLevel", lambda b: b["peak_rss_MB"], "MB", lambda v: v <= 80, "<= 80 MB"),
+    ("LongLevelFrameCost", lambda b: b["last_over_25k"], "x 25k-50k", lambda v: v <= 1.25,
+     "<= 1.25x"),
 ]
 
 print("%-44s %12s  %-12s %-12s %s" % ("benchmark (median)", "value", "unit", "goal", ""))
@@ -157,4 +159,9 @@ if [ "$soak" = yes ]; then
     echo "kill run: 1,000 kills at random moments of a fresh start and of a win" >&2
     python3 "$root/bench/killrun.py" "$build/riverpop" "$root/tests/fixtures/levels/flows" \
         --kills 1000 --jobs "${JOBS:-4}"
+fi
+
+if [ "$soak" = yes ]; then
+    echo "fuzz: ${FUZZ_SECONDS:-600} s of each target" >&2
+    "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-600}"
 fi

@@ -16,7 +16,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   done < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
 else
   while IFS= read -r -d '' f; do files+=("$f"); done < <(
-    find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0)
+    find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0)
 fi
 [ ${#files[@]} -eq 0 ] && exit 0
 report="$(printf '%s\0' "${files[@]}" |

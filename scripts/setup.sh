@@ -7,7 +7,8 @@ build="$1"; shift
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
           librsvg2-dev libbox2d-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev fonts-dejavu-core clang-format)
+          nlohmann-json3-dev fonts-dejavu-core clang-format
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

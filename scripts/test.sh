@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, checks the formatting, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test; ends with the test runner's summary.
-# Fails when a test fails or a file is not formatted.
+# UndefinedBehaviorSanitizer and runs every test, then a minute of each fuzz target.
+# Fails when a test fails, a fuzz target finds a crash or a file is not formatted.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-test"
@@ -16,8 +16,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 cd "$build"
 tests=0
 ctest --output-on-failure -j"$(nproc)" --timeout 600 || tests=$?
+# A minute of each fuzz target (clang, in a build tree of its own).
+fuzz=0
+"$here/scripts/fuzz.sh" 60 || fuzz=$?
 if [ "$format" -ne 0 ]; then
   cat "$build/format-check.txt" >&2
   exit 1
 fi
-exit "$tests"
+[ "$tests" -ne 0 ] && exit "$tests"
+exit "$fuzz"

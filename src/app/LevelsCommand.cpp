@@ -65,12 +65,13 @@ int RunCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
     size_t problemCount = 0, badFiles = 0;
     for (int number : *numbers) {
         std::string file = JoinPath(dir, std::to_string(number) + ".txt");
-        std::optional<std::string> text = resources.loadText("Levels/" + std::to_string(number));
+        eng::Resources::TextRead read =
+            resources.readText("Levels/" + std::to_string(number), LevelReader::kMaxFileBytes);
         std::vector<LevelProblem> problems;
-        if (!text) {
-            problems.push_back({1, "cannot be read"});
+        if (!read.ok()) {
+            problems.push_back({1, "the file " + read.reason});
         } else {
-            problems = LevelCheck::CheckText(*text);
+            problems = LevelCheck::CheckText(read.text);
         }
         PrintProblems(out, file, problems);
         problemCount += problems.size();
@@ -95,17 +96,6 @@ std::optional<int> LevelNumberArgument(const std::string& word) {
     return number;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
 int RunShow(const std::string& what, const std::string& levelsDir, std::ostream& out,
             std::ostream& err) {
     std::string file = what;
@@ -115,10 +105,10 @@ int RunShow(const std::string& what, const std::string& levelsDir, std::ostream&
         file =
             JoinPath(levelsDir, std::to_string(LevelReader::FileNumberForLevel(*level)) + ".txt");
     }
-    std::optional<std::string> text = ReadFile(file);
-    if (!text) return UsageError(err, "show: " + file + " is not a readable level file");
-    out << LevelCheck::LevelJson(file, *text) << "\n";
-    std::vector<LevelProblem> problems = LevelCheck::CheckText(*text);
+    eng::Resources::TextRead read = eng::Resources::readTextFile(file, LevelReader::kMaxFileBytes);
+    if (!read.ok()) return UsageError(err, "show: " + read.error);
+    out << LevelCheck::LevelJson(file, read.text) << "\n";
+    std::vector<LevelProblem> problems = LevelCheck::CheckText(read.text);
     PrintProblems(err, file, problems);
     return problems.empty() ? 0 : 1;
 }

@@ -260,7 +260,7 @@ eng::Vec3 SimRunner::cellCentre(int row, int col) const {
     return {};
 }
 
-void SimRunner::run() {
+void SimRunner::run(int64_t frameLimit) {
     Script script;
     script.aims = options_.shots;
     script_ = &script;
@@ -271,7 +271,7 @@ void SimRunner::run() {
             scripted = true;
         return scripted && idle();
     };
-    while (frames_ < options_.maxFrames && !finished()) frame();
+    while (frames_ < frameLimit && !finished()) frame();
     script_ = nullptr;
 }
 

@@ -53,7 +53,9 @@ class SimRunner {
     bool start(std::string* error);
     // Fires every scripted shot (or lets the built-in player play), then runs until the
     // board is idle or the frame limit is reached.
-    void run();
+    void run() { run(options_.maxFrames); }
+    // The same, with the frame limit given (a total since the start, not a count more).
+    void run(int64_t frameLimit);
     std::string resultJson() const;
 
     // Pieces for tests and the built-in player.

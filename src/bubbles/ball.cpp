@@ -520,6 +520,10 @@ eng::Routine ball::explode() {
             if (auto* cs = X.getComponent<ColorBallScript>()) e->SetColorFrom(cs->mainColor);
             e->PlayHitAir();
         }
+        // The effect lets go of the cell when it has played; removing it is up to its
+        // maker, and a pop is gone long before. Left behind, every pop of a long level
+        // would add an object to each frame's work.
+        s.destroy(fx, EffeArma::kLongestPlay + 0.1f);
     }
     CheckNearCloud();
     if (Game(*this).LevelData.mode == ModeGame::Vertical && isTarget)

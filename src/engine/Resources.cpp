@@ -1,6 +1,14 @@
 #include "engine/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -82,19 +90,93 @@ std::string Resources::resolve(std::string_view path, std::string_view extension
     return out;
 }
 
+Resources::TextRead Resources::readText(std::string_view path, size_t maxBytes) const {
+    return readTextFile(resolve(path, ".txt"), maxBytes);
+}
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+std::string sizeText(size_t bytes) {
+    constexpr size_t kMega = size_t{1} << 20, kKilo = size_t{1} << 10;
+    if (bytes % kMega == 0) return std::to_string(bytes / kMega) + " MB";
+    if (bytes % kKilo == 0) return std::to_string(bytes / kKilo) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+Resources::TextRead Resources::readTextFile(const std::string& file, size_t maxBytes) {
+    TextRead r;
+    auto fail = [&](TextRead::Status status, const std::string& why) {
+        r.status = status;
+        r.text.clear();
+        r.reason = why;
+        r.error = file + " " + why;
+        return r;
+    };
+    // Non-blocking, so that opening a named pipe with no writer returns at once.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return fail(TextRead::Status::Missing, "is missing");
+        return fail(TextRead::Status::Unreadable,
+                    std::string("exists but cannot be read (") + std::strerror(err) + ")");
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return fail(TextRead::Status::Unreadable,
+                    std::string("exists but cannot be read (") + std::strerror(err) + ")");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(TextRead::Status::NotAFile,
+                    std::string("is ") + kindOf(st.st_mode) + ", not a text file");
+    }
+    const std::string tooLarge = "is larger than the " + sizeText(maxBytes) + " limit";
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail(TextRead::Status::TooLarge, tooLarge);
+    }
+    // The size can change under us: read one byte past the limit to see it.
+    r.text.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    while (true) {
+        if (got == r.text.size()) {
+            if (got > maxBytes) break;
+            r.text.resize(std::min(maxBytes + 1, got * 2 + 4096));
+        }
+        ssize_t n = ::read(fd, r.text.data() + got, r.text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return fail(TextRead::Status::Unreadable,
+                        std::string("exists but cannot be read (") + std::strerror(err) + ")");
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > maxBytes) return fail(TextRead::Status::TooLarge, tooLarge);
+    r.text.resize(got);
+    r.status = TextRead::Status::Ok;
+    return r;
+}
+
 std::optional<std::string> Resources::loadText(std::string_view path) const {
-    std::string file = resolve(path, ".txt");
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    // A directory opens but does not read; it is no text resource.
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return text;
+    TextRead r = readText(path);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.text);
 }
 
 void Resources::registerClip(std::string name, std::shared_ptr<const AudioClip> clip) {

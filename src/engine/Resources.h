@@ -1,6 +1,7 @@
 #pragma once
 // Loads what the game reads from its assets folder: text resources ("Levels/7" is
 // Levels/7.txt), sprites (sprites/NAME.svg) and sound clips registered by the game.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,22 @@ class Resources {
     // Maps a resource folder elsewhere, e.g. "Levels" to a designer's own folder.
     void setFolder(std::string prefix, std::string dir);
 
-    // "Levels/7" reads <Levels folder>/7.txt. Absent: nullopt.
+    // What reading a text gave: the text, or why there is none.
+    struct TextRead {
+        enum class Status { Ok, Missing, NotAFile, TooLarge, Unreadable };
+        Status status = Status::Missing;
+        std::string text;
+        std::string reason;  // unless Ok: what is wrong ("is missing", "is a named pipe, ...")
+        std::string error;   // the file's name, then the reason
+        bool ok() const { return status == Status::Ok; }
+    };
+    static constexpr size_t kTextLimit = size_t{1} << 20;
+
+    // "Levels/7" reads <Levels folder>/7.txt: only a regular file (a link to a device
+    // never ends, a named pipe blocks) and at most maxBytes of it.
+    TextRead readText(std::string_view path, size_t maxBytes = kTextLimit) const;
+    static TextRead readTextFile(const std::string& file, size_t maxBytes = kTextLimit);
+    // The text, or nullopt for any of the reasons readText gives.
     std::optional<std::string> loadText(std::string_view path) const;
     std::string resolve(std::string_view path, std::string_view extension) const;
 

@@ -45,7 +45,7 @@ void EffeArma::update() {
     if (!playing_) return;
     auto* ps = gameObject().getComponent<eng::ParticleSystem>();
     bool done = !ps || (!ps->isAlive() && time() - started_ > 0.05f);
-    if (done || time() - started_ > 0.9f) {
+    if (done || time() - started_ > kLongestPlay) {
         playing_ = false;
         OnAnimationEventHandler("complete");
     }

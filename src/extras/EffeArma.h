@@ -17,6 +17,8 @@ class EffeArma : public eng::Component {
     void update() override;
 
     static eng::Color ColorOf(BallColor color);
+    // A play ends by this time at the latest; its maker removes the effect after it.
+    static constexpr float kLongestPlay = 0.9f;
 
   private:
     bool playing_ = false;

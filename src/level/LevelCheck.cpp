@@ -234,7 +234,7 @@ std::string LevelCheck::LevelJson(std::string_view file, std::string_view text,
         level["mode"] = static_cast<int>(data.mode);
     }
     level["size"] = {board.maxCols, board.maxRows};
-    level["limit"] = JsonText::Float(data.LimitAmount());
+    level["limit"] = data.LimitAmount();
     nlohmann::ordered_json colors = nlohmann::ordered_json::array();
     for (const auto& entry : data.colorsDict) colors.push_back(BallColorName(entry.second));
     level["colors"] = colors;

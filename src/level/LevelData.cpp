@@ -1,13 +1,15 @@
 #include "level/LevelData.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/Resources.h"
 #include "level/LevelReader.h"
 
 namespace riverpop {
 
-void LevelData::SetLimitAmount(float value) {
-    limitAmount = value;
-    if (limitAmount < 0) limitAmount = 0;
+void LevelData::SetLimitAmount(int64_t value) {
+    limitAmount = static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX));
 }
 
 Target LevelData::GetTarget(int levelNumber) {
@@ -35,12 +37,20 @@ void LevelData::ProcesDataFromString(std::string_view mapText) {
     }
 }
 
-std::optional<std::string> LevelData::RequestLevelText(int fileNumber) const {
-    if (!resources_) return std::nullopt;
+std::optional<std::string> LevelData::RequestLevelText(int fileNumber, std::string* error) const {
     std::string path = "Levels/" + std::to_string(fileNumber);
-    std::optional<std::string> text = resources_->loadText(path);
-    if (!text) text = resources_->loadText(path);
-    return text;
+    if (!resources_) {
+        if (error) *error = path + " has no resources to be read from";
+        return std::nullopt;
+    }
+    eng::Resources::TextRead read = resources_->readText(path, LevelReader::kMaxFileBytes);
+    if (read.status == eng::Resources::TextRead::Status::Missing)
+        read = resources_->readText(path, LevelReader::kMaxFileBytes);
+    if (!read.ok()) {
+        if (error) *error = read.error;
+        return std::nullopt;
+    }
+    return std::move(read.text);
 }
 
 }  // namespace riverpop

@@ -39,9 +39,10 @@ class LevelData {
     // Animal bubbles (digit 8) the last full read found: an Animals level's goal.
     int totalTargets = 0;
 
-    // Moves left. Writing a negative count stores 0.
-    float LimitAmount() const { return limitAmount; }
-    void SetLimitAmount(float value);
+    // Moves left, a whole number. Writing a negative count stores 0; sums that would pass
+    // the int range stop at its top.
+    int32_t LimitAmount() const { return limitAmount; }
+    void SetLimitAmount(int64_t value);
 
     // The goal of a level, read from the mode line of its own file. A level number with
     // no file of its own (above the files shipped) falls back to the file the board
@@ -54,13 +55,14 @@ class LevelData {
     void ProcesDataFromString(std::string_view mapText);
 
     // "Levels/<fileNumber>", requested a second time when the first request finds
-    // nothing. nullopt when still absent or when there are no resources.
-    std::optional<std::string> RequestLevelText(int fileNumber) const;
+    // nothing. nullopt when still absent, unreadable, not a regular file, larger than a
+    // level can be, or when there are no resources; error then says which, naming the file.
+    std::optional<std::string> RequestLevelText(int fileNumber, std::string* error = nullptr) const;
     const eng::Resources* resources() const { return resources_; }
 
   private:
-    static constexpr float kInitialLimitAmount = 40.0f;
-    float limitAmount = kInitialLimitAmount;
+    static constexpr int32_t kInitialLimitAmount = 40;
+    int32_t limitAmount = kInitialLimitAmount;
     const eng::Resources* resources_;
 };
 

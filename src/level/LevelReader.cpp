@@ -216,12 +216,10 @@ int LevelReader::FileNumberForLevel(int level) {
 bool LevelReader::LoadDataFromLocal(LevelData& data, int level, BoardFields& board,
                                     eng::Random& random, std::string* error) {
     int file = FileNumberForLevel(level);
-    std::optional<std::string> text = data.RequestLevelText(file);
+    std::string why;
+    std::optional<std::string> text = data.RequestLevelText(file, &why);
     if (!text) {
-        if (error) {
-            *error = "Level " + std::to_string(level) + " cannot start: its file Levels/" +
-                     std::to_string(file) + ".txt is missing";
-        }
+        if (error) *error = "Level " + std::to_string(level) + " cannot start: its file " + why;
         return false;
     }
     ReadFull(data, *text, board, random);
@@ -277,11 +275,15 @@ void LevelReader::ReadFull(LevelData& data, std::string_view text, BoardFields& 
                 }
                 int moves = 0;
                 if (ReadValue((*parts)[1], "LIMIT moves", lineNumber, report, moves)) {
-                    if (moves < 0) {
+                    if (moves < kMinMoves) {
                         report.add(lineNumber, "LIMIT moves " + std::to_string(moves) +
                                                    " is negative; read as 0");
+                    } else if (moves > kMaxMoves) {
+                        report.add(lineNumber, "LIMIT moves " + std::to_string(moves) +
+                                                   " is above " + std::to_string(kMaxMoves) +
+                                                   "; read as " + std::to_string(kMaxMoves));
                     }
-                    data.SetLimitAmount(static_cast<float>(moves));
+                    data.SetLimitAmount(std::clamp(moves, kMinMoves, kMaxMoves));
                 }
             }
         } else if (StartsWith(line, kColorLimitPrefix)) {
@@ -329,6 +331,10 @@ void LevelReader::ReadFull(LevelData& data, std::string_view text, BoardFields& 
 }
 
 std::vector<std::string_view> LevelReader::SplitLines(std::string_view text) {
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is no part of
+    // the first line, which would otherwise no longer start with its keyword.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (StartsWith(text, kBom)) text.remove_prefix(kBom.size());
     return Split(text, '\n');
 }
 

@@ -7,6 +7,7 @@
 // blanks; a cell is read by its first character, a digit or a special's letter
 // (assets/Levels/FORMAT.md). A damaged file never stops the read: what cannot be read keeps its
 // previous value (or is skipped) and, when a list is given, is reported with its line.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ struct LevelLayout {
 class LevelReader {
   public:
     static constexpr int kFileCount = 32;
+    // A level is a few KB; anything far larger is not a level file.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+    // The move limit a file may give; a value outside is pulled to the nearest end.
+    static constexpr int kMinMoves = 0, kMaxMoves = 999;
     static constexpr std::string_view kModePrefix = "MODE ";
     static constexpr std::string_view kSizePrefix = "SIZE ";
     static constexpr std::string_view kLimitPrefix = "LIMIT ";
@@ -97,7 +102,8 @@ class LevelReader {
     static void ReadModeLine(LevelData& data, std::string_view line, int lineNumber,
                              std::vector<LevelProblem>* problems);
 
-    // Text helpers shared by the readers and the checker.
+    // Text helpers shared by the readers and the checker. SplitLines skips a UTF-8
+    // byte-order mark at the start of the text.
     static std::vector<std::string_view> SplitLines(std::string_view text);
     static bool StartsWith(std::string_view text, std::string_view prefix);
     static std::string_view Trim(std::string_view text);

@@ -32,8 +32,7 @@ void ContinueOffer::Buy() {
         return;
     }
     profile->SpendGems(price);
-    Game(*this).LevelData.SetLimitAmount(Game(*this).LevelData.LimitAmount() +
-                                         static_cast<float>(moves));
+    Game(*this).LevelData.SetLimitAmount(int64_t{Game(*this).LevelData.LimitAmount()} + moves);
     gameObject().setActive(false);
     Game(*this).GamePlay.SetGameStatus(GameState::WaitAfterClose);
 }

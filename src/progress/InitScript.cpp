@@ -390,7 +390,7 @@ void InitScript::SpendBoost(BoostType boostType) {
         if (!b) return;
         b->SetBoost(boostType);
     } else {
-        Game(*this).LevelData.SetLimitAmount(Game(*this).LevelData.LimitAmount() + 5);
+        Game(*this).LevelData.SetLimitAmount(int64_t{Game(*this).LevelData.LimitAmount()} + 5);
     }
     int stored = store().getInt(key, 0);
     if (stored > INT32_MIN) store().setInt(key, stored - 1);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,38 @@ TEST(LevelsCommand, BadUsageGivesOneLineAndStatus2) {
         EXPECT_EQ(Lines(run.err).size(), 1u) << joined << run.err;
     }
     EXPECT_EQ(Levels({"--help"}).status, 0);
+}
+
+// Files the game refuses are problems of the check too, each saying what is wrong, and a
+// move limit out of range is reported where it stands.
+TEST(LevelsCommand, CheckSaysWhyAFileCannotBeReadAndReportsAnOutOfRangeLimit) {
+    support::TempDir dir("riverpop-levels-command");
+    std::ifstream clean(kShippedLevels + "/1.txt");
+    std::string text((std::istreambuf_iterator<char>(clean)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("LIMIT 0/");
+    ASSERT_NE(at, std::string::npos);
+    std::string lots = text;
+    lots.replace(at, text.find('\n', at) - at, "LIMIT 0/16777217");
+    std::ofstream(dir.file("1.txt")) << "\xEF\xBB\xBF" << text;
+    ASSERT_EQ(::mkfifo(dir.file("2.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("3.txt"));
+    std::ofstream(dir.file("4.txt")) << lots;
+    std::ofstream(dir.file("5.txt")) << text << std::string(1 << 20, '\n');
+
+    CommandResult run = Levels({"check", dir.path()});
+    const std::string d = dir.path() + "/";
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                  d + "2.txt:1: the file is a named pipe, not a text file",
+                                  d + "3.txt:1: the file is a device, not a text file",
+                                  d + "4.txt:3: LIMIT moves 16777217 is above 999; read as 999",
+                                  d + "5.txt:1: the file is larger than the 1 MB limit",
+                              }));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "levels check: 4 problems in 4 of 5 level files\n");
+
+    CommandResult show = Levels({"show", dir.file("2.txt")});
+    EXPECT_EQ(show.status, 2);
+    EXPECT_NE(show.err.find("2.txt is a named pipe"), std::string::npos) << show.err;
 }
 
 TEST(LevelsCommand, FolderWithoutLevelFilesIsAProblem) {

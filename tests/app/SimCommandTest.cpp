@@ -190,7 +190,7 @@ TEST(SimCommand, BadCommandLinesGetOneLineAndStatus2) {
         EXPECT_EQ(lines[0].rfind("riverpop: ", 0), 0u) << lines[0];
     }
     Outcome missing = RunApp(Sim({}, "missing"));
-    EXPECT_NE(missing.err.find("Levels/1"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("missing/1.txt is missing"), std::string::npos) << missing.err;
 }
 
 TEST(SimCommand, BinaryExitsWith2AndOneLineOnBadCommandLines) {

@@ -181,6 +181,24 @@ TEST(MatchPop, GroupOfNScoresFiveNTimesNPlusOneShownAtTheShot) {
     }
 }
 
+// Every popped bubble leaves a hit effect, and the effect goes once it has played: left
+// behind, each pop of a long level added an object to the work of every later frame.
+TEST(MatchPop, HitEffectsAreRemovedOnceTheyHavePlayed) {
+    const auto effects = [](BoardHarness& h) {
+        int n = 0;
+        h.scene().forEachObject([&](eng::GameObject& o) { n += o.name() == "EffeArma"; });
+        return n;
+    };
+    RedRun run = RedRunOf(5);
+    BoardHarness h(LevelText(kAnimals, run.rows));
+    ASSERT_TRUE(h.ok()) << h.error;
+    eng::GameObject* shot = h.place(run.shotRow, run.shotCol, BallColor::red);
+    h.land(shot);
+    ASSERT_TRUE(h.runUntil([&] { return effects(h) == 5; }, 120));
+    h.frames(2 * 60);
+    EXPECT_EQ(effects(h), 0);
+}
+
 // A group below 10 pops its first bubble in the frame of the match and one a frame after;
 // from 10 on up to 20 go at once. Whatever the pace, every bubble scores once.
 TEST(MatchPop, BigGroupsPopAtOnceSmallOnesOneAFrame) {

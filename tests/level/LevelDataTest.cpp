@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -7,6 +10,7 @@
 #include "engine/Resources.h"
 #include "level/LevelData.h"
 #include "level/LevelReader.h"
+#include "support/TempDir.h"
 
 namespace riverpop {
 namespace {
@@ -28,13 +32,18 @@ class LevelDataTest : public ::testing::Test {
     BoardFields board;
 };
 
-TEST(LevelDataLimit, LimitAmountNeverGoesBelowZero) {
-    const std::pair<float, float> cases[] = {{5, 5}, {40.5f, 40.5f}, {0, 0}, {-0.5f, 0}, {-7, 0}};
+TEST(LevelDataLimit, LimitAmountIsAWholeNumberWithinTheIntRange) {
+    const std::pair<int64_t, int32_t> cases[] = {
+        {5, 5}, {0, 0}, {-7, 0}, {INT64_C(1) << 24, 1 << 24}, {INT64_C(1) << 31, INT32_MAX}};
     LevelData data;
     for (const auto& [written, read] : cases) {
         data.SetLimitAmount(written);
         EXPECT_EQ(data.LimitAmount(), read) << written;
     }
+    // Every move counts, however many there are.
+    data.SetLimitAmount((INT64_C(1) << 24) + 1);
+    data.SetLimitAmount(int64_t{data.LimitAmount()} - 1);
+    EXPECT_EQ(data.LimitAmount(), 1 << 24);
 }
 
 TEST_F(LevelDataTest, NewDescriptionHoldsTheStartingValues) {
@@ -66,7 +75,8 @@ TEST_F(LevelDataTest, MissingFileDoesNotStartTheLevelAndSaysWhy) {
     ASSERT_TRUE(LoadForLevel(8));
     std::string error;
     EXPECT_FALSE(LoadForLevel(35, &error));
-    EXPECT_EQ(error, "Level 35 cannot start: its file Levels/3.txt is missing");
+    EXPECT_EQ(error, "Level 35 cannot start: its file " + resources.resolve("Levels/3", ".txt") +
+                         " is missing");
     // The previous level's data is untouched, not half-read.
     EXPECT_EQ(data.star3, 308);
     EXPECT_EQ(data.map[0], 3);
@@ -75,6 +85,41 @@ TEST_F(LevelDataTest, MissingFileDoesNotStartTheLevelAndSaysWhy) {
     EXPECT_FALSE(LoadForLevel(1, &error));
     EXPECT_NE(error.find("Level 1 cannot start"), std::string::npos);
     EXPECT_FALSE(LoadForLevel(1, nullptr));
+}
+
+// Only a regular file of at most 1 MB is read, and the message says what is wrong: a link
+// to an endless device once took gigabytes, a named pipe blocked for ever.
+TEST_F(LevelDataTest, AFileThatIsNoLevelFileDoesNotStartTheLevelAndSaysWhy) {
+    support::TempDir dir("riverpop-levels");
+    const std::string good = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/wrap/1.txt";
+    ASSERT_EQ(::mkfifo(dir.file("1.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("2.txt").c_str()), 0);
+    std::ofstream(dir.file("3.txt")) << std::string(LevelReader::kMaxFileBytes + 1, '0');
+    ASSERT_EQ(::mkdir(dir.file("4.txt").c_str(), 0700), 0);
+    std::ofstream(dir.file("5.txt")) << std::ifstream(good).rdbuf() << std::string(1000, '\n');
+    ASSERT_EQ(::symlink(good.c_str(), dir.file("6.txt").c_str()), 0);
+    resources.setFolder("Levels", dir.path());
+
+    const std::pair<int, std::string> cases[] = {
+        {1, "1.txt is a named pipe, not a text file"},
+        {2, "2.txt is a device, not a text file"},
+        {3, "3.txt is larger than the 1 MB limit"},
+        {4, "4.txt is a directory, not a text file"},
+        {7, "7.txt is missing"},
+    };
+    for (const auto& [level, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(LoadForLevel(level, &error)) << level;
+        EXPECT_EQ(error, "Level " + std::to_string(level) + " cannot start: its file " +
+                             dir.path() + "/" + reason);
+        EXPECT_EQ(data.GetTarget(level), Target::Top) << "mode left as it was";
+    }
+    // A regular file, and a link to one, are read as before.
+    for (int level : {5, 6}) {
+        std::string error;
+        EXPECT_TRUE(LoadForLevel(level, &error)) << level << ": " << error;
+        EXPECT_EQ(data.star3, 301) << level;
+    }
 }
 
 TEST_F(LevelDataTest, GoalLookupReadsTheLevelsOwnFile) {

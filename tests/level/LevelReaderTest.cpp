@@ -66,7 +66,7 @@ struct ReaderCase {
     const char* file;
     ModeGame mode;
     int maxCols, maxRows;
-    float limit;
+    int limit;
     std::vector<BallColor> colors;
     int colorCount;
     std::vector<int> stars;
@@ -93,6 +93,15 @@ const ReaderCase kReaderCases[] = {
      {100, 200, 300}, 0, {}, {1}},
     {"negative_limit", ModeGame::Vertical, 11, 1, 0, {C::blue, C::green, C::red}, 3,
      {100, 200, 300}, 0, {}, {3}},
+    // Moves are whole numbers up to 999: 2^24 + 1 as a float could never count down, and
+    // 2^31 - 1 would overflow on the first move added.
+    {"huge_limit", ModeGame::Vertical, 11, 1, 999, {C::blue, C::green, C::red}, 3,
+     {100, 200, 300}, 0, {}, {3}},
+    {"int_max_limit", ModeGame::Vertical, 11, 1, 999, {C::blue, C::green, C::red}, 3,
+     {100, 200, 300}, 0, {}, {3}},
+    // A byte-order mark before the first keyword is skipped, not part of "MODE".
+    {"bom", ModeGame::Rounded, 11, 2, 12, {C::blue, C::green}, 3, {100, 200, 300}, 0,
+     {{0, {1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0}}, {1, {0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0}}}, {}},
     // Only a piece's first character counts; the check still points at it.
     {"wide_cell", ModeGame::Vertical, 11, 1, 30, {C::red, C::blue}, 3,
      {100, 200, 300}, 0, {{0, {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}}, {6}},

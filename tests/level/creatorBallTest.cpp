@@ -392,7 +392,7 @@ TEST(creatorBall, MissingLevelFileLeavesTheLevelUnstartedWithOneLineMessage) {
     ASSERT_NE(cb, nullptr);
     EXPECT_FALSE(cb->loadError.empty());
     EXPECT_EQ(cb->loadError.find('\n'), std::string::npos);
-    EXPECT_NE(cb->loadError.find("Levels/1"), std::string::npos) << cb->loadError;
+    EXPECT_NE(cb->loadError.find("missing/1.txt is missing"), std::string::npos) << cb->loadError;
     eng::GameObject* hint = b.scene().find("Hint");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->findChild("HintText")->getComponent<eng::UiText>()->text, cb->loadError);
