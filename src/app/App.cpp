@@ -25,7 +25,7 @@ const char* App::HelpText() {
            "      play in a window (the title screen, or level N directly)\n"
            "  riverpop sim --level N [--seed S] [--data-dir DIR] [--levels DIR] [--assets DIR]\n"
            "               [--shot X,Y]... [--shot @R,C]... [--autoplay] [--continue] [--fps F]\n"
-           "               [--max-frames F]\n"
+           "               [--max-frames F] [--now ISO-TIME]\n"
            "      play headless and print the result as one JSON object\n"
            "  riverpop profile [--data-dir DIR]\n"
            "      print every stored key of the player profile as one JSON object\n"

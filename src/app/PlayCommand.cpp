@@ -20,6 +20,7 @@
 #include "extras/SoundSynth.h"
 #include "level/GameContext.h"
 #include "level/mainscript.h"
+#include "progress/SystemClock.h"
 #include "scenes/GameScene.h"
 
 namespace riverpop {
@@ -69,6 +70,7 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     GameOptions game;
     // The development keys (W, L, D, M) are for the developer's own window only.
     game.developmentKeys = std::getenv("RIVERPOP_DEV") != nullptr;
+    game.clock = std::make_shared<SystemClock>();
     GameContext::Create(scene, game);
     scene.random().setSeed(seed);
     GameScene::RegisterAll(scene);

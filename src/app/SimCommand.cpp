@@ -6,6 +6,7 @@
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "engine/Resources.h"
+#include "progress/Clock.h"
 
 namespace riverpop {
 
@@ -56,6 +57,15 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
             ++o.continues;
         } else if (a == "--fps") {
             o.fps = CommandLine::parseFloat(a, cl.value(a), 1, 1000);
+        } else if (a == "--now") {
+            std::string v = cl.value(a);
+            double t = Clock::ParseIsoDate(v);
+            if (t < 0)
+                throw UsageError{
+                    "--now: expected an ISO date and time such as "
+                    "2026-12-24T18:00:00Z, got '" +
+                    v + "'"};
+            o.now = t;
         } else if (a == "--max-frames") {
             o.maxFrames = CommandLine::parseInt(a, cl.value(a), 1, 2000000000);
         } else {

@@ -27,7 +27,9 @@
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
+#include "progress/FakeClock.h"
 #include "progress/InitScript.h"
+#include "progress/SystemClock.h"
 #include "scenes/GameScene.h"
 
 namespace riverpop {
@@ -65,7 +67,9 @@ bool SimRunner::start(std::string* error) {
     scene_ = std::make_unique<eng::Scene>(
         eng::SceneServices{store_.get(), resources_.get(), audio_.get(), &AppConfig()});
     // A game of its own: nothing carries over from another run.
-    GameContext::Create(*scene_);
+    GameOptions game;
+    game.clock = std::make_shared<FakeClock>(options_.now ? *options_.now : SystemClock().Now());
+    GameContext::Create(*scene_, game);
     scene_->random().setSeed(options_.seed);
     scene_->setFrameEndHook([this](eng::Scene&) { afterGameFrame(); });
     GameScene::RegisterAll(*scene_);

@@ -36,6 +36,9 @@ struct SimOptions {
     int continues = 0;
     float fps = 60;
     int64_t maxFrames = 200000;
+    // The moment the simulated game believes it is (seconds since the epoch); none: the
+    // device's time when the run starts. The clock stands still during the run.
+    std::optional<double> now;
 };
 
 struct SimBubble {

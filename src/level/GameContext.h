@@ -6,6 +6,7 @@
 // two games, which may run side by side on two threads. A fresh context is the reset.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
@@ -14,6 +15,7 @@
 #include "engine/Scene.h"
 #include "level/GameTypes.h"
 #include "level/LevelData.h"
+#include "progress/Clock.h"
 
 namespace riverpop {
 
@@ -29,6 +31,9 @@ class ProgressBarScript;
 struct GameOptions {
     // Development keys (W, L, D, M) act only when the app says so (RIVERPOP_DEV).
     bool developmentKeys = false;
+    // Wall-clock time for the lives and the exit time; none gives a fake clock that stands
+    // at a fixed moment, so only the app's own game reads the device's clock.
+    std::shared_ptr<riverpop::Clock> clock;
 };
 
 class GameContext {
@@ -107,6 +112,11 @@ class GameContext {
     Handle<riverpop::LockLevelRounded> LockLevelRounded;
     Handle<riverpop::ProgressBarScript> ProgressBarScript;
     MenuScreensState MenuScreens;
+
+    riverpop::Clock& clock() const { return *clock_; }
+
+  private:
+    std::shared_ptr<riverpop::Clock> clock_;
 };
 
 // The game a scene, an object or a component belongs to.

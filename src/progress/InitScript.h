@@ -1,7 +1,6 @@
 #pragma once
 // The player profile: lives, gems, boost stocks, the life countdown, the moment the game
 // was last left and the chosen level, all kept in the persistent store.
-#include <cstdint>
 #include <string>
 
 #include "engine/Ref.h"
@@ -30,14 +29,6 @@ class InitScript : public eng::Component {
     // Persistent key of a level's best stars and score.
     static std::string StarsKey(int level);
     static std::string ScoreKey(int level);
-    // The current local time as stored under "DateOfExit".
-    static std::string NowText();
-    // Reads a stored "DateOfExit": ISO 8601 with offset, or the older general format.
-    // Returns seconds since the epoch, or a negative value when it cannot be read.
-    static double ParseDate(const std::string& text);
-    // The moment (seconds since the epoch) as local ISO 8601 text with its UTC offset.
-    static std::string FormatDate(int64_t epochSeconds);
-
     // A level's stored best stars (0..3) and score (0 or more); out-of-range or mistyped
     // values read as the nearest sane value, so every reader sees the same result.
     static int StoredStars(const eng::Store& store, int level);

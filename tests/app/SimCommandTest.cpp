@@ -172,12 +172,21 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
 }
 
 const std::vector<std::vector<std::string>> kBadCommandLines = {
-    Sim({"--shot", "1"}),     Sim({"--shot", "a,b"}),
-    Sim({"--shot", "@99,0"}), Sim({"--shot", "@3"}),
-    Sim({"--shot"}),          {"sim", "--level", "abc"},
-    {"sim", "--level", "0"},  {"sim"},
-    Sim({"--fps", "0"}),      Sim({"--bogus"}),
+    Sim({"--shot", "1"}),
+    Sim({"--shot", "a,b"}),
+    Sim({"--shot", "@99,0"}),
+    Sim({"--shot", "@3"}),
+    Sim({"--shot"}),
+    {"sim", "--level", "abc"},
+    {"sim", "--level", "0"},
+    {"sim"},
+    Sim({"--fps", "0"}),
+    Sim({"--bogus"}),
     Sim({}, "missing"),
+    Sim({"--now", "yesterday"}),
+    Sim({"--now", "2026-13-01T00:00:00Z"}),
+    Sim({"--now", "12/24/2026 6:00:00 PM"}),
+    Sim({"--now"}),
 };
 
 TEST(SimCommand, BadCommandLinesGetOneLineAndStatus2) {

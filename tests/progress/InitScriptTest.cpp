@@ -22,7 +22,9 @@
 #include "level/GameContext.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
+#include "progress/FakeClock.h"
 #include "progress/InitScript.h"
+#include "progress/SystemClock.h"
 #include "support/KillAtWrite.h"
 #include "support/TempDir.h"
 
@@ -426,7 +428,7 @@ TEST(ProfileDates, FormatsLocalTimeWithItsOffset) {
     };
     for (const Case& c : cases) {
         ScopedTz tz(c.tz);
-        EXPECT_EQ(InitScript::FormatDate(c.moment), c.text) << c.tz;
+        EXPECT_EQ(Clock::FormatDate(c.moment), c.text) << c.tz;
     }
 }
 
@@ -447,21 +449,21 @@ TEST(ProfileDates, StoredExitTimeRoundTripsAcrossZonesAndLocales) {
                     {
                         ScopedTz tz(writeZone);
                         std::setlocale(LC_ALL, locale);
-                        text = InitScript::FormatDate(moment);
+                        text = Clock::FormatDate(moment);
                     }
                     ScopedTz tz(readZone);
                     std::setlocale(LC_ALL, locale);
-                    EXPECT_EQ(InitScript::ParseDate(text), static_cast<double>(moment))
+                    EXPECT_EQ(Clock::ParseDate(text), static_cast<double>(moment))
                         << text << " written in " << writeZone << ", read in " << readZone << ", "
                         << locale;
                 }
     std::setlocale(LC_ALL, "C");
 }
 
-TEST(ProfileDates, NowTextIsTheCurrentMoment) {
+TEST(ProfileDates, TheSystemClockGivesTheCurrentMoment) {
     ScopedTz tz("CET-1CEST,M3.5.0,M10.5.0/3");
     double before = static_cast<double>(std::time(nullptr));
-    double parsed = InitScript::ParseDate(InitScript::NowText());
+    double parsed = Clock::ParseDate(SystemClock().NowText());
     double after = static_cast<double>(std::time(nullptr));
     EXPECT_GE(parsed, before);
     EXPECT_LE(parsed, after);
@@ -483,12 +485,12 @@ TEST(ProfileDates, ReadsTheOlderGeneralFormatAsLocalTime) {
     };
     {
         ScopedTz tz("UTC0");
-        for (const Case& c : cases) EXPECT_EQ(InitScript::ParseDate(c.text), c.utc) << c.text;
+        for (const Case& c : cases) EXPECT_EQ(Clock::ParseDate(c.text), c.utc) << c.text;
     }
     // The old format carries no offset: it is the wall clock of the device that reads it.
     ScopedTz tz("CET-1CEST,M3.5.0,M10.5.0/3");
-    EXPECT_EQ(InitScript::ParseDate("23.12.2026 05:30:00"), 1798003800.0 - 3600);
-    EXPECT_EQ(InitScript::ParseDate("12/23/2026 5:30:00 AM"), 1798003800.0 - 3600);
+    EXPECT_EQ(Clock::ParseDate("23.12.2026 05:30:00"), 1798003800.0 - 3600);
+    EXPECT_EQ(Clock::ParseDate("12/23/2026 5:30:00 AM"), 1798003800.0 - 3600);
 }
 
 TEST(ProfileDates, UnreadableTextIsNegativeNeverAHugeGap) {
@@ -518,9 +520,9 @@ TEST(ProfileDates, UnreadableTextIsNegativeNeverAHugeGap) {
         "\xff\xfe\x01",
         "0001-01-01T00:00:00+00:00",
     };
-    for (const char* text : cases) EXPECT_LT(InitScript::ParseDate(text), 0) << text;
-    EXPECT_LT(InitScript::ParseDate(std::string(5000, '9')), 0);
-    EXPECT_LT(InitScript::ParseDate(std::string("2026-12-23\0T05:30:00Z", 20)), 0);
+    for (const char* text : cases) EXPECT_LT(Clock::ParseDate(text), 0) << text;
+    EXPECT_LT(Clock::ParseDate(std::string(5000, '9')), 0);
+    EXPECT_LT(Clock::ParseDate(std::string("2026-12-23\0T05:30:00Z", 20)), 0);
 }
 
 // ---- saving -----------------------------------------------------------------------------
@@ -537,12 +539,13 @@ TEST_F(ProfileTest, PauseSavesTheProfileAndTheExitTime) {
     EXPECT_FALSE(store().hasKey("DateOfExit"));
     EXPECT_EQ(store().getInt("Lifes", -9), 3);
 
-    double before = static_cast<double>(std::time(nullptr));
+    FakeClock& clock = static_cast<FakeClock&>(Game(*scene).clock());
+    clock.Set(1798000200);
     scene->broadcastApplicationPause(true);
     EXPECT_EQ(store().getInt("Lifes", -9), 2);
     EXPECT_EQ(store().getInt("Gems", -9), 11);
     EXPECT_FALSE(store().hasKey("RestLifeTimer"));  // no countdown set: not written on pause
-    EXPECT_GE(InitScript::ParseDate(store().getString("DateOfExit")), before);
+    EXPECT_EQ(Clock::ParseDate(store().getString("DateOfExit")), 1798000200.0);
 
     Game(*scene).InitScript.RestLifeTimer = 412.5f;
     scene->broadcastApplicationPause(true);
@@ -564,7 +567,7 @@ TEST_F(ProfileTest, ClosingASceneSavesTheExitTimeExceptInTheGame) {
         scene->loadScene("menu");  // closes the scene, and its profile
         bool inGame = std::string(name) == "game";
         EXPECT_EQ(store().getString("DateOfExit") == old, inGame) << name;
-        EXPECT_GE(InitScript::ParseDate(store().getString("DateOfExit")), 0) << name;
+        EXPECT_GE(Clock::ParseDate(store().getString("DateOfExit")), 0) << name;
         EXPECT_EQ(store().getFloat("RestLifeTimer", -1), 0.0f) << name;  // written even at 0
         EXPECT_EQ(store().getInt("Lifes", -9), 4) << name;
         EXPECT_EQ(store().getInt("Gems", -9), 3) << name;
@@ -594,7 +597,7 @@ TEST(ProfileFile, ProfileSurvivesAReopenOfTheFileStore) {
         EXPECT_EQ(Game(scene).InitScript.RestLifeTimer, 640);
         EXPECT_EQ(p->ColorBallBoost, 1);
         EXPECT_EQ(InitScript::StoredStars(scene.store(), 7), 2);
-        EXPECT_GE(InitScript::ParseDate(Game(scene).InitScript.DateOfExit), 0);
+        EXPECT_GE(Clock::ParseDate(Game(scene).InitScript.DateOfExit), 0);
         EXPECT_EQ(scene.store().getInt("Lauched", 0), 1);
     }
     EXPECT_EQ(log.str(), "");
