@@ -12,6 +12,7 @@
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/mainscript.h"
+#include "progress/BoostShop.h"
 #include "progress/ContinueOffer.h"
 #include "progress/GameOverMenu.h"
 #include "progress/Hint.h"
@@ -146,6 +147,28 @@ void BuildPreTutorial(eng::Scene& scene, eng::GameObject* canvas) {
     };
 }
 
+void BuildBoostShop(eng::Scene& scene, eng::GameObject* canvas) {
+    eng::GameObject* root = MakeRoot(scene, canvas, "BoostShop", true);
+    auto* shop = root->addComponent<BoostShop>();
+    eng::Resources& res = scene.resources();
+    shop->icons = {res.sprite("boost_moves"), res.sprite("boost_bomb"), res.sprite("boost_fire")};
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel", {900, 1000}, {0, 0, 0});
+    panel->preserveAspect = false;
+    eng::GameObject* p = &panel->gameObject();
+    p->addComponent<eng::UiAppear>();
+    shop->title = GamePopups::AddText(p, "Title", "", 76, {0, 360, 0});
+    shop->icon = GamePopups::AddImage(p, "Icon", "boost_bomb", {200, 200}, {0, 180, 0});
+    shop->description = GamePopups::AddText(p, "Description", "", 42, {0, 10, 0}, 800);
+    shop->description->size.y = 130;
+    shop->earned = GamePopups::AddText(p, "HowEarned", "", 36, {0, -150, 0}, 800);
+    shop->earned->size.y = 170;
+    shop->earned->color = eng::Color::fromHex(0x6B4029);
+    eng::Ref<BoostShop> ref(shop);
+    GamePopups::AddButton(p, "Close", "button_green", "OK", {0, -350, 0})->onClick = [ref] {
+        if (ref) ref->CloseMenu();
+    };
+}
+
 void BuildBlackStrip(eng::Scene& scene, eng::GameObject* canvasPots) {
     eng::GameObject* black = scene.createObject("Black", canvasPots);
     auto* strip = black->addComponent<eng::UiImage>();
@@ -172,6 +195,7 @@ void GamePopups::Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObje
     BuildGameOver(scene, canvas);
     BuildResult(scene, canvas);
     BuildPreTutorial(scene, canvas);
+    BuildBoostShop(scene, canvas);
 }
 
 SoundBase* GamePopups::Sounds(eng::Scene& scene) {

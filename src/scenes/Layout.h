@@ -29,6 +29,9 @@ constexpr eng::Vec3 kNextBubble{1.2f, -5.0f, 0};
 constexpr eng::Vec3 kFirstBox{2.2f, -5.35f, 0};
 constexpr eng::Vec3 kThrower{-1.7f, -4.85f, 0};
 constexpr float kLaunchGateY = -2.0f;
+// The boost buttons: a row right of the catapult, above the next bubble.
+constexpr eng::Vec3 kBoostRow{1.6f, -4.05f, 0};
+constexpr float kBoostStep = 0.7f;
 // Where goal markers fly: the goal display in the top bar.
 constexpr eng::Vec3 kGoalDisplay{2.45f, 5.75f, 0};
 
