@@ -49,7 +49,7 @@ struct LevelLayout {
 
 class LevelReader {
   public:
-    static constexpr int kFileCount = 32;
+    static constexpr int kFileCount = 48;
     static constexpr std::string_view kModePrefix = "MODE ";
     static constexpr std::string_view kSizePrefix = "SIZE ";
     static constexpr std::string_view kLimitPrefix = "LIMIT ";
@@ -77,7 +77,7 @@ class LevelReader {
     // nullopt: the piece does not start with a character the map knows.
     static std::optional<Piece> PieceFor(char first);
 
-    // The file the full reader takes for a level: 1..32, repeating every 32 levels
+    // The file the full reader takes for a level: 1..48, repeating every 48 levels
     // (the remainder keeps the sign of the dividend, as written).
     static int FileNumberForLevel(int level);
 

@@ -168,12 +168,6 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
     EXPECT_NE(RunApp(Sim(other, "drop")).out, first.out);
 }
 
-std::string Joined(const std::vector<std::string>& args) {
-    std::string s;
-    for (const auto& a : args) s += (s.empty() ? "" : " ") + a;
-    return s;
-}
-
 // Each boost through the simulator, as the built-in player and the tests use them: the
 // press is made with one boost put in stock, so the stock ends where it started.
 TEST(SimCommand, BoostsArmTheNextShotOrAddTheMoves) {

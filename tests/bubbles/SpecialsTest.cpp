@@ -13,19 +13,21 @@
 #include "engine/Rigidbody2D.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "progress/BoostButtons.h"
 #include "progress/BoostShop.h"
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
-#include "scenarios/BoardHarness.h"
+#include "progress/PreTutorial.h"
+#include "support/BoardHarness.h"
 
 namespace riverpop {
 namespace {
 
-using harness::BoardHarness;
-using harness::LevelText;
+using support::BoardHarness;
+using support::LevelText;
 
 constexpr int kVertical = 0, kAnimals = 2;
 
@@ -507,6 +509,45 @@ TEST(BoostButtons, StockLabelsShowTheStoredStockOrThePlus) {
     Game(h.scene()).GamePlay.SetGameStatus(GameState::Pause);
     h.frames(1);
     for (auto& b : h.buttons().buttons) EXPECT_FALSE(b->interactable);
+}
+
+// ---- the levels that bring them in ------------------------------------------------------
+
+TEST(SpecialLevels, EachSpecialIsBroughtInByALevelThatShowsIt) {
+    struct Case {
+        int level;
+        BallColor special;  // none: the level brings nothing new
+    };
+    const Case cases[] = {{33, BallColor::rainbow},    {34, BallColor::none},
+                          {35, BallColor::light},      {37, BallColor::cloud},
+                          {39, BallColor::black_hole}, {41, BallColor::empty},
+                          {48, BallColor::none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        SimOptions o;
+        o.level = c.level;
+        SimRunner sim(o);
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        sim.runUntil([&] { return Game(sim.scene()).GamePlay.GameStatus() == GameState::Playing; },
+                     600);
+        // The picture was shown (and closed by the simulator, as a player would).
+        eng::GameObject* pre = GamePopups::CanvasChild(sim.scene(), "PreTutorial");
+        ASSERT_TRUE(pre);
+        auto* picture = pre->getComponent<PreTutorial>();
+        ASSERT_TRUE(picture->specialText);
+        bool shows = c.special != BallColor::none;
+        EXPECT_EQ(picture->specialText->gameObject().activeSelf(), shows);
+        EXPECT_EQ(picture->specialPicture->gameObject().activeSelf(), shows);
+        if (!shows) continue;
+        EXPECT_EQ(picture->specialText->text, PreTutorial::SpecialHint(c.special));
+        EXPECT_EQ(picture->specialPicture->sprite->name(),
+                  std::string("ball_") + BallColorName(c.special));
+        // The level is built around it: the special is on the board from the start.
+        int count = 0;
+        for (int v : Game(sim.scene()).LevelData.map) count += v == static_cast<int>(c.special);
+        EXPECT_GE(count, 3);
+    }
 }
 
 }  // namespace
