@@ -10,7 +10,11 @@ and what it scored. From that:
   STARS   one star for nearly every win (98%), two for at most the best quarter, three
           for at most the best 4%.
 
-Usage: bench/calibrate.py BUILD_DIR [--seeds K] [--write]
+Levels 33-48 bring in the special bubbles: a level that brings one in aims at about two
+wins in three, the one after it a little lower, and the mixes that close the set fall from
+a half to about a third.
+
+Usage: bench/calibrate.py BUILD_DIR [--seeds K] [--levels FIRST-LAST] [--write]
 Prints the proposal per level; --write puts LIMIT and STARS into assets/Levels/N.txt.
 Check the result with `riverpop rate` on other seeds (bench/run.sh does).
 """
@@ -28,7 +32,14 @@ LEVELS = os.path.join(ROOT, "assets", "Levels")
 GENEROUS = 150
 
 
+INTRODUCTIONS = (33, 35, 37, 39, 41)
+
+
 def target_win_rate(level):
+    if level > 42:
+        return 0.5 - 0.15 * (level - 43) / 5
+    if level > 32:
+        return 0.66 if level in INTRODUCTIONS else 0.55
     return 0.28 + 0.72 / (1 + math.exp((level - 20) / 4.5))
 
 
@@ -50,10 +61,14 @@ def main():
     ap.add_argument("--seeds", type=int, default=100)
     ap.add_argument("--first-seed", type=int, default=1)
     ap.add_argument("--write", action="store_true")
+    ap.add_argument("--levels", default="1-32", help="FIRST-LAST (default 1-32)")
+    ap.add_argument("--jobs", type=int, default=6, help="runs at once (the machine may be shared)")
     ap.add_argument("--save", help="keep the runs' output in this file")
     ap.add_argument("--load", help="use the runs' output saved before instead of playing")
     args = ap.parse_args()
     binary = os.path.join(args.build, "riverpop")
+    first, _, last = args.levels.partition("-")
+    args.numbers = list(range(int(first), int(last or first) + 1))
 
     if args.load:
         with open(args.load) as f:
@@ -68,13 +83,14 @@ def main():
 
 def play(binary, args):
     with tempfile.TemporaryDirectory() as tmp:
-        for n in range(1, 33):
+        for n in args.numbers:
             with open(os.path.join(LEVELS, f"{n}.txt")) as f:
                 text = f.read()
             with open(os.path.join(tmp, f"{n}.txt"), "w") as f:
                 f.write(re.sub(r"(?m)^LIMIT 0/\d+", f"LIMIT 0/{GENEROUS}", text))
         out = subprocess.run([binary, "rate", "--levels", tmp, "--seeds", str(args.seeds), "--first-seed",
-                              str(args.first_seed), "--runs"], capture_output=True, text=True, check=True).stdout
+                              str(args.first_seed), "--jobs", str(args.jobs), "--runs"] + [str(n) for n in args.numbers],
+                             capture_output=True, text=True, check=True).stdout
     return out
 
 
@@ -87,7 +103,7 @@ def summarise(out, args):
 
     print("level  mode      target  limit  won   median need  stars")
     proposals = {}
-    for n in range(1, 33):
+    for n in args.numbers:
         rs = runs.get(n, [])
         need = sorted(GENEROUS - r["moves_left_at_win"] for r in rs if r["state"] == "Win")
         if not need:

@@ -51,6 +51,18 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
             assets = cl.value(a);
         } else if (a == "--shot") {
             o.shots.push_back(ParseShot(cl.value(a)));
+        } else if (a == "--boost") {
+            std::string kind = cl.value(a);
+            SimShot press;
+            if (kind == "bomb")
+                press.boost = BoostType::ColorBallBoost;
+            else if (kind == "fire")
+                press.boost = BoostType::FireBallBoost;
+            else if (kind == "moves")
+                press.boost = BoostType::FiveBallsBoost;
+            else
+                throw UsageError{"--boost: expected bomb, fire or moves, got '" + kind + "'"};
+            o.shots.push_back(press);
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--continue") {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -125,7 +126,15 @@ void SimRunner::afterGameFrame() {
                 return;
             }
         } else {
-            const SimShot& shot = script_->aims[script_->next++];
+            const SimShot& shot = script_->aims[script_->next];
+            if (shot.boost) {
+                // Pressed only while playing, as the button itself demands.
+                if (Game(*scene_).GamePlay.GameStatus() != GameState::Playing) return;
+                ++script_->next;
+                pressBoost(*shot.boost);
+                return;
+            }
+            ++script_->next;
             aim = shot.atCell ? cellCentre(shot.row, shot.col) : eng::Vec3{shot.x, shot.y, 0};
         }
         press(*aim);
@@ -154,6 +163,17 @@ bool clickButton(eng::GameObject* root, const char* name) {
     return false;
 }
 }  // namespace
+
+bool SimRunner::pressBoost(BoostType boost) {
+    static const char* const kButtons[] = {"BoostFiveBalls", "BoostColorBall", "BoostFireBall"};
+    size_t i = static_cast<size_t>(boost);
+    InitScript* profile = Game(*scene_).InitScript.Instance.get();
+    if (i >= std::size(kButtons) || !profile ||
+        Game(*scene_).GamePlay.GameStatus() != GameState::Playing)
+        return false;
+    profile->AddBoost(boost, 1);
+    return clickButton(scene_->find("Canvas"), kButtons[i]);
+}
 
 bool SimRunner::pressSwap() {
     if (!clickButton(scene_->find("Canvas"), "Change") || !Game(*scene_).Grid.waitForAnim)
@@ -226,7 +246,13 @@ bool SimRunner::idle() const {
     // depend on the frame the run happens to end in.
     if (LockLevelRounded* wheel = Game(*scene_).LockLevelRounded.Instance.get())
         if (!wheel->gameObject().rotationQ().approxEquals(wheel->newRot)) return false;
-    if (s.findFirstWithTag("Ball")) return false;
+    // A boost bubble waiting in the catapult carries the tag too; it is not moving.
+    Grid* cat = ms->boxCatapult ? ms->boxCatapult->getComponent<Grid>() : nullptr;
+    for (eng::GameObject* o : s.findWithTag("Ball")) {
+        auto* b = o->getComponent<ball>();
+        bool waiting = cat && cat->Busy() == o && b && b->newBall && !b->launched;
+        if (!waiting) return false;
+    }
     GameState st = Game(*scene_).GamePlay.GameStatus();
     if (st != GameState::Playing) return false;
     return gateOpen();
@@ -341,6 +367,17 @@ std::string SimRunner::resultJson() const {
     result["seed"] = options_.seed;
     result["moves_left_at_win"] = movesAtWin_;
     result["launcher"] = launcher();
+    std::string armed;
+    if (ms && ms->boxCatapult)
+        if (Grid* g = ms->boxCatapult->getComponent<Grid>(); g && g->Busy())
+            if (ball* b = g->Busy()->getComponent<ball>())
+                armed = b->fireBall ? "fire" : b->IsColorBomb() ? "bomb" : "";
+    result["armed"] = armed;
+    nlohmann::ordered_json stocks = nlohmann::ordered_json::object();
+    for (BoostType boost :
+         {BoostType::FiveBallsBoost, BoostType::ColorBallBoost, BoostType::FireBallBoost})
+        stocks[BoostTypeName(boost)] = store_->getInt(BoostTypeName(boost), 0);
+    result["boosts"] = stocks;
     nlohmann::ordered_json bubbles = nlohmann::ordered_json::array();
     for (const SimBubble& b : board()) {
         // Three decimals: positions that differ only in float noise print the same.

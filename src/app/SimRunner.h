@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "level/GameTypes.h"
 
 namespace eng {
 class Scene;
@@ -23,6 +24,9 @@ struct SimShot {
     bool atCell = false;
     float x = 0, y = 0;  // world point
     int row = 0, col = 0;
+    // Not a throw: a press of this boost's button (given one boost in stock first), made
+    // as soon as the level is playing with a bubble in the catapult.
+    std::optional<BoostType> boost;
 };
 
 struct SimOptions {
@@ -81,6 +85,9 @@ class SimRunner {
     // The built-in player holds its throw (the round board is still turning); it is asked
     // again after the next game frame.
     void holdThrow() { holdPressed_ = true; }
+    // Presses a boost button as a player would, with one boost of that kind put in stock
+    // first. False when the press could not be made (not playing, no such button).
+    bool pressBoost(BoostType boost);
     // Moves left at the moment the level was won; -1 when it was not won.
     int movesLeftAtWin() const { return movesAtWin_; }
     // Chooses the aim of the next shot when autoplay is on.

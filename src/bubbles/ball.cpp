@@ -200,9 +200,8 @@ void ball::contact(eng::GameObject* O) {
         ball* ob = ballOf(O);
         if (ob && ob->enabled()) return;
         if (O->tag() == "black_hole" && Game(*this).GamePlay.GameStatus() == GameState::Playing) {
-            if (Game(*this).SoundBase.Instance)
-                play(*this, Game(*this).SoundBase.Instance->black_hole);
-            DestroySingle(&B);
+            SwallowedBy(O);
+            return;
         }
         if (!fireBall) {
             StopBall(true, O);
@@ -213,6 +212,12 @@ void ball::contact(eng::GameObject* O) {
         --fireBallLimit;
         if (fireBallLimit >= 1) {
             DestroySingle(O);
+            // The burnt bubble leaves its cell at once, so that the fire ball, when it
+            // stops, settles next to where it stopped and not rows below the burnt path.
+            if (ob = ballOf(O); ob && ob->Destroyed())
+                if (eng::GameObject* cell = ob->mesh.get())
+                    if (Grid* g = cell->getComponent<Grid>(); g && g->Busy() == O)
+                        g->SetBusy(nullptr);
         } else {
             StopBall(true, O);
             auto list = std::make_shared<ObjectList>(fireballArray);
@@ -224,6 +229,29 @@ void ball::contact(eng::GameObject* O) {
         if (O->tag() == B.tag()) scene().destroy(O);
         return;
     }
+    if (fireBall && setTarget && O->layer() == Layers::Border) {
+        // The fire ball flies without its round collider, so the walls cannot bounce it:
+        // it is mirrored here as the walls mirror any thrown bubble, and the aiming line's
+        // bounce stays true for it.
+        // The overlap is seen only after the step that made it, so the part of the step
+        // run past the bounce point is mirrored back as well.
+        auto* wall = O->getComponent<eng::BoxCollider2D>();
+        eng::Rigidbody2D* rb = body();
+        if (wall && !wall->isTrigger() && rb) {
+            eng::Vec2 v = rb->velocity();
+            eng::Vec3 p = B.position();
+            float side = O->position().x - p.x;
+            if ((side > 0 && v.x > 0) || (side < 0 && v.x < 0)) {
+                float dir = side > 0 ? 1.0f : -1.0f;
+                float halfWall = wall->size().x * 0.5f * std::fabs(O->localScale().x);
+                float radius = circle() ? circle()->radius() : 0.0f;
+                float bounceX = O->position().x - dir * (halfWall + radius);
+                if ((p.x - bounceX) * dir > 0) B.setPosition({2 * bounceX - p.x, p.y, p.z});
+                rb->setVelocity({-v.x, v.y});
+            }
+        }
+        return;
+    }
     if (oname == "TopBorder" && setTarget && Game(*this).LevelData.mode != ModeGame::Rounded &&
         !findMesh) {
         StopBall(true, O);
@@ -232,6 +260,31 @@ void ball::contact(eng::GameObject* O) {
             popRoutine(list, 1e-12f);
         }
     }
+}
+
+void ball::SwallowedBy(eng::GameObject* hole) {
+    eng::GameObject& B = gameObject();
+    if (Game(*this).SoundBase.Instance) play(*this, Game(*this).SoundBase.Instance->black_hole);
+    bool bomb = IsColorBomb();
+    DestroySingle(&B);
+    // Gone into the hole: it never looks for a cell (a popped bubble that settled would
+    // come back to the board's layer and match). It is handed over like a miss, so the
+    // move counts and the clean-up runs.
+    setTarget = false;
+    launched = true;
+    if (auto* rb = body()) {
+        rb->setVelocity({0, 0});
+        rb->setStopOnContactLayers(0);
+    }
+    Game(*this).mainscript.lastBall = B.position();
+    // A colour bomb still goes off where it met the hole.
+    if (bomb && hole) DestroyAround();
+    if (mainscript* ms = Game(*this).mainscript.Instance.get()) ms->checkBall = &B;
+}
+
+bool ball::IsColorBomb() const {
+    auto* sr = spriteRenderer();
+    return sr && !boosts.empty() && sr->sprite && sr->sprite == boosts[0];
 }
 
 void ball::StopBall(bool pulltoMesh, eng::GameObject* otherBall) {
@@ -251,8 +304,7 @@ void ball::StopBall(bool pulltoMesh, eng::GameObject* otherBall) {
         b->setTrigger(false);
         b->setEnabled(true);
     }
-    auto* sr = spriteRenderer();
-    if (sr && !boosts.empty() && sr->sprite && sr->sprite == boosts[0]) DestroyAround();
+    if (IsColorBomb()) DestroyAround();
     if (pulltoMesh) startRoutine(pullToMesh(otherBall));
 }
 
@@ -328,6 +380,19 @@ void ball::checkNearestColor() {
     eng::Scene& s = scene();
     mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::GameObject& S = gameObject();
+    if (destroyed) {
+        // Popped before its match (swallowed, lost, a spent bomb or fire ball): it keeps
+        // its colour tag until it goes, but matches nothing, as a miss does. One that
+        // settled on the board still wakes the lights beside it.
+        if (ms) {
+            ms->countOfPreparedToDestroy = 1;
+            ms->bounceCounter += 1;
+            ms->SetComboCount(0);
+            ms->dropingDown = false;
+        }
+        if (S.layer() == Layers::Ball) FindLight(&S);
+        return;
+    }
     s.forEachObject([&](eng::GameObject& o) {
         if (o.layer() == Layers::Ball && contains(o.name(), "Rainbow")) o.setTag(S.tag());
     });
@@ -754,17 +819,27 @@ void ball::FindLight(eng::GameObject* activatedByBall) {
         gameObject().position().xy(), Game(*this).GamePlay.bei * 0.5f, Layers::bit(Layers::Ball));
     std::vector<eng::ObjRef> found;
     for (size_t i = 0; i < hits.size() && i < 10; ++i) found.push_back(&hits[i]->gameObject());
+    if (Game(*this).GamePlay.GameStatus() != GameState::Playing) return;
+    std::vector<eng::ObjRef> lights;
     for (auto& ref : found) {
         eng::GameObject* Y = ref.get();
         if (!Y) continue;
-        bool playing = Game(*this).GamePlay.GameStatus() == GameState::Playing;
-        if (Y->tag() == "light" && playing) {
-            DestroySingle(Y);
-            DestroySingle(activatedByBall);
-        } else if (Y->tag() == "cloud" && playing) {
+        if (Y->tag() == "light") {
+            lights.push_back(Y);
+        } else if (Y->tag() == "cloud") {
             if (auto* cs = Y->getComponent<ColorBallScript>()) cs->ChangeRandomColor();
         }
     }
+    if (lights.empty()) return;
+    // Every light beside the shot pops and drops its own row. They leave the board's
+    // layer first, so that one light's row does not carry another off unpopped; and the
+    // shot pops once (before the rows, which would otherwise carry it off as a fall),
+    // however many lights it wakes.
+    for (auto& ref : lights)
+        if (eng::GameObject* L = ref.get(); L && startsWith(L->name(), "ball"))
+            L->setLayer(Layers::Destroying);
+    DestroySingle(activatedByBall);
+    for (auto& ref : lights) DestroySingle(ref.get());
 }
 
 void ball::CheckNearCloud() {

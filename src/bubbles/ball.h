@@ -108,6 +108,11 @@ class ball : public eng::Component {
     void DestroyAround();
     void DestroyLine();
     void FindLight(eng::GameObject* activatedByBall);
+    // A thrown bubble that touched a black hole: popped, counted as a miss; a colour bomb
+    // still goes off.
+    void SwallowedBy(eng::GameObject* hole);
+    // Shows the colour-boost sprite: it blasts where it stops.
+    bool IsColorBomb() const;
     void CheckNearCloud();
 
     void awake() override;

@@ -50,7 +50,7 @@ struct LevelLayout {
 
 class LevelReader {
   public:
-    static constexpr int kFileCount = 32;
+    static constexpr int kFileCount = 48;
     // A level is a few KB; anything far larger is not a level file.
     static constexpr size_t kMaxFileBytes = size_t{1} << 20;
     // The move limit a file may give; a value outside is pulled to the nearest end.
@@ -82,7 +82,7 @@ class LevelReader {
     // nullopt: the piece does not start with a character the map knows.
     static std::optional<Piece> PieceFor(char first);
 
-    // The file the full reader takes for a level: 1..32, repeating every 32 levels
+    // The file the full reader takes for a level: 1..48, repeating every 48 levels
     // (the remainder keeps the sign of the dividend, as written).
     static int FileNumberForLevel(int level);
 

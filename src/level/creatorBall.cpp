@@ -201,6 +201,9 @@ eng::GameObject* creatorBall::createBall(eng::Vec3 vec, BallColor color, bool ne
     if (Meshes) b->setParent(Meshes.get(), true);
     b->setTag(BallColorName(color));
     b->setName(b->name() + std::to_string(s.objectsEverCreated()));
+    // The colour match knows a rainbow bubble by its name.
+    if (color == BallColor::rainbow)
+        b->setName("ballRainbow" + std::to_string(s.objectsEverCreated()));
     auto* bc = b->getComponent<riverpop::ball>();
     if (!newball) {
         if (bc) {

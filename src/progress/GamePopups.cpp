@@ -12,6 +12,7 @@
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/mainscript.h"
+#include "progress/BoostShop.h"
 #include "progress/ContinueOffer.h"
 #include "progress/GameOverMenu.h"
 #include "progress/Hint.h"
@@ -137,12 +138,48 @@ void BuildPreTutorial(eng::Scene& scene, eng::GameObject* canvas) {
     p->addComponent<eng::UiAppear>();
     GamePopups::AddText(p, "Title", "Your goal", 72, {0, 240, 0});
     pre->picture = GamePopups::AddImage(p, "Picture", "icon_target_top", {200, 200}, {0, 70, 0});
-    pre->goalText = GamePopups::AddText(p, "Goal", "", 52, {0, -110, 0});
+    pre->goalText = GamePopups::AddText(p, "Goal", "", 52, {0, -90, 0});
+    // The levels that bring in a special bubble.
+    pre->introductions = {{33, BallColor::rainbow},
+                          {35, BallColor::light},
+                          {37, BallColor::cloud},
+                          {39, BallColor::black_hole},
+                          {41, BallColor::empty}};
+    for (auto [level, special] : pre->introductions)
+        pre->specialPictures[special] = res.sprite(std::string("ball_") + BallColorName(special));
+    pre->specialPicture =
+        GamePopups::AddImage(p, "Special", "ball_rainbow", {170, 170}, {130, 70, 0});
+    pre->specialPicture->gameObject().setActive(false);
+    pre->specialText = GamePopups::AddText(p, "SpecialHint", "", 40, {0, -200, 0}, 820);
+    pre->specialText->size.y = 120;
+    pre->specialText->gameObject().setActive(false);
     eng::Ref<PreTutorial> ref(pre);
     eng::UiButton* close = GamePopups::AddButton(p, "Close", "icon_close", "", {370, 270, 0});
     close->size = {110, 110};
     close->onClick = [ref] {
         if (ref) ref->Stop();
+    };
+}
+
+void BuildBoostShop(eng::Scene& scene, eng::GameObject* canvas) {
+    eng::GameObject* root = MakeRoot(scene, canvas, "BoostShop", true);
+    auto* shop = root->addComponent<BoostShop>();
+    eng::Resources& res = scene.resources();
+    shop->icons = {res.sprite("boost_moves"), res.sprite("boost_bomb"), res.sprite("boost_fire")};
+    eng::UiImage* panel = GamePopups::AddImage(root, "Image", "panel", {900, 1000}, {0, 0, 0});
+    panel->preserveAspect = false;
+    eng::GameObject* p = &panel->gameObject();
+    p->addComponent<eng::UiAppear>();
+    shop->title = GamePopups::AddText(p, "Title", "", 76, {0, 360, 0});
+    shop->icon = GamePopups::AddImage(p, "Icon", "boost_bomb", {200, 200}, {0, 180, 0});
+    shop->description = GamePopups::AddText(p, "Description", "", 42, {0, 10, 0}, 800);
+    shop->description->size.y = 130;
+    shop->earned = GamePopups::AddText(p, "HowEarned", "", 36, {0, -150, 0}, 800);
+    shop->earned->size.y = 170;
+    shop->earned->color = eng::Color::fromHex(0x6B4029);
+    eng::Ref<BoostShop> ref(shop);
+    GamePopups::AddButton(p, "Close", "button_green", "OK", {0, -350, 0})->onClick = [ref] {
+        if (ref) ref->CloseMenu();
     };
 }
 
@@ -173,6 +210,7 @@ void GamePopups::Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObje
     BuildGameOver(scene, canvas);
     BuildResult(scene, canvas);
     BuildPreTutorial(scene, canvas);
+    BuildBoostShop(scene, canvas);
 }
 
 SoundBase* GamePopups::Sounds(eng::Scene& scene) {

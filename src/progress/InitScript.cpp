@@ -1,5 +1,7 @@
 #include "progress/InitScript.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -137,36 +139,54 @@ void InitScript::SpendLife(int count) {
     SaveLifes();
 }
 
+// A bought boost is added to the stock: writing the count instead would throw away the
+// boosts the player already had (five, say, and one bought makes one).
 void InitScript::BuyBoost(BoostType boostType, int count, int price) {
     // The gems and the stock are one save: never paid without the boost.
     auto save = store().transaction();
     SpendGems(price);
-    if (boostType != BoostType::FiveBallsBoost) {
-        store().setInt(BoostTypeName(boostType), count);
-        store().save();
-    }
+    AddBoost(boostType, count);
+}
+
+int InitScript::StoredBoost(BoostType boostType) const {
+    const char* key = BoostTypeName(boostType);
+    // A damaged negative stock counts as none.
+    return *key ? std::max(0, store().getInt(key, 0)) : 0;
+}
+
+void InitScript::AddBoost(BoostType boostType, int count) {
+    const char* key = BoostTypeName(boostType);
+    if (!*key || count <= 0) return;
+    store().setInt(key,
+                   ClampTo(static_cast<int64_t>(StoredBoost(boostType)) + count, 0, INT32_MAX));
+    store().save();
     ReloadBoosts();
 }
 
-void InitScript::SpendBoost(BoostType boostType) {
+bool InitScript::SpendBoost(BoostType boostType) {
     const char* key = BoostTypeName(boostType);
-    if (!*key) return;
+    if (!*key) return false;
+    // Only a boost in stock is spent; the stock never goes below 0.
+    int stored = StoredBoost(boostType);
+    if (stored < 1) return false;
     if (boostType == BoostType::ColorBallBoost || boostType == BoostType::FireBallBoost) {
         mainscript* ms = Game(*this).mainscript.Instance.get();
         eng::GameObject* box = ms ? ms->boxCatapult.get() : nullptr;
         Grid* cell = box ? box->getComponent<Grid>() : nullptr;
         eng::GameObject* bubble = cell ? cell->Busy() : nullptr;
         ball* b = bubble ? bubble->getComponent<ball>() : nullptr;
-        // Nothing in the catapult: the boost is not used and the stock stays.
-        if (!b) return;
+        // Nothing in the catapult (or it is already thrown): the stock stays.
+        if (!b || b->launched || b->setTarget) return false;
+        // One boost per catapult bubble: a second press before the throw spends nothing.
+        if (b->fireBall || b->IsColorBomb() || bubble->tag() == "Ball") return false;
         b->SetBoost(boostType);
     } else {
         Game(*this).LevelData.SetLimitAmount(int64_t{Game(*this).LevelData.LimitAmount()} + 5);
     }
-    int stored = store().getInt(key, 0);
-    if (stored > INT32_MIN) store().setInt(key, stored - 1);
+    store().setInt(key, stored - 1);
     store().save();
     ReloadBoosts();
+    return true;
 }
 
 void InitScript::ReloadBoosts() {

@@ -22,7 +22,13 @@ class InitScript : public eng::Component {
     int GetLife();
     void SpendLife(int count);
     void BuyBoost(BoostType boostType, int count, int price);
-    void SpendBoost(BoostType boostType);
+    // Adds to the stored stock (never replaces it). Shop rewards come through here.
+    void AddBoost(BoostType boostType, int count);
+    // Uses one boost in the running level; false when nothing was spent (no stock, no
+    // bubble in the catapult, or that bubble already carries a boost).
+    bool SpendBoost(BoostType boostType);
+    // The stock as stored now, never below 0.
+    int StoredBoost(BoostType boostType) const;
     void ReloadBoosts();
     void OnLevelClicked(int number);
 

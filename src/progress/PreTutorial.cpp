@@ -17,6 +17,22 @@ void PreTutorial::onEnable() {
     int mode = static_cast<int>(Game(*this).LevelData.mode);
     if (picture && mode >= 0 && mode < static_cast<int>(pictures.size()))
         picture->sprite = pictures[static_cast<size_t>(mode)];
+    auto intro = introductions.find(
+        Game(*this).mainscript.Instance ? Game(*this).mainscript.Instance->currentLevel : 0);
+    bool introduces = intro != introductions.end();
+    if (specialPicture) {
+        specialPicture->gameObject().setActive(introduces);
+        if (introduces) specialPicture->sprite = specialPictures[intro->second];
+    }
+    if (specialText) {
+        specialText->gameObject().setActive(introduces);
+        if (introduces) specialText->text = SpecialHint(intro->second);
+    }
+    // The goal's picture moves aside for the new bubble.
+    if (picture) {
+        eng::Vec3 at = picture->gameObject().localPosition();
+        picture->gameObject().setLocalPosition({introduces ? -130.0f : 0.0f, at.y, at.z});
+    }
     if (!goalText) return;
     switch (Game(*this).LevelData.mode) {
         case ModeGame::Vertical:
@@ -36,6 +52,23 @@ void PreTutorial::onEnable() {
         default:
             goalText->text.clear();
             break;
+    }
+}
+
+std::string PreTutorial::SpecialHint(BallColor special) {
+    switch (special) {
+        case BallColor::rainbow:
+            return "New: the rainbow bubble\nmatches any colour";
+        case BallColor::light:
+            return "New: land next to a light\nand its whole row drops";
+        case BallColor::cloud:
+            return "New: a cloud turns into a colour\nwhen you land or pop beside it";
+        case BallColor::black_hole:
+            return "New: a black hole\nswallows the bubble you throw at it";
+        case BallColor::empty:
+            return "New: an empty bubble matches nothing;\nmake it fall or drop its row";
+        default:
+            return "";
     }
 }
 

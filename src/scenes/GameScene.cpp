@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <iterator>
 #include <string>
 
 #include "bubbles/Grid.h"
@@ -25,6 +26,7 @@
 #include "level/LevelData.h"
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
+#include "progress/BoostButtons.h"
 #include "progress/GamePopups.h"
 #include "progress/HudLabels.h"
 #include "progress/InitScript.h"
@@ -116,6 +118,44 @@ eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent,
     return img;
 }
 
+// The boost buttons in a row right of the catapult, each with its stock on a badge (or the
+// "plus" when there is none).
+void buildBoostButtons(eng::Scene& s, eng::GameObject* canvas) {
+    eng::GameObject* row = s.createObject("Boosts", canvas);
+    auto* boosts = row->addComponent<BoostButtons>();
+    struct Spec {
+        BoostType type;
+        const char* button;
+        const char* picture;
+        const char* label;
+    };
+    const Spec specs[] = {
+        {BoostType::ColorBallBoost, "BoostColorBall", "boost_bomb", "ColorBallBoost"},
+        {BoostType::FireBallBoost, "BoostFireBall", "boost_fire", "FireBallBoost"},
+        {BoostType::FiveBallsBoost, "BoostFiveBalls", "boost_moves", "5BallsBoost"},
+    };
+    eng::Ref<BoostButtons> ref(boosts);
+    for (size_t i = 0; i < std::size(specs); ++i) {
+        const Spec& spec = specs[i];
+        eng::Vec3 at =
+            layout::kBoostRow + eng::Vec3{layout::kBoostStep * static_cast<float>(i), 0, 0};
+        eng::GameObject* o = s.createObject(spec.button, row);
+        o->setLocalPosition(at * 150.0f);
+        auto* b = o->addComponent<eng::UiButton>();
+        b->sprite = s.resources().sprite(spec.picture);
+        b->size = {104, 104};
+        BoostType type = spec.type;
+        b->onClick = [ref, type] {
+            if (ref) ref->Press(type);
+        };
+        size_t k = static_cast<size_t>(spec.type);
+        boosts->buttons[k] = b;
+        image(s, "badge", o, "badge", {36, 36, 0}, {46, 46});
+        boosts->labels[k] = label(s, spec.label, o, {36, 38, 0}, 30, {46, 40});
+        image(s, "plus", o, "icon_plus", {36, 36, 0}, {46, 46})->gameObject().setActive(false);
+    }
+}
+
 void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     eng::GameObject* hud = s.createObject("HUD", canvas);
     ScreenFit::TopAnchored(*hud, 850);
@@ -158,6 +198,7 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
             game.mainscript.Instance->ChangeBoost();
     };
     image(s, "swapIcon", change, "icon_swap", {70, 55, 0}, {56, 56});
+    buildBoostButtons(s, canvas);
 }
 
 // The row of pots on "CanvasPots", drawn over its dark strip. Each pot object sits where its

@@ -11,7 +11,7 @@ class MenuScreens {
     static void BuildTitle(eng::Scene& scene);
     static void BuildMap(eng::Scene& scene);
     static constexpr int kLevelsPerPage = 20;
-    static constexpr int kLevelCount = 32;
+    static constexpr int kLevelCount = 48;
 };
 
 }  // namespace riverpop

@@ -36,10 +36,11 @@ eng::GameObject* makeBall(eng::Scene& s) {
     sr->size = {layout::kBubbleDrawSize, layout::kBubbleDrawSize};
     auto* cs = o->addComponent<ColorBallScript>();
     for (const char* n : {"ball_blue", "ball_green", "ball_red", "ball_violet", "ball_yellow",
-                          "ball_chicken", "ball_animal"})
+                          "ball_chicken", "ball_animal", "ball_rainbow", "ball_light", "ball_cloud",
+                          "ball_black_hole", "ball_empty"})
         cs->sprites.push_back(res.sprite(n));
     auto* b = o->addComponent<ball>();
-    b->boosts = {res.sprite("boost_rainbow"), res.sprite("boost_fire")};
+    b->boosts = {res.sprite("boost_bomb"), res.sprite("boost_fire")};
     o->addComponent<bouncer>();
     auto* box = o->addComponent<eng::BoxCollider2D>();
     box->setSize({Game(s).GamePlay.x_size, Game(s).GamePlay.y_size});

@@ -171,6 +171,42 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
     EXPECT_NE(RunApp(Sim(other, "drop")).out, first.out);
 }
 
+// Each boost through the simulator, as the built-in player and the tests use them: the
+// press is made with one boost put in stock, so the stock ends where it started.
+TEST(SimCommand, BoostsArmTheNextShotOrAddTheMoves) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* armed;
+        int moves, shots, minScore, maxScore;
+    };
+    const Case cases[] = {
+        // Five moves at once, no throw needed.
+        {{"--boost", "moves"}, "", 35, 0, 0, 0},
+        // Armed and left in the catapult: shown as a boost bubble.
+        {{"--boost", "fire"}, "fire", 30, 0, 0, 0},
+        // A bomb under the board pops itself and what is around it: at least three.
+        {{"--boost", "bomb", "--shot", "@2,5"}, "", 29, 1, 60, 550},
+        // A fire ball straight up burns through both rows and stops at the top.
+        {{"--boost", "fire", "--shot", "0,4"}, "", 29, 1, 30, 200},
+        // Only the shot after the press is armed.
+        {{"--shot", "@2,0", "--boost", "bomb"}, "bomb", 29, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Outcome run = RunApp(Sim(c.args, "shallow"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        Json j = Parse(run.out);
+        std::string what = Joined(c.args);
+        EXPECT_EQ(j["armed"], c.armed) << what;
+        EXPECT_EQ(j["moves_left"], c.moves) << what;
+        EXPECT_EQ(j["shots"], c.shots) << what;
+        EXPECT_GE(j["score"].get<int>(), c.minScore) << what;
+        EXPECT_LE(j["score"].get<int>(), c.maxScore) << what;
+        for (const char* key : {"FiveBallsBoost", "ColorBallBoost", "FireBallBoost"})
+            EXPECT_EQ(j["boosts"][key], 0) << what << ": " << key;
+        for (const Json& b : j["board"]) EXPECT_NE(b["tag"], "Ball") << what;
+    }
+}
+
 const std::vector<std::vector<std::string>> kBadCommandLines = {
     Sim({"--shot", "1"}),
     Sim({"--shot", "a,b"}),
@@ -187,6 +223,8 @@ const std::vector<std::vector<std::string>> kBadCommandLines = {
     Sim({"--now", "2026-13-01T00:00:00Z"}),
     Sim({"--now", "12/24/2026 6:00:00 PM"}),
     Sim({"--now"}),
+    Sim({"--boost", "rainbow"}),
+    Sim({"--boost"}),
 };
 
 TEST(SimCommand, BadCommandLinesGetOneLineAndStatus2) {

@@ -4,6 +4,7 @@
 // retouched sprite is checked as it ships.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -351,4 +352,63 @@ TEST(BubbleArt, AimProbeSeesTheBaseColour) {
                 << name << " at " << where << " shows " << seen.r << "," << seen.g << "," << seen.b;
         }
     }
+}
+
+namespace {
+
+// Every sprite a board bubble or an armed shot can show. Without colour (in greys) each
+// must still differ from every other by its shape: the special bubbles and the boosts
+// carry their own figure as the five colours carry their symbols.
+const char* const kAllBubbleSprites[] = {
+    "ball_blue",       "ball_green",  "ball_red",     "ball_violet", "ball_yellow",
+    "ball_chicken",    "ball_animal", "ball_rainbow", "ball_light",  "ball_cloud",
+    "ball_black_hole", "ball_empty",  "boost_bomb",   "boost_fire"};
+
+constexpr int kGrid = 32;
+
+// Lightness (CIE L*) of the sprite on a grid, composited over a mid-grey backdrop.
+std::vector<double> Greys(const std::string& name) {
+    std::vector<double> out;
+    eng::Sprite sprite(name, spritePath(name));
+    EXPECT_TRUE(sprite.loaded()) << name;
+    if (!sprite.loaded()) return out;
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            eng::Color c = sprite.sampleColor((x + 0.5f) / kGrid, (y + 0.5f) / kGrid);
+            auto over = [&](float v) {
+                return static_cast<int>(std::lround((v * c.a + 0.5f * (1 - c.a)) * 255));
+            };
+            out.push_back(labOf(Rgb{over(c.r), over(c.g), over(c.b)}, Vision::Normal).L);
+        }
+    return out;
+}
+
+// The share of the grid where two sprites differ plainly in lightness.
+double ShapeDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += std::fabs(a[i] - b[i]) > 15.0;
+    return static_cast<double>(differ) / static_cast<double>(a.size());
+}
+
+}  // namespace
+
+TEST(BubbleArt, EverySpecialAndBoostTellsApartInGreys) {
+    std::vector<std::vector<double>> greys;
+    for (const char* name : kAllBubbleSprites) {
+        greys.push_back(Greys(name));
+        if (greys.back().size() != static_cast<size_t>(kGrid * kGrid)) return;
+        eng::Sprite sprite(name, spritePath(name));
+        EXPECT_EQ(sprite.pixelSize().x, 96) << name;
+        EXPECT_EQ(sprite.pixelSize().y, 96) << name;
+    }
+    // The five colours differ in greys by their symbols alone (blue and red, of one
+    // lightness, on about 6 % of the grid: they are checked by EachColourHasItsOwnVisibleSymbol).
+    // A special or a boost must stand out further from every other sprite.
+    constexpr size_t kColours = 5;
+    constexpr double kMinShare = 0.10;
+    for (size_t i = 0; i < greys.size(); ++i)
+        for (size_t j = std::max(i + 1, kColours); j < greys.size(); ++j)
+            EXPECT_GE(ShapeDifference(greys[i], greys[j]), kMinShare)
+                << kAllBubbleSprites[i] << " and " << kAllBubbleSprites[j]
+                << " look alike without colour";
 }

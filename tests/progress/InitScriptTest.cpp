@@ -227,15 +227,17 @@ TEST_F(ProfileTest, GemsNeverGoBelowZero) {
 
 // ---- boosts -----------------------------------------------------------------------------
 
-TEST_F(ProfileTest, BuyBoostReplacesTheStockExceptForFiveBalls) {
+// A bought boost is added to what the player has, for every kind: replacing the stock
+// would turn five boosts into one.
+TEST_F(ProfileTest, BuyBoostAddsToTheStock) {
     struct Case {
         BoostType boost;
         int stock, price, expectedStock, expectedGems;
     };
     for (Case c :
-         {Case{BoostType::FireBallBoost, 4, 3, 1, 7}, Case{BoostType::ColorBallBoost, -1, 3, 1, 7},
-          Case{BoostType::FiveBallsBoost, 2, 3, 2, 7},
-          Case{BoostType::FireBallBoost, 0, 25, 1, 0}}) {
+         {Case{BoostType::FireBallBoost, 4, 3, 5, 7}, Case{BoostType::ColorBallBoost, -1, 3, 1, 7},
+          Case{BoostType::FiveBallsBoost, 5, 3, 6, 7}, Case{BoostType::FireBallBoost, 0, 25, 1, 0},
+          Case{BoostType::ColorBallBoost, INT32_MAX, 0, INT32_MAX, 10}}) {
         SetUp();
         Launched(5, 10);
         const char* key = BoostTypeName(c.boost);
@@ -253,19 +255,25 @@ TEST_F(ProfileTest, BuyBoostReplacesTheStockExceptForFiveBalls) {
     }
 }
 
-TEST_F(ProfileTest, FiveBallsBoostAtZeroAddsMovesAndLeavesMinusOne) {
+TEST_F(ProfileTest, SpendBoostNeedsAStockAndNeverGoesBelowZero) {
     InitScript* p = MakeProfile();
     Game(*scene).LevelData.SetLimitAmount(3);
-    p->SpendBoost(BoostType::FiveBallsBoost);
-    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 8);
-    EXPECT_EQ(store().getInt("FiveBallsBoost", 0), -1);
-    EXPECT_EQ(p->FiveBallsBoost, -1);
+    for (int stock : {0, -1}) {
+        store().setInt("FiveBallsBoost", stock);
+        EXPECT_FALSE(p->SpendBoost(BoostType::FiveBallsBoost)) << stock;
+        EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 3) << stock;
+        EXPECT_EQ(store().getInt("FiveBallsBoost", 0), stock) << "nothing spent";
+    }
 
     // The stock is read from the store, not from the field.
     store().setInt("FiveBallsBoost", 4);
-    p->SpendBoost(BoostType::FiveBallsBoost);
-    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 13);
+    EXPECT_TRUE(p->SpendBoost(BoostType::FiveBallsBoost));
+    EXPECT_EQ(Game(*scene).LevelData.LimitAmount(), 8);
     EXPECT_EQ(p->FiveBallsBoost, 3);
+    EXPECT_EQ(store().getInt("FiveBallsBoost", 0), 3);
+
+    p->AddBoost(BoostType::FiveBallsBoost, -2);
+    EXPECT_EQ(p->FiveBallsBoost, 3) << "a stock is only ever added to";
 }
 
 TEST_F(ProfileTest, BubbleBoostWithAnEmptyCatapultKeepsTheStock) {
