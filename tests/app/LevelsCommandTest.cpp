@@ -143,7 +143,7 @@ TEST(LevelsCommand, CheckSaysWhyAFileCannotBeReadAndReportsAnOutOfRangeLimit) {
     std::ofstream(dir.file("4.txt")) << lots;
     std::ofstream(dir.file("5.txt")) << text << std::string(1 << 20, '\n');
 
-    CommandResult run = Levels({"check", dir.path()});
+    CommandOutcome run = Levels({"check", dir.path()});
     const std::string d = dir.path() + "/";
     EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
                                   d + "2.txt:1: the file is a named pipe, not a text file",
@@ -154,7 +154,7 @@ TEST(LevelsCommand, CheckSaysWhyAFileCannotBeReadAndReportsAnOutOfRangeLimit) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "levels check: 4 problems in 4 of 5 level files\n");
 
-    CommandResult show = Levels({"show", dir.file("2.txt")});
+    CommandOutcome show = Levels({"show", dir.file("2.txt")});
     EXPECT_EQ(show.status, 2);
     EXPECT_NE(show.err.find("2.txt is a named pipe"), std::string::npos) << show.err;
 }
