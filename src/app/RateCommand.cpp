@@ -1,14 +1,11 @@
 #include "app/RateCommand.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <iostream>
-#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/AppConfig.h"
@@ -44,42 +41,28 @@ double median(std::vector<int> v) {
     return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2.0;
 }
 
-// The game keeps class-wide state, so each run gets a process of its own; that also
-// spreads the runs over every core.
-// What a run prints, made in the child process of that run.
-std::string runHere(const SimOptions& o) {
-    SimRunner sim(o);
-    sim.player = AutoPlayer::ChooseShot;
-    std::string error;
-    if (!sim.start(&error)) return JsonText::Line({{"error", error}});
-    sim.run();
-    return sim.resultJson();
-}
-
-void writeRun(const std::string& path, const std::string& json) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(json.data(), 1, json.size(), f);
-        std::fclose(f);
-    }
-}
-
-// The run's result as its child left it, read back in this process.
-RateRun readRun(const std::string& path, const SimOptions& o) {
+// One run on the calling thread: each run is a game of its own, so runs share nothing.
+RateRun playRun(const SimOptions& o) {
     RateRun r;
     r.level = o.level;
     r.seed = o.seed;
     std::string json;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[8192];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) json.append(buf, n);
-        std::fclose(f);
+    try {
+        SimRunner sim(o);
+        sim.player = AutoPlayer::ChooseShot;
+        std::string error;
+        if (!sim.start(&error)) {
+            r.error = error;
+            return r;
+        }
+        sim.run();
+        json = sim.resultJson();
+    } catch (const std::exception& e) {
+        r.error = std::string("the run failed: ") + e.what();
+        return r;
     }
-    // A child that died half-way leaves no JSON, or a part of it.
     nlohmann::json result = nlohmann::json::parse(json, nullptr, false);
     if (!result.is_object()) result = nlohmann::json::object();
-    r.error = stringField(result, "error");
-    if (!r.error.empty()) return r;
     r.state = stringField(result, "state");
     if (r.state.empty()) {
         r.error = "the run gave no result";
@@ -184,17 +167,6 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
         for (int i = 1; i <= LevelReader::kFileCount; ++i) levels.push_back(i);
     std::string assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
 
-    {
-        // One start in this process first: the runs, forked from it, inherit what every
-        // run would otherwise make for itself (the synthesised sounds).
-        SimOptions o;
-        o.level = levels.front();
-        o.levelsDir = levelsDir;
-        o.assetsDir = assetsDir;
-        SimRunner warmUp(o);
-        std::string ignored;
-        warmUp.start(&ignored);
-    }
     std::vector<RateRun> runs;
     for (int l : levels)
         for (int k = 0; k < seeds; ++k) {
@@ -203,53 +175,31 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             r.seed = firstSeed + static_cast<uint64_t>(k);
             runs.push_back(r);
         }
-    // Runs are forked from this one thread only: a fork from a process with other threads
-    // may leave the child waiting for ever on a lock one of them held.
-    size_t nextRun = 0;
-    std::vector<std::pair<pid_t, size_t>> active;
-    std::vector<std::string> outFiles(runs.size());
-    char dirTemplate[] = "/tmp/riverpop-rate-XXXXXX";
-    const char* outDir = mkdtemp(dirTemplate);
-    std::vector<SimOptions> options(runs.size());
-    auto launch = [&](size_t i) {
-        SimOptions& o = options[i];
-        o.level = runs[i].level;
-        o.seed = runs[i].seed;
-        o.levelsDir = levelsDir;
-        o.assetsDir = assetsDir;
-        o.autoplay = true;
-        o.maxFrames = kFrameCap;
-        outFiles[i] = std::string(outDir ? outDir : "/tmp") + "/run" + std::to_string(i);
-        pid_t pid = fork();
-        if (pid == 0) {
-            writeRun(outFiles[i], runHere(o));
-            _exit(0);
+    // Worker threads take the runs in order; each run writes only its own entry.
+    std::atomic<size_t> nextRun{0};
+    auto work = [&] {
+        for (size_t i = nextRun++; i < runs.size(); i = nextRun++) {
+            SimOptions o;
+            o.level = runs[i].level;
+            o.seed = runs[i].seed;
+            o.levelsDir = levelsDir;
+            o.assetsDir = assetsDir;
+            o.autoplay = true;
+            o.maxFrames = kFrameCap;
+            runs[i] = playRun(o);
         }
-        if (pid < 0) {
-            runs[i].error = std::string("cannot start a run: ") + std::strerror(errno);
-            return;
-        }
-        active.push_back({pid, i});
     };
-    while (nextRun < runs.size() || !active.empty()) {
-        while (nextRun < runs.size() && static_cast<int>(active.size()) < jobs) launch(nextRun++);
-        if (active.empty()) continue;
-        int status = 0;
-        pid_t done = waitpid(-1, &status, 0);
-        if (done < 0) break;
-        for (size_t k = 0; k < active.size(); ++k) {
-            if (active[k].first != done) continue;
-            size_t i = active[k].second;
-            active.erase(active.begin() + static_cast<long>(k));
-            RateRun r = readRun(outFiles[i], options[i]);
-            if (WIFSIGNALED(status))
-                r.error = "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-            runs[i] = r;
-            std::remove(outFiles[i].c_str());
-            break;
+    size_t threads = std::min(runs.size(), static_cast<size_t>(jobs));
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads than asked for: the others take the runs
         }
     }
-    if (outDir) rmdir(outDir);
+    work();
+    for (std::thread& w : workers) w.join();
 
     int status = 0;
     std::vector<LevelRating> ratings;

@@ -33,15 +33,6 @@
 
 namespace riverpop {
 
-namespace {
-// The synthesised sounds are the same in every run: a process that plays many levels
-// makes them once, and the rate command's runs inherit them from its warm-up.
-std::map<std::string, std::shared_ptr<const eng::AudioClip>>& SoundCache() {
-    static std::map<std::string, std::shared_ptr<const eng::AudioClip>> clips;
-    return clips;
-}
-}  // namespace
-
 SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {
     continuesLeft_ = options_.continues;
 }
@@ -71,7 +62,6 @@ bool SimRunner::start(std::string* error) {
     resources_ = std::make_unique<eng::Resources>(
         options_.assetsDir.empty() ? eng::Resources::defaultAssetsDir() : options_.assetsDir);
     if (!options_.levelsDir.empty()) resources_->setFolder("Levels", options_.levelsDir);
-    for (auto& [name, clip] : SoundCache()) resources_->registerClip(name, clip);
     audio_ = std::make_unique<eng::RecordingAudioOut>();
     scene_ = std::make_unique<eng::Scene>(
         eng::SceneServices{store_.get(), resources_.get(), audio_.get(), &AppConfig()});
@@ -83,10 +73,6 @@ bool SimRunner::start(std::string* error) {
     store_->setInt("OpenLevel", options_.level);
     scene_->loadScene("game");
     frame();
-    std::vector<const char*> sounds = SoundBase::FieldClipNames();
-    sounds.push_back("music");
-    for (const char* name : sounds)
-        if (auto clip = resources_->clip(name)) SoundCache()[name] = clip;
     if (Game(*scene_).creatorBall.Instance &&
         !Game(*scene_).creatorBall.Instance->loadError.empty()) {
         if (error) *error = Game(*scene_).creatorBall.Instance->loadError;

@@ -19,8 +19,8 @@ class SoundSynth {
     static constexpr int kSampleRate = 44100;
 
     // The clip of that name (mono, 44100 Hz), or none for an unknown name. Each clip is
-    // synthesised once per run and then shared (clips are immutable), so every scene that
-    // registers the sounds gets them without paying again.
+    // synthesised once per process and then shared (clips are immutable), so every scene
+    // that registers the sounds gets them without paying again; safe from any thread.
     static std::shared_ptr<const eng::AudioClip> Make(std::string_view name);
     // Always synthesises afresh (for measuring).
     static std::shared_ptr<const eng::AudioClip> Synthesise(std::string_view name);
