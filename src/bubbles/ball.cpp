@@ -705,7 +705,9 @@ eng::Routine ball::PlayHitAnimCor(eng::Vec3 p, float force,
     eng::Scene& s = scene();
     eng::GameObject& X = gameObject();
     animStarted = true;
+    // The table belongs to whoever started the ripple: written before the first wait only.
     (*table)[X.id()] = 1;
+    table = nullptr;
     if (X.tag() == "chicken") co_return;
     co_await eng::fixedStep();
     float d = eng::distance(X.position(), p);

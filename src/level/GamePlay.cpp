@@ -133,6 +133,8 @@ eng::Routine GamePlay::WinAction() {
     for (auto* o : s.findWithTag("Ball"))
         if (auto* b = o->getComponent<ball>()) b->StartFall();
     std::vector<eng::Ref<ball>> remembered;
+    // Read again after every wait: a pointer kept across one may point at nothing.
+    ms = Game(*this).mainscript.Instance.get();
     if (ms && ms->Balls)
         for (auto* child : std::vector<eng::GameObject*>(ms->Balls->children()))
             if (auto* b = child->getComponent<ball>()) {
