@@ -34,7 +34,12 @@ void EffeArma::PlayHitAir() {
     started_ = time();
 }
 
-void EffeArma::PlayHitGround() { PlayHitAir(); }
+// A splash keeps the colours its template gave it (water, not a bubble's colour).
+void EffeArma::PlayHitGround() {
+    if (auto* ps = gameObject().getComponent<eng::ParticleSystem>()) ps->emit(ps->burstCount);
+    playing_ = true;
+    started_ = time();
+}
 
 void EffeArma::update() {
     if (!playing_) return;

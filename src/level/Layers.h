@@ -9,6 +9,7 @@ constexpr int Border = 8;      // side walls and other borders
 constexpr int Ball = 9;        // bubbles settled on the board
 constexpr int Mesh = 10;       // grid cells
 constexpr int Top = 11;        // the top border of the board
+constexpr int Pot = 12;        // the pots at the bottom
 constexpr int Falling = 13;    // falling bubbles
 constexpr int Crossing = 14;   // objects that destroy a settled bubble overlapping them
 constexpr int NewBall = 17;    // a bubble made for the catapult, until it settles

@@ -421,6 +421,12 @@ void mainscript::dropUp() {
                           eng::Ease::Linear, "dropUpDone");
 }
 
+eng::Routine mainscript::SoundsCounter(int& counter, float seconds) {
+    counter += 1;
+    co_await eng::waitSeconds(seconds);
+    counter -= 1;
+}
+
 void mainscript::SwitchLianaBoost() {
     Game(*this).mainscript.ElectricBoost = !Game(*this).mainscript.ElectricBoost;
     if (ElectricLiana) ElectricLiana->setActive(Game(*this).mainscript.ElectricBoost);

@@ -53,6 +53,10 @@ class mainscript : public eng::Component {
     // Clean-up routines still running; the board is not idle while any is.
     int cleanupsRunning = 0;
     int chickenRescuesRunning = 0;
+    // Sound throttles shared by all spiders and all pots, and the points the pots gave.
+    int bugSounds = 0;
+    int potSounds = 0;
+    int potPoints = 0;
 
     int ComboCount() const { return _ComboCount; }
     void SetComboCount(int v);
@@ -82,6 +86,10 @@ class mainscript : public eng::Component {
     void dropDown();
     void dropUp();
     void SwitchLianaBoost();
+    // Raises counter at once and lowers it after the delay. Run here rather than on the
+    // spider or pot that asks: a counter whose routine died with its object would never
+    // come down again.
+    eng::Routine SoundsCounter(int& counter, float seconds);
 
     void awake() override;
     void start() override;

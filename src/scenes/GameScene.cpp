@@ -17,6 +17,7 @@
 #include "engine/UiElement.h"
 #include "extras/DrawLine.h"
 #include "extras/KeyboardAim.h"
+#include "extras/Pot.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
@@ -73,6 +74,7 @@ void setupCollisions(eng::Physics2D& ph) {
     ph.setLayerCollision(Layers::NewBall, Layers::Top, true);
     ph.setLayerCollision(Layers::NewBall, Layers::Mesh, true);
     ph.setLayerCollision(Layers::Falling, Layers::Border, true);
+    ph.setLayerCollision(Layers::Falling, Layers::Pot, true);
     ph.setLayerCollision(Layers::Ball, Layers::Crossing, true);
 }
 
@@ -195,6 +197,40 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     buildBoostButtons(s, canvas);
 }
 
+// The row of pots on "CanvasPots", drawn over its dark strip. Each pot object sits where its
+// splash and floating score come out right: the splash appears 0.35 left of and 0.9 above
+// the pot's position, the score 1 above it, so the position is set below the opening and
+// the art, the catcher and the label are placed from there.
+void buildPots(eng::Scene& s, eng::GameObject* canvas) {
+    const int scores[layout::kPotCount] = {50, 100, 200, 100, 50};
+    const float artH = 1.0f * layout::kPotArtScale, artW = (200.0f / 150.0f) * layout::kPotArtScale;
+    const eng::Vec3 toRim{-0.35f, 0.9f, 0};
+    // The opening is 0.30 above the sprite's centre at full size.
+    const eng::Vec3 rimToArt{0, -0.30f * layout::kPotArtScale, 0};
+    for (int i = 0; i < layout::kPotCount; ++i) {
+        float x = (static_cast<float>(i) - (layout::kPotCount - 1) * 0.5f) * layout::kPotPitch;
+        eng::Vec3 rim{x, layout::kPotRimY, 0};
+        eng::GameObject* o = s.createObject("Pot" + std::to_string(i), canvas);
+        o->setPosition(rim - toRim);
+        o->setLayer(Layers::Pot);
+        auto* catcher = o->addComponent<eng::BoxCollider2D>();
+        // Side by side across the whole width, so no falling bubble slips between two.
+        catcher->setSize({layout::kPotPitch, 0.2f});
+        catcher->setOffset({toRim.x, toRim.y - 0.05f});
+        auto* pot = o->addComponent<Pot>();
+        pot->score = scores[i];
+        eng::Vec3 art = toRim + rimToArt;
+        image(s, "PotArt", o, "pot", art, {artW, artH});
+        eng::UiImage* glow = image(s, "PotGlow", o, "pot_glow", art, {artW, artH});
+        glow->gameObject().setActive(false);
+        pot->glow = &glow->gameObject();
+        // On the pot's belly, under its painted band.
+        pot->label = label(s, "PotLabel", o, art + eng::Vec3{0, -0.31f * layout::kPotArtScale, 0},
+                           0.3f, {1.2f, 0.36f});
+        pot->label->text = std::to_string(pot->Value());
+    }
+}
+
 }  // namespace
 
 void GameScene::EnsurePersistent(eng::Scene& s) {
@@ -309,6 +345,7 @@ void GameScene::BuildGame(eng::Scene& s) {
     eng::GameObject* canvas = screenCanvas(s, "Canvas", 10);
     buildHud(s, canvas, ms);
     GamePopups::Build(s, canvas, pots);
+    buildPots(s, pots);
 }
 
 }  // namespace riverpop

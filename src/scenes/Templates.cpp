@@ -107,6 +107,27 @@ eng::GameObject* makeEffect(eng::Scene& s) {
     return o;
 }
 
+// A pot's splash: a burst of water drops out of the opening.
+eng::GameObject* makeSplash(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("Splash");
+    auto* ps = o->addComponent<eng::ParticleSystem>();
+    ps->sprite = s.resources().sprite("splash");
+    ps->startColor = eng::Color::fromHex(0xd8f1f7);
+    ps->endColor = {0.65f, 0.85f, 0.89f, 0};
+    ps->burstCount = 7;
+    ps->lifetime = 0.5f;
+    ps->startSize = 0.34f;
+    ps->endSize = 0.1f;
+    ps->speedMin = 1.4f;
+    ps->speedMax = 2.6f;
+    ps->direction = 90.0f;
+    ps->spread = 70.0f;
+    ps->gravity = -7.0f;
+    ps->setSortingLayer("Effects");
+    o->addComponent<EffeArma>();
+    return o;
+}
+
 eng::GameObject* makePopupScore(eng::Scene& s) {
     eng::GameObject* o = s.createObject("PopupScore");
     eng::GameObject* t = s.createObject("Text", o);
@@ -137,6 +158,7 @@ void Templates::RegisterAll(eng::Scene& s) {
     s.registerTemplate("bug", makeBug);
     s.registerTemplate("Prefabs/TargetStar", makeTargetStar);
     s.registerTemplate("Particles/EffeArma", makeEffect);
+    s.registerTemplate("Prefabs/Splash", makeSplash);
     s.registerTemplate("PopupScore", makePopupScore);
     s.registerTemplate("Prefabs/AimDot", makeAimDot);
 }

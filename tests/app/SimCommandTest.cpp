@@ -49,6 +49,7 @@ TEST(SimCommand, PrintsOneJsonObjectWithEveryKey) {
         {"score", "number"},          {"moves_left", "number"},    {"stars", "number"},
         {"target_counter", "number"}, {"total_targets", "number"}, {"shots", "number"},
         {"frames", "number"},         {"launcher", "array"},       {"board", "array"},
+        {"pot_points", "number"},
     };
     for (const auto& [key, kind] : keys) {
         ASSERT_TRUE(j.contains(key)) << key;
@@ -134,8 +135,10 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
     Json j = Parse(first.out);
     EXPECT_EQ(j["shots"], 4);
     EXPECT_EQ(j["moves_left"], 26);
-    // With seed 7 the script pops three and drops one: 24 + 4 - 3 - 1 left.
-    EXPECT_EQ(j["score"], 60);
+    // With seed 7 the script pops three and drops one: 24 + 4 - 3 - 1 left. The pop scores
+    // 60 and the dropped bubble lands in the middle pot.
+    EXPECT_EQ(j["pot_points"], 200);
+    EXPECT_EQ(j["score"], 60 + 200);
     EXPECT_EQ(j["board"].size(), 24u);
 
     for (const char* fps : {"30", "60", "144"}) {

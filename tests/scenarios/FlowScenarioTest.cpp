@@ -32,11 +32,13 @@ using support::ChildProcess;
 // The levels of tests/fixtures/levels/flows:
 //   1  Vertical: a blue pair and a green five on the top row, four empty top cells; 5 moves.
 //      A blue shot under the pair wins with 60 (two stars: 50/60/200), a green one under
-//      the five with 210 (three stars); a shot under the other colour pops nothing.
+//      the five with 210 (three stars); a shot under the other colour pops nothing. The
+//      win flow then lets the rest of the board and the four moves left fall into the pots.
 //   2  the same board with a single move.
 //   3  Rounded: a blue pair beside the chicken at the wheel's centre; 5 moves.
 //   4  Animals: a green top row of three with two animals hanging from it; 5 moves.
 //   5  Rounded: the blue pair of level 3 and no chicken at all.
+//   6  level 1 with stars 50/1000/5000.
 std::string FlowLevels() { return std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"; }
 
 struct TempDir : support::TempDir {
@@ -327,7 +329,7 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
         int score, stars;
     };
     auto play = [](const std::string& dir, uint64_t seed) {
-        SimRunner sim(Options(1, dir, seed));
+        SimRunner sim(Options(6, dir, seed));
         std::string error;
         EXPECT_TRUE(sim.start(&error)) << error;
         Throw(sim, WinningAim);
@@ -339,30 +341,32 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
                        ? Game(sim.scene()).mainscript.Instance->stars
                        : -1};
     };
+    // The blue win pops 60 and lets the green five fall; the green one pops 210 and lets the
+    // blue pair fall: with the pots, blue ends higher, at two stars against one.
+    const Run blue{1060, 2}, green{910, 1};
+    {
+        TempDir dir;
+        Run low = play(dir.path(), greenFirst);
+        EXPECT_EQ(low.score, green.score);
+        EXPECT_EQ(low.stars, green.stars);
+    }
     struct Order {
         uint64_t firstSeed, secondSeed;
-        int keptScore, keptStars;
     };
-    // Green first then blue: the later, lower result leaves the best; the other way round
+    // Blue first then green: the later, lower result leaves the best; the other way round
     // the later result is the better one and replaces it.
-    for (Order o : {Order{greenFirst, blueFirst, 210, 3}, Order{blueFirst, greenFirst, 210, 3}}) {
+    for (Order o : {Order{blueFirst, greenFirst}, Order{greenFirst, blueFirst}}) {
         TempDir dir;
         Run first = play(dir.path(), o.firstSeed);
         Run second = play(dir.path(), o.secondSeed);
-        EXPECT_NE(first.score, second.score);
         std::string log;
         auto store = Reopen(dir.path(), &log);
         EXPECT_EQ(log, "");
-        EXPECT_EQ(store->getInt("Score1", -1), o.keptScore)
+        EXPECT_EQ(store->getInt("Score6", -1), blue.score)
             << first.score << " then " << second.score;
-        EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), o.keptStars)
+        EXPECT_EQ(store->getInt("Level.006.StarsCount", -1), blue.stars)
             << first.stars << " then " << second.stars;
     }
-    // The two results really differ in stars as well.
-    TempDir dir;
-    Run low = play(dir.path(), blueFirst);
-    EXPECT_EQ(low.score, 60);
-    EXPECT_EQ(low.stars, 2);
 }
 
 // A child process plays level 1 to a win on a data directory and is killed at a moment of

@@ -50,6 +50,7 @@ std::string Describe(const SimRunner& sim) {
     mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
     o << "],\n  \"state\": \"" << GameStateName(Game(sim.scene()).GamePlay.GameStatus())
       << "\",\n  \"score\": " << Game(sim.scene()).mainscript.Score()
+      << ",\n  \"pot_points\": " << (ms ? ms->potPoints : -1)
       << ",\n  \"moves_left\": " << static_cast<int>(Game(sim.scene()).LevelData.LimitAmount())
       << ",\n  \"stars\": " << (ms ? ms->stars : -1)
       << ",\n  \"target_counter\": " << (ms ? ms->TargetCounter : -1)

@@ -144,7 +144,10 @@ TEST(MatchScenario, ChickenFreedOnARoundBoardWinsTheLevel) {
     Play(sim);
     EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
     EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 1);
-    EXPECT_EQ(Game(sim.scene()).mainscript.Score(), 60);
+    // The pair's pop, and the four moves left falling into the pots in the win flow.
+    mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
+    EXPECT_EQ(Game(sim.scene()).mainscript.Score() - ms->potPoints, 60);
+    EXPECT_GE(ms->potPoints, 4 * 50);
     EXPECT_EQ(sim.scene().findFirstWithTag("chicken"), nullptr);
 }
 
