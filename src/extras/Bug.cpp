@@ -1,76 +1,178 @@
 #include "extras/Bug.h"
 
-#include <cmath>
-
+#include "bubbles/ball.h"
+#include "engine/AnimationCurve.h"
+#include "engine/Collider2D.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
+#include "level/creatorBall.h"
+#include "level/mainscript.h"
 
 namespace riverpop {
 
-void Bug::start() {
-    eng::Scene& s = scene();
-    eng::GameObject* spiders = s.find("Spiders");
-    if (!spiders) return;
-    // The first free place, from the left.
-    for (auto* p : spiders->children()) {
-        if (p->childCount() == 0) {
-            place = p;
-            eng::Vec3 world = gameObject().position();
-            gameObject().setParent(p, false);
-            gameObject().setPosition(world);
-            startRoutine(HopTo(p->position()));
-            return;
-        }
-    }
-    s.destroy(&gameObject());
+namespace {
+void play(const eng::Component& c, const SoundBase::Clip& clip) {
+    if (SoundBase* sb = Game(c).SoundBase.Instance.get(); sb && clip) sb->Play(clip);
+}
+}  // namespace
+
+eng::CircleCollider2D* Bug::collider() const {
+    return gameObject().getComponent<eng::CircleCollider2D>();
 }
 
-void Bug::ChangeColor(int c) {
-    color = c;
-    if (static_cast<size_t>(c) < sprites.size())
+std::vector<eng::GameObject*> Bug::FreePlaces(eng::GameObject* holder) {
+    std::vector<eng::GameObject*> free;
+    if (holder)
+        for (auto* p : holder->children())
+            if (p->childCount() == 0) free.push_back(p);
+    return free;
+}
+
+// The colour and the place are chosen as the spider is made, not at its first frame: two
+// spiders made in one frame (two combos raised by one shot) then never pick the same
+// place, and the board builder counts the new one at once.
+void Bug::awake() {
+    spiders = scene().find("Spiders");
+    ChangeColor(0);
+    mainscript* ms = Game(*this).mainscript.Instance.get();
+    int c = ms ? ms->ComboCount() : 0;
+    if (c > 0 && c % 3 == 0) ChangeColor(1);
+    if (c > 0 && c % 5 == 0) ChangeColor(2);
+    placed_ = SelectPlace();
+}
+
+// With no free place there is no spider: it goes before its first frame, unseen.
+void Bug::start() {
+    if (!placed_) scene().destroy(&gameObject());
+}
+
+void Bug::ChangeColor(int i) {
+    color = i;
+    if (i >= 0 && static_cast<size_t>(i) < textures.size())
         if (auto* sr = gameObject().getComponent<eng::SpriteRenderer>())
-            sr->sprite = sprites[static_cast<size_t>(c)];
+            sr->sprite = textures[static_cast<size_t>(i)];
+}
+
+bool Bug::SelectPlace() {
+    std::vector<eng::GameObject*> free = FreePlaces(spiders.get());
+    if (free.empty()) return false;
+    eng::GameObject* place =
+        free[static_cast<size_t>(random().range(0, static_cast<int>(free.size())))];
+    startRoutine(MoveToPlace(place));
+    return true;
+}
+
+eng::Routine Bug::MoveToPlace(eng::ObjRef place) {
+    eng::GameObject& self = gameObject();
+    self.setParent(place.get(), true);
+    eng::Vec3 p0 = self.localPosition();
+    eng::AnimationCurve xc({{0, p0.x}, {1, 0}});
+    eng::AnimationCurve yc({{0, p0.y}, {1, 0}});
+    yc.addKey(0.5f, p0.y + 3);
+    float start = time();
+    float speed = random().range(0.4f, 0.6f);
+    float t = 0;
+    // The swish comes once, in the first frame past 0.8 of the hop: a window of a fixed
+    // width would be met twice by a slow hop and missed by a fast one.
+    bool swished = false;
+    while (true) {
+        t = (time() - start) * speed;
+        self.setLocalPosition({xc(t), yc(t), 0});
+        co_await eng::endOfFrame();
+        if (t >= 1) break;
+        SoundBase* sb = Game(*this).SoundBase.Instance.get();
+        if (t > 0.8f && !swished && sb && !sb->swish.empty()) {
+            swished = true;
+            play(*this, sb->swish[0]);
+        }
+    }
+    // Seated: from now on bubbles bounce off it and score.
+    if (auto* c = collider()) c->setTrigger(false);
+}
+
+void Bug::onCollisionEnter(const eng::Collision& c) {
+    eng::GameObject* other = c.gameObject;
+    if (!other || other->name().find("ball") == std::string::npos) return;
+    GameContext& g = Game(*this);
+    mainscript* ms = g.mainscript.Instance.get();
+    SoundBase* sb = g.SoundBase.Instance.get();
+    if (ms) {
+        ms->startRoutine(ms->SoundsCounter(ms->bugSounds, 0.3f));
+        if (ms->bugSounds <= 4 && sb) play(*this, sb->bug);
+    }
+    ball* b = other->getComponent<ball>();
+    int hits = 0;
+    if (b) {
+        b->SetHitBug1(b->HitBug1() + 1);
+        hits = b->HitBug1();
+    }
+    eng::Vec3 pos = gameObject().position();
+    if (ms) ms->PopupScore(score * hits * (color + 1), pos);
+    startRoutine(StartAnim(other->position()));
+    if (color == 2) {
+        if (sb && sb->combo.size() >= 6) play(*this, sb->combo[5]);
+        ChangeColor(1);
+        if (creatorBall* cb = g.creatorBall.Instance.get())
+            if (eng::GameObject* drop =
+                    cb->createBall(pos + eng::Vec3{0, 1, 0}, BallColor::random, false, 1))
+                if (auto* db = drop->getComponent<ball>()) db->StartFall();
+    }
+}
+
+eng::Routine Bug::StartAnim(eng::Vec3 dir) {
+    eng::GameObject& self = gameObject();
+    // The recoil swings about the spider's place; one sent away has none to come back to.
+    if (!self.parent()) co_return;
+    eng::AnimationCurve squash({{0, 1}, {1, 0.8f}}), unsquash({{0, 0.8f}, {1, 1}});
+    eng::AnimationCurve stretch({{0, 1}, {1, 1.2f}}), unstretch({{0, 1.2f}, {1, 1}});
+    eng::Vec3 d = (self.position() - dir).normalized();
+    eng::Vec3 startPos = self.localPosition();
+    eng::Vec3 target = startPos + d * 0.5f;
+    float start = time();
+    float t = 0;
+    do {
+        t = (time() - start) * 25;
+        self.setLocalPosition(eng::lerpClamped(startPos, target, t));
+        self.setLocalScale({stretch(t), squash(t), 1});
+        co_await eng::endOfFrame();
+    } while (t < 1);
+    eng::Vec3 from = self.localPosition();
+    start = time();
+    do {
+        t = (time() - start) * 25;
+        self.setLocalPosition(eng::lerpClamped(from, eng::Vec3{}, t));
+        self.setLocalScale({unstretch(t), unsquash(t), 1});
+        co_await eng::endOfFrame();
+    } while (t < 1);
 }
 
 void Bug::MoveOut() {
+    if (leaving) return;
+    leaving = true;
+    // A hop or a recoil still under way would pull it back towards its place.
+    stopAllRoutines();
     gameObject().setParent(nullptr, true);
-    if (Game(*this).SoundBase.Instance)
-        Game(*this).SoundBase.Instance->Play(Game(*this).SoundBase.Instance->bugDissapier);
-    startRoutine(Leave());
+    startRoutine(MoveOutCor());
 }
 
-eng::Routine Bug::HopTo(eng::Vec3 target) {
-    eng::Vec3 from = gameObject().position();
+eng::Routine Bug::MoveOutCor() {
+    if (SoundBase* sb = Game(*this).SoundBase.Instance.get()) play(*this, sb->bugDissapier);
+    eng::GameObject& self = gameObject();
+    eng::Vec3 p = self.position();
+    eng::AnimationCurve yc({{0, p.y}, {1, 10}});
+    yc.addKey(0.5f, p.y + 3);
     float start = time();
-    const float duration = 0.8f;
-    bool swished = false;
+    float t = 0;
     while (true) {
-        float t = (time() - start) / duration;
-        if (t >= 0.8f && !swished) {
-            swished = true;
-            if (Game(*this).SoundBase.Instance && !Game(*this).SoundBase.Instance->swish.empty())
-                Game(*this).SoundBase.Instance->Play(Game(*this).SoundBase.Instance->swish[0]);
-        }
+        t = (time() - start) * 0.6f;
+        self.setPosition({p.x, yc(t), 0});
+        co_await eng::endOfFrame();
         if (t >= 1) break;
-        eng::Vec3 p = eng::lerp(from, target, t);
-        p.y += std::sin(t * eng::kPi) * 1.2f;
-        gameObject().setPosition(p);
-        co_await eng::endOfFrame();
     }
-    gameObject().setPosition(target);
-}
-
-eng::Routine Bug::Leave() {
-    eng::Vec3 from = gameObject().position();
-    eng::Vec3 to{from.x < 0 ? -6.0f : 6.0f, from.y + 2, 0};
-    float start = time();
-    while (time() - start < 0.6f) {
-        gameObject().setPosition(eng::lerp(from, to, (time() - start) / 0.6f));
-        co_await eng::endOfFrame();
-    }
-    scene().destroy(&gameObject());
+    self.setParent(nullptr, true);
+    scene().destroy(&self);
 }
 
 }  // namespace riverpop

@@ -12,6 +12,7 @@ constexpr int Top = 11;        // the top border of the board
 constexpr int Pot = 12;        // the pots at the bottom
 constexpr int Falling = 13;    // falling bubbles
 constexpr int Crossing = 14;   // objects that destroy a settled bubble overlapping them
+constexpr int Spider = 15;     // spiders, which falling bubbles bounce off
 constexpr int NewBall = 17;    // a bubble made for the catapult, until it settles
 constexpr int Ui = 5;
 

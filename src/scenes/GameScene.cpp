@@ -75,6 +75,7 @@ void setupCollisions(eng::Physics2D& ph) {
     ph.setLayerCollision(Layers::NewBall, Layers::Mesh, true);
     ph.setLayerCollision(Layers::Falling, Layers::Border, true);
     ph.setLayerCollision(Layers::Falling, Layers::Pot, true);
+    ph.setLayerCollision(Layers::Falling, Layers::Spider, true);
     ph.setLayerCollision(Layers::Ball, Layers::Crossing, true);
 }
 
@@ -328,8 +329,10 @@ void GameScene::BuildGame(eng::Scene& s) {
     ThrowerRig::Build(s);
 
     eng::GameObject* spiders = s.createObject("Spiders");
-    const eng::Vec3 places[6] = {{-3.1f, -2.55f, 0}, {-2.55f, -3.15f, 0}, {-3.15f, -3.7f, 0},
-                                 {3.1f, -2.55f, 0},  {2.55f, -3.15f, 0},  {3.15f, -3.7f, 0}};
+    // Spaced so that a falling bubble (0.6 across) always gets past a spider: never held
+    // between two spiders or between a spider and a wall, where it would never reach a pot.
+    const eng::Vec3 places[6] = {{-2.7f, -2.35f, 0}, {-1.6f, -2.75f, 0}, {-2.7f, -3.45f, 0},
+                                 {2.7f, -2.35f, 0},  {1.6f, -2.75f, 0},  {2.7f, -3.45f, 0}};
     for (int i = 0; i < 6; ++i) {
         eng::GameObject* p = s.createObject("place" + std::to_string(i), spiders);
         p->setPosition(places[i]);

@@ -69,14 +69,23 @@ eng::GameObject* makeCell(eng::Scene& s) {
     return o;
 }
 
+// A spider: a trigger while it hops in (bubbles pass through), solid once seated.
 eng::GameObject* makeBug(eng::Scene& s) {
     eng::GameObject* o = s.createObject("bug");
+    o->setLayer(Layers::Spider);
     auto* sr = o->addComponent<eng::SpriteRenderer>();
     sr->sprite = s.resources().sprite("spider_0");
     sr->size = {0.6f, 0.6f};
     sr->setSortingLayer("Effects");
+    auto* circle = o->addComponent<eng::CircleCollider2D>();
+    circle->setRadius(0.22f);
+    // The body sits a little below the sprite's centre; the thread runs up from it.
+    circle->setOffset({0, -0.04f});
+    circle->setTrigger(true);
+    circle->setMaterial(0, 0.4f);
     auto* bug = o->addComponent<Bug>();
-    bug->sprites = {s.resources().sprite("spider_0"), s.resources().sprite("spider_1")};
+    bug->textures = {s.resources().sprite("spider_0"), s.resources().sprite("spider_1"),
+                     s.resources().sprite("spider_2")};
     return o;
 }
 

@@ -37,15 +37,6 @@ std::vector<Pot*> Pots(BoardHarness& h) {
 // The middle of a pot's opening: its splash comes out there.
 eng::Vec3 Opening(const Pot* p) { return p->gameObject().position() + eng::Vec3{-0.35f, 0.9f, 0}; }
 
-// A bubble let go at a point above the pots, falling straight down.
-eng::ObjRef Drop(BoardHarness& h, eng::Vec3 at) {
-    eng::GameObject* o = h.placeAt(at, BallColor::blue);
-    o->setParent(nullptr, true);
-    BoardHarness::bubble(o).StartFall();
-    if (auto* rb = o->getComponent<eng::Rigidbody2D>()) rb->setVelocity({0, 0});
-    return o;
-}
-
 // Splash sounds only: the level's spiders swish as they hop in meanwhile.
 int Splashes(const std::vector<std::string>& clips) {
     return static_cast<int>(std::count(clips.begin(), clips.end(), "pops"));
@@ -86,7 +77,7 @@ TEST(Pots, ALandingScoresThePotsValueDoubledWhileTheFlagIsOn) {
 
         int before = Game(h.scene()).mainscript.Score();
         size_t mark = h.playMark();
-        eng::ObjRef b = Drop(h, Opening(pot) + eng::Vec3{0, 2.5f, 0});
+        eng::ObjRef b = h.drop(Opening(pot) + eng::Vec3{0, 2.5f, 0});
         ASSERT_TRUE(h.runUntil([&] { return !b; }, 300)) << "the bubble lands";
         EXPECT_EQ(Game(h.scene()).mainscript.Score(), before + 100 * doubled);
         EXPECT_EQ(h.ms().potPoints, 100 * doubled);
@@ -109,7 +100,7 @@ TEST(Pots, FiveLandingsAtOnceAllScoreButOnlyThreeSplashesAreHeard) {
     std::vector<eng::ObjRef> drops;
     for (int i = 0; i < 5; ++i)
         drops.push_back(
-            Drop(h, Opening(pot) + eng::Vec3{-0.5f + 0.25f * static_cast<float>(i), 2, 0}));
+            h.drop(Opening(pot) + eng::Vec3{-0.5f + 0.25f * static_cast<float>(i), 2, 0}));
     int before = Game(h.scene()).mainscript.Score();
     size_t mark = h.playMark();
     ASSERT_TRUE(h.runUntil([&] { return AllGone(drops); }, 300));
@@ -119,7 +110,7 @@ TEST(Pots, FiveLandingsAtOnceAllScoreButOnlyThreeSplashesAreHeard) {
     h.frames(13);
     EXPECT_EQ(h.ms().potSounds, 0);
     mark = h.playMark();
-    eng::ObjRef late = Drop(h, Opening(pot) + eng::Vec3{0, 2, 0});
+    eng::ObjRef late = h.drop(Opening(pot) + eng::Vec3{0, 2, 0});
     ASSERT_TRUE(h.runUntil([&] { return !late; }, 300));
     EXPECT_EQ(Splashes(h.clipsSince(mark)), 1);
 }
@@ -133,7 +124,7 @@ TEST(Pots, ABubbleFallingWhereTwoPotsMeetScoresOnce) {
         eng::Vec3 seam = (Opening(pots[left]) + Opening(pots[left + 1])) * 0.5f;
         int before = Game(h.scene()).mainscript.Score();
         int potBefore = h.ms().potPoints;
-        eng::ObjRef b = Drop(h, seam + eng::Vec3{0, 2, 0});
+        eng::ObjRef b = h.drop(seam + eng::Vec3{0, 2, 0});
         ASSERT_TRUE(h.runUntil([&] { return !b; }, 300));
         h.frames(2);
         int gained = Game(h.scene()).mainscript.Score() - before;

@@ -48,11 +48,13 @@ TEST(ScoringCombo, EachComboPlaysItsSoundAndAddsOrRecoloursASpider) {
         int doubleScore;
     };
     const Step steps[] = {
+        // The spider of combo 3 is made in the middle colour; from the sixth spider on,
+        // each combo promotes a plain one.
         {1, {"combo0"}, 3, 0, 1},           {2, {"combo1"}, 4, 0, 1},
-        {3, {"combo2"}, 5, 0, 1},           {4, {"combo3"}, 6, 0, 1},
-        {5, {"combo4"}, 6, 1, 1},           {6, {"combo5", "combo5"}, 6, 2, 2},
-        {7, {"combo5", "combo5"}, 6, 3, 2}, {8, {"combo5", "combo5"}, 6, 4, 2},
-        {9, {"combo5", "combo5"}, 6, 5, 2},
+        {3, {"combo2"}, 5, 1, 1},           {4, {"combo3"}, 6, 1, 1},
+        {5, {"combo4"}, 6, 2, 1},           {6, {"combo5", "combo5"}, 6, 3, 2},
+        {7, {"combo5", "combo5"}, 6, 4, 2}, {8, {"combo5", "combo5"}, 6, 5, 2},
+        {9, {"combo5", "combo5"}, 6, 6, 2},
     };
     for (const auto& st : steps) {
         SCOPED_TRACE("combo " + std::to_string(st.combo));

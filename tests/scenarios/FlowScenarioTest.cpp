@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -38,7 +39,6 @@ using support::ChildProcess;
 //   3  Rounded: a blue pair beside the chicken at the wheel's centre; 5 moves.
 //   4  Animals: a green top row of three with two animals hanging from it; 5 moves.
 //   5  Rounded: the blue pair of level 3 and no chicken at all.
-//   6  level 1 with stars 50/1000/5000.
 std::string FlowLevels() { return std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"; }
 
 struct TempDir : support::TempDir {
@@ -328,8 +328,10 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
     struct Run {
         int score, stars;
     };
-    auto play = [](const std::string& dir, uint64_t seed) {
-        SimRunner sim(Options(6, dir, seed));
+    auto play = [](const std::string& levels, const std::string& dir, uint64_t seed) {
+        SimOptions o = Options(1, dir, seed);
+        o.levelsDir = levels;
+        SimRunner sim(o);
         std::string error;
         EXPECT_TRUE(sim.start(&error)) << error;
         Throw(sim, WinningAim);
@@ -341,30 +343,40 @@ TEST(FlowScenario, BestStarsAndScoreAreKeptWhenALaterResultIsLower) {
                        ? Game(sim.scene()).mainscript.Instance->stars
                        : -1};
     };
-    // The blue win pops 60 and lets the green five fall; the green one pops 210 and lets the
-    // blue pair fall: with the pots, blue ends higher, at two stars against one.
-    const Run blue{1060, 2}, green{910, 1};
+    // The two wins end apart once the pots and spiders have scored the falls: level 1 again
+    // with its second star between them, so that they differ in stars as well.
+    Run blue, green;
     {
         TempDir dir;
-        Run low = play(dir.path(), greenFirst);
-        EXPECT_EQ(low.score, green.score);
-        EXPECT_EQ(low.stars, green.stars);
+        blue = play(FlowLevels(), dir.path(), blueFirst);
+        green = play(FlowLevels(), dir.path(), greenFirst);
     }
+    ASSERT_NE(blue.score, green.score);
+    const Run& best = blue.score > green.score ? blue : green;
+    const Run& worst = blue.score > green.score ? green : blue;
+    TempDir levels;
+    std::ofstream(levels.path() + "/1.txt")
+        << "MODE 0\nSIZE 11/1\nLIMIT 0/5\nCOLOR LIMIT 2\nSTARS 50/"
+        << (best.score + worst.score) / 2 << "/" << best.score + 1000
+        << "\n1 1 0 0 0 2 2 2 2 2 0\n";
+    uint64_t bestSeed = blue.score > green.score ? blueFirst : greenFirst;
+    uint64_t worstSeed = blue.score > green.score ? greenFirst : blueFirst;
     struct Order {
         uint64_t firstSeed, secondSeed;
     };
-    // Blue first then green: the later, lower result leaves the best; the other way round
-    // the later result is the better one and replaces it.
-    for (Order o : {Order{blueFirst, greenFirst}, Order{greenFirst, blueFirst}}) {
+    // Best first: the later, lower result leaves it; the other way round the later result
+    // is the better one and replaces the first.
+    for (Order o : {Order{bestSeed, worstSeed}, Order{worstSeed, bestSeed}}) {
         TempDir dir;
-        Run first = play(dir.path(), o.firstSeed);
-        Run second = play(dir.path(), o.secondSeed);
+        Run first = play(levels.path(), dir.path(), o.firstSeed);
+        Run second = play(levels.path(), dir.path(), o.secondSeed);
+        EXPECT_NE(first.stars, second.stars);
         std::string log;
         auto store = Reopen(dir.path(), &log);
         EXPECT_EQ(log, "");
-        EXPECT_EQ(store->getInt("Score6", -1), blue.score)
+        EXPECT_EQ(store->getInt("Score1", -1), best.score)
             << first.score << " then " << second.score;
-        EXPECT_EQ(store->getInt("Level.006.StarsCount", -1), blue.stars)
+        EXPECT_EQ(store->getInt("Level.001.StarsCount", -1), 2)
             << first.stars << " then " << second.stars;
     }
 }

@@ -13,6 +13,7 @@
 #include "bubbles/ball.h"
 #include "bubbles/bouncer.h"
 #include "engine/AudioOut.h"
+#include "engine/Rigidbody2D.h"
 #include "engine/Scene.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
@@ -131,6 +132,15 @@ class BoardHarness {
     // A settled bubble anywhere (off the grid), without a cell.
     eng::GameObject* placeAt(eng::Vec3 world, BallColor color) {
         return creator().createBall(world, color, false, 1);
+    }
+
+    // A bubble let go at a world point, falling straight down (no sideways push).
+    eng::ObjRef drop(eng::Vec3 at) {
+        eng::GameObject* o = placeAt(at, BallColor::blue);
+        o->setParent(nullptr, true);
+        bubble(o).StartFall();
+        if (auto* rb = o->getComponent<eng::Rigidbody2D>()) rb->setVelocity({0, 0});
+        return o;
     }
 
     // The controller takes the bubble as a thrown bubble that has come to rest, in the next
