@@ -13,6 +13,7 @@ constexpr int Pot = 12;        // the pots at the bottom
 constexpr int Falling = 13;    // falling bubbles
 constexpr int Crossing = 14;   // objects that destroy a settled bubble overlapping them
 constexpr int Spider = 15;     // spiders, which falling bubbles bounce off
+constexpr int Visitor = 16;    // butterflies and pickups, caught by a bubble in flight
 constexpr int NewBall = 17;    // a bubble made for the catapult, until it settles
 constexpr int Ui = 5;
 

@@ -17,6 +17,7 @@
 #include "extras/Bug.h"
 #include "extras/OtterAnim.h"
 #include "extras/SoundBase.h"
+#include "extras/creatorButterFly.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
@@ -58,6 +59,8 @@ void mainscript::start() {
     Game(*this).mainscript.score = 0;
     if (store().getInt("noSound", 0) == 1) noSound = true;
     Game(*this).GamePlay.SetGameStatus(GameState::BlockedGame);
+    // The switch outlives the level; what the scene shows follows it from the start.
+    if (ElectricLiana) ElectricLiana->setActive(Game(*this).mainscript.ElectricBoost);
 }
 
 void mainscript::onDestroy() {
@@ -105,6 +108,8 @@ void mainscript::update() {
     }
     CheckGoals();
     UpdateStars();
+    if (!visitorsStarted && Game(*this).GamePlay.GameStatus() == GameState::Playing)
+        StartVisitors();
 }
 
 void mainscript::CheckGoals() {
@@ -425,6 +430,31 @@ eng::Routine mainscript::SoundsCounter(int& counter, float seconds) {
     counter += 1;
     co_await eng::waitSeconds(seconds);
     counter -= 1;
+}
+
+void mainscript::StartVisitors() {
+    visitorsStarted = true;
+    startRoutine(startButterfly());
+    startRoutine(startBonusLiana());
+    startRoutine(startBonusScore());
+}
+
+eng::Routine mainscript::startButterfly() {
+    co_await eng::waitSeconds(static_cast<float>(random().range(5, 10)));
+    revertButterFly = -revertButterFly;
+    if (eng::GameObject* c = scene().find("Creator"))
+        if (auto* spawner = c->getComponent<creatorButterFly>())
+            spawner->createButterFly(revertButterFly);
+}
+
+eng::Routine mainscript::startBonusLiana() {
+    co_await eng::waitSeconds(static_cast<float>(random().range(30, 120)));
+    scene().instantiate(BonusLiana, BonusLianaAt);
+}
+
+eng::Routine mainscript::startBonusScore() {
+    co_await eng::waitSeconds(static_cast<float>(random().range(5, 20)));
+    scene().instantiate(BonusScore, BonusScoreAt);
 }
 
 void mainscript::SwitchLianaBoost() {

@@ -46,6 +46,11 @@ class mainscript : public eng::Component {
     eng::ObjRef TopBorder;
     eng::ObjRef perfect;
     int revertButterFly = 1;
+    // The pickup templates, and where copies of them appear.
+    std::string BonusLiana = "Prefabs/BonusLiana", BonusScore = "Prefabs/BonusScore";
+    eng::Vec3 BonusLianaAt{0, 1.5f, -10}, BonusScoreAt{0, 0, -10};
+    // The visitor starters run once, when the level first reaches Playing.
+    bool visitorsStarted = false;
     bool gameOver = false;
     bool isPaused = false;
     float bottomBorder = -10, topBorder = 5, leftBorder = -3.6f, rightBorder = 3.6f,
@@ -90,6 +95,10 @@ class mainscript : public eng::Component {
     // spider or pot that asks: a counter whose routine died with its object would never
     // come down again.
     eng::Routine SoundsCounter(int& counter, float seconds);
+    eng::Routine startButterfly();
+    eng::Routine startBonusLiana();
+    eng::Routine startBonusScore();
+    void StartVisitors();
 
     void awake() override;
     void start() override;

@@ -19,6 +19,7 @@
 #include "extras/KeyboardAim.h"
 #include "extras/Pot.h"
 #include "extras/SoundBase.h"
+#include "extras/creatorButterFly.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
@@ -76,6 +77,7 @@ void setupCollisions(eng::Physics2D& ph) {
     ph.setLayerCollision(Layers::Falling, Layers::Border, true);
     ph.setLayerCollision(Layers::Falling, Layers::Pot, true);
     ph.setLayerCollision(Layers::Falling, Layers::Spider, true);
+    ph.setLayerCollision(Layers::NewBall, Layers::Visitor, true);
     ph.setLayerCollision(Layers::Ball, Layers::Crossing, true);
 }
 
@@ -302,11 +304,23 @@ void GameScene::BuildGame(eng::Scene& s) {
     // A round board that turns into the launcher's space loses the bubbles that reach it.
     solidBox(s, "borderForRoundedLevels", {0, -4.2f, 0}, {7.2f, 4.4f}, Layers::Crossing, true, 0);
 
+    // The electric liana lies along the top border's vine, shown while it is switched on.
+    eng::GameObject* liana = s.createObject("ElectricLiana", top);
+    liana->setLocalPosition({0, 0, 0});
+    auto* lianaSprite = liana->addComponent<eng::SpriteRenderer>();
+    lianaSprite->sprite = s.resources().sprite("liana_electric");
+    lianaSprite->size = {7.2f, 0.32f};
+    lianaSprite->setSortingLayer("Board");
+    lianaSprite->sortingOrder = 1;
+    liana->setActive(false);
+
     auto* ms = cam->addComponent<mainscript>();
+    ms->ElectricLiana = liana;
 
     eng::GameObject* creator = s.createObject("Creator");
     creator->setPosition({layout::kBoardLeft, layout::kRow0Y, 0});
     auto* cb = creator->addComponent<creatorBall>();
+    creator->addComponent<creatorButterFly>();
     cb->offsetStep = layout::kOddRowShift;
     cb->cellScale = {layout::kPitchX, layout::kPitchY, 1};
 

@@ -15,6 +15,8 @@
 #include "extras/Bug.h"
 #include "extras/EffeArma.h"
 #include "extras/LinePoint.h"
+#include "extras/bonus.h"
+#include "extras/butterfly.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/Layers.h"
@@ -86,6 +88,48 @@ eng::GameObject* makeBug(eng::Scene& s) {
     auto* bug = o->addComponent<Bug>();
     bug->textures = {s.resources().sprite("spider_0"), s.resources().sprite("spider_1"),
                      s.resources().sprite("spider_2")};
+    return o;
+}
+
+// A visitor crossing the board: a trigger that a bubble in flight passes through.
+eng::GameObject* visitor(eng::Scene& s, const char* name, float radius) {
+    eng::GameObject* o = s.createObject(name);
+    o->setLayer(Layers::Visitor);
+    auto* circle = o->addComponent<eng::CircleCollider2D>();
+    circle->setRadius(radius);
+    circle->setTrigger(true);
+    return o;
+}
+
+eng::GameObject* makeButterfly(eng::Scene& s) {
+    eng::GameObject* o = visitor(s, "butterfly", 0.3f);
+    o->addComponent<butterfly>();
+    // The wings beat by squeezing the sprite across its body.
+    eng::GameObject* wings = s.createObject("wings", o);
+    auto* sr = wings->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite("butterfly");
+    sr->size = {0.72f, 0.6f};
+    sr->setSortingLayer("Effects");
+    sr->sortingOrder = 2;
+    auto* anim = wings->addComponent<eng::Animation>();
+    eng::AnimationClip flap;
+    flap.name = "flap";
+    flap.loop = true;
+    flap.curve(eng::AnimProperty::ScaleX,
+               eng::AnimationCurve({{0, 1}, {0.12f, 0.35f}, {0.24f, 1}}));
+    anim->addClip(flap);
+    anim->playAutomatically = true;
+    return o;
+}
+
+eng::GameObject* makeBonus(eng::Scene& s, const char* name, const char* spriteName) {
+    eng::GameObject* o = visitor(s, name, 0.3f);
+    auto* sr = o->addComponent<eng::SpriteRenderer>();
+    sr->sprite = s.resources().sprite(spriteName);
+    sr->size = {0.64f, 0.64f};
+    sr->setSortingLayer("Effects");
+    sr->sortingOrder = 2;
+    o->addComponent<bonus>();
     return o;
 }
 
@@ -168,6 +212,11 @@ void Templates::RegisterAll(eng::Scene& s) {
     s.registerTemplate("Prefabs/TargetStar", makeTargetStar);
     s.registerTemplate("Particles/EffeArma", makeEffect);
     s.registerTemplate("Prefabs/Splash", makeSplash);
+    s.registerTemplate("Prefabs/Butterfly", makeButterfly);
+    s.registerTemplate("Prefabs/BonusLiana",
+                       [](eng::Scene& sc) { return makeBonus(sc, "bonus_liana", "bonus_liana"); });
+    s.registerTemplate("Prefabs/BonusScore",
+                       [](eng::Scene& sc) { return makeBonus(sc, "bonus_score", "bonus_score"); });
     s.registerTemplate("PopupScore", makePopupScore);
     s.registerTemplate("Prefabs/AimDot", makeAimDot);
 }
