@@ -16,13 +16,13 @@
 #include "extras/Bug.h"
 #include "level/GameContext.h"
 #include "level/Layers.h"
-#include "scenarios/BoardHarness.h"
+#include "support/BoardHarness.h"
 
 namespace riverpop {
 namespace {
 
-using harness::BoardHarness;
-using harness::LevelText;
+using support::BoardHarness;
+using support::LevelText;
 
 constexpr int kAnimals = 2;
 

@@ -16,14 +16,14 @@
 #include "extras/creatorButterFly.h"
 #include "level/GameContext.h"
 #include "level/Layers.h"
-#include "scenarios/BoardHarness.h"
 #include "scenes/Templates.h"
+#include "support/BoardHarness.h"
 
 namespace riverpop {
 namespace {
 
-using harness::BoardHarness;
-using harness::LevelText;
+using support::BoardHarness;
+using support::LevelText;
 
 constexpr int kAnimals = 2;
 
