@@ -37,11 +37,6 @@ constexpr float kPotArtScale = 1.02f;  // of the 200 x 150 px sprite at 150 px a
 // The boost buttons: a row right of the catapult, above the next bubble.
 constexpr eng::Vec3 kBoostRow{1.6f, -4.05f, 0};
 constexpr float kBoostStep = 0.7f;
-// The pots' row: five pots side by side across the width, their openings at this height.
-constexpr int kPotCount = 5;
-constexpr float kPotPitch = 1.44f;
-constexpr float kPotRimY = -5.5f;
-constexpr float kPotArtScale = 1.02f;  // of the 200 x 150 px sprite at 150 px a unit
 // Where goal markers fly: the goal display in the top bar.
 constexpr eng::Vec3 kGoalDisplay{2.45f, 5.75f, 0};
 
