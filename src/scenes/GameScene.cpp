@@ -123,35 +123,35 @@ eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent,
 void buildBoostButtons(eng::Scene& s, eng::GameObject* canvas) {
     eng::GameObject* row = s.createObject("Boosts", canvas);
     auto* boosts = row->addComponent<BoostButtons>();
-    struct Spec {
+    struct BoostEntry {
         BoostType type;
         const char* button;
         const char* picture;
         const char* label;
     };
-    const Spec specs[] = {
+    const BoostEntry entries[] = {
         {BoostType::ColorBallBoost, "BoostColorBall", "boost_bomb", "ColorBallBoost"},
         {BoostType::FireBallBoost, "BoostFireBall", "boost_fire", "FireBallBoost"},
         {BoostType::FiveBallsBoost, "BoostFiveBalls", "boost_moves", "5BallsBoost"},
     };
     eng::Ref<BoostButtons> ref(boosts);
-    for (size_t i = 0; i < std::size(specs); ++i) {
-        const Spec& spec = specs[i];
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const BoostEntry& entry = entries[i];
         eng::Vec3 at =
             layout::kBoostRow + eng::Vec3{layout::kBoostStep * static_cast<float>(i), 0, 0};
-        eng::GameObject* o = s.createObject(spec.button, row);
+        eng::GameObject* o = s.createObject(entry.button, row);
         o->setLocalPosition(at * 150.0f);
         auto* b = o->addComponent<eng::UiButton>();
-        b->sprite = s.resources().sprite(spec.picture);
+        b->sprite = s.resources().sprite(entry.picture);
         b->size = {104, 104};
-        BoostType type = spec.type;
+        BoostType type = entry.type;
         b->onClick = [ref, type] {
             if (ref) ref->Press(type);
         };
-        size_t k = static_cast<size_t>(spec.type);
+        size_t k = static_cast<size_t>(entry.type);
         boosts->buttons[k] = b;
         image(s, "badge", o, "badge", {36, 36, 0}, {46, 46});
-        boosts->labels[k] = label(s, spec.label, o, {36, 38, 0}, 30, {46, 40});
+        boosts->labels[k] = label(s, entry.label, o, {36, 38, 0}, 30, {46, 40});
         image(s, "plus", o, "icon_plus", {36, 36, 0}, {46, 46})->gameObject().setActive(false);
     }
 }
