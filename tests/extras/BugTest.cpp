@@ -22,11 +22,7 @@ namespace riverpop {
 namespace {
 
 using support::BoardHarness;
-using support::LevelText;
-
-constexpr int kAnimals = 2;
-
-std::string QuietLevel() { return LevelText(kAnimals, {"1 1 0 0 0 0 0 0 0 0 8"}); }
+using support::QuietLevel;
 
 std::vector<Bug*> Seated(BoardHarness& h) {
     std::vector<Bug*> out;

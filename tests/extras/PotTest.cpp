@@ -19,12 +19,7 @@ namespace riverpop {
 namespace {
 
 using support::BoardHarness;
-using support::LevelText;
-
-constexpr int kAnimals = 2;
-
-// An Animals level whose goal is never met, so the level stays in play.
-std::string QuietLevel() { return LevelText(kAnimals, {"1 1 0 0 0 0 0 0 0 0 8"}); }
+using support::QuietLevel;
 
 std::vector<Pot*> Pots(BoardHarness& h) {
     std::vector<Pot*> out;

@@ -238,7 +238,7 @@ TEST_F(LevelReaderTest, EachSpecialHasOneLetter) {
 }
 
 TEST_F(LevelReaderTest, SpecialsTakeTheirCellsAndAreNeverLevelColours) {
-    Read("specials");
+    Read("letters");
     EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().message;
     EXPECT_EQ(Row(data, 0), (std::vector<int>{10, 11, 12, 13, 14, 0, 3, 3, 1, 0, 10}));
     EXPECT_EQ(Row(data, 1), (std::vector<int>{0, 14, 5, 0, 0, 0, 0, 0, 0, 0, 11}));

@@ -35,6 +35,10 @@ inline std::string LevelText(int mode, const std::vector<std::string>& rows, int
     return t;
 }
 
+// An Animals level whose one animal is never freed, so the level stays in play for as long
+// as a test needs: the ground for the creatures' and pots' tests.
+inline std::string QuietLevel() { return LevelText(2, {"1 1 0 0 0 0 0 0 0 0 8"}); }
+
 // A run of n - 1 red bubbles in reading order from (0, 0), and the free cell after it where
 // the n-th, the shot, goes. The animal at (0, 10) keeps an Animals level open (its goal is
 // never met) and is of no colour.
