@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer and runs every test, then a minute of each fuzz target.
 # Fails when a test fails, a fuzz target finds a crash or a file is not formatted.
 set -euo pipefail
+# RIVERPOP_JOBS caps build and test parallelism on a shared machine.
+jobs="${RIVERPOP_JOBS:-$(nproc)}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-test"
 "$here/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVERPOP_SANITIZE=ON -DRIVERPOP_BENCH=OFF
@@ -10,15 +12,15 @@ build="$here/build-test"
 format=0
 "$here/scripts/check-format.sh" 2>"$build/format-check.txt" || format=1
 cat "$build/format-check.txt" >&2
-ninja -C "$build"
+ninja -C "$build" -j"$jobs"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 tests=0
-ctest --output-on-failure -j"$(nproc)" --timeout 600 || tests=$?
+ctest --output-on-failure -j"$jobs" --timeout 600 || tests=$?
 # A minute of each fuzz target (clang, in a build tree of its own).
 fuzz=0
-"$here/scripts/fuzz.sh" 60 || fuzz=$?
+JOBS="$jobs" "$here/scripts/fuzz.sh" 60 || fuzz=$?
 if [ "$format" -ne 0 ]; then
   cat "$build/format-check.txt" >&2
   exit 1
