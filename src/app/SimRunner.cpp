@@ -30,6 +30,7 @@
 #include "level/mainscript.h"
 #include "progress/FakeClock.h"
 #include "progress/InitScript.h"
+#include "progress/LIFESAddCounter.h"
 #include "progress/SystemClock.h"
 #include "scenes/GameScene.h"
 
@@ -77,6 +78,10 @@ bool SimRunner::start(std::string* error) {
     store_->setInt("OpenLevel", options_.level);
     scene_->loadScene("game");
     frame();
+    // The time since the game was last left counts as it would in the game; the run itself
+    // spends no life.
+    if (InitScript* profile = Game(*scene_).InitScript.Instance.get())
+        LIFESAddCounter::CatchUp(*profile);
     if (Game(*scene_).creatorBall.Instance &&
         !Game(*scene_).creatorBall.Instance->loadError.empty()) {
         if (error) *error = Game(*scene_).creatorBall.Instance->loadError;

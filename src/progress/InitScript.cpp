@@ -196,6 +196,16 @@ void InitScript::ReloadBoosts() {
     FireBallBoost = s.getInt(BoostTypeName(BoostType::FireBallBoost), 0);
 }
 
+void InitScript::SaveLifeTimer() {
+    eng::Store& st = store();
+    auto save = st.transaction();
+    Game(*this).InitScript.DateOfExit = Game(*this).clock().NowText();
+    st.setInt(kLifes, Game(*this).InitScript.Lifes);
+    st.setFloat(kRestLifeTimer, Game(*this).InitScript.RestLifeTimer);
+    st.setString(kDateOfExit, Game(*this).InitScript.DateOfExit);
+    st.save();
+}
+
 void InitScript::OnLevelClicked(int number) {
     eng::GameObject* menu = CanvasChild(scene(), "MenuPlay");
     if (menu && menu->activeInHierarchy()) return;

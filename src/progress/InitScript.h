@@ -31,6 +31,9 @@ class InitScript : public eng::Component {
     int StoredBoost(BoostType boostType) const;
     void ReloadBoosts();
     void OnLevelClicked(int number);
+    // Writes the lives, the life countdown and now as the exit moment, in one save: the
+    // countdown is always stored with the moment it was true.
+    void SaveLifeTimer();
 
     // Persistent key of a level's best stars and score.
     static std::string StarsKey(int level);

@@ -13,6 +13,7 @@
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "progress/InitScript.h"
+#include "progress/LIFESAddCounter.h"
 #include "scenes/ScreenFit.h"
 
 namespace riverpop {
@@ -65,7 +66,13 @@ void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     heart->gameObject().setLocalPosition({-380, 0, 0});
     heart->sprite = s.resources().sprite("icon_heart");
     heart->size = {90, 90};
-    text(s, bar, std::to_string(Game(s).InitScript.Lifes), {-280, 0, 0}, 60)->size = {160, 90};
+    eng::UiText* lifes = text(s, bar, std::to_string(Game(s).InitScript.Lifes), {-280, 0, 0}, 60);
+    lifes->size = {160, 90};
+    // The time to the next life under the heart; it also keeps the number current.
+    eng::UiText* countdown = text(s, bar, "", {-330, -80, 0}, 40);
+    countdown->size = {260, 56};
+    countdown->gameObject().setName("LifeCountdown");
+    countdown->gameObject().addComponent<LIFESAddCounter>()->lifesText = lifes;
     auto* gem = s.createObject("Gems", bar)->addComponent<eng::UiImage>();
     gem->gameObject().setLocalPosition({250, 0, 0});
     gem->sprite = s.resources().sprite("icon_gem");
