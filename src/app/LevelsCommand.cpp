@@ -78,11 +78,12 @@ int RunCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
         badFiles += problems.empty() ? 0 : 1;
     }
     if (problemCount == 0) {
-        err << "levels check: " << numbers->size() << " level files, no problems\n";
+        err << "levels check: " << numbers->size() << " level files in " << dir
+            << ", no problems\n";
         return 0;
     }
     err << "levels check: " << problemCount << " problems in " << badFiles << " of "
-        << numbers->size() << " level files\n";
+        << numbers->size() << " level files in " << dir << "\n";
     return 1;
 }
 

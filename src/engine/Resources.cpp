@@ -55,8 +55,12 @@ std::string Resources::locateAssets(const std::string& argv0, const std::string&
         fs::path dir = exe.parent_path();
         fs::path besideExe = dir / "assets";
         if (isDirectory(besideExe)) return besideExe.string();
-        fs::path installed = dir / ".." / "share" / fs::path(appFolder) / "assets";
-        if (isDirectory(installed)) return installed.lexically_normal().string();
+        // <prefix>/bin and <prefix>/share/<app>, or as Debian installs games,
+        // <prefix>/games and <prefix>/share/games/<app>.
+        for (const fs::path& installed :
+             {dir / ".." / "share" / fs::path(appFolder) / "assets",
+              dir / ".." / "share" / "games" / fs::path(appFolder) / "assets"})
+            if (isDirectory(installed)) return installed.lexically_normal().string();
     }
     return defaultAssetsDir();
 }

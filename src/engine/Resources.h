@@ -19,7 +19,8 @@ class Resources {
     // The source tree's assets, or those next to the executable / installed.
     static std::string defaultAssetsDir();
     // Picks --assets when given, else the folder next to the executable, else the
-    // installed one (share/<appFolder>/assets beside bin/), else the source tree's.
+    // installed one (share/<appFolder>/assets beside bin/, or share/games/<appFolder>/assets
+    // beside games/ as Debian installs games), else the source tree's (a development build).
     static std::string locateAssets(const std::string& argv0, const std::string& override,
                                     std::string_view appFolder);
 

@@ -36,7 +36,7 @@ TEST(LevelsCommand, ShippedLevelsAreClean) {
     CommandOutcome run = Levels({"check"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.err, "levels check: 48 level files, no problems\n");
+    EXPECT_EQ(run.err, "levels check: 48 level files in " + kShippedLevels + ", no problems\n");
 }
 
 TEST(LevelsCommand, CheckReportsEachProblemWithFileAndLine) {
@@ -78,7 +78,8 @@ TEST(LevelsCommand, CheckReportsEachProblemWithFileAndLine) {
     CommandOutcome run = Levels({"check", kCheckFixtures});
     EXPECT_EQ(Lines(run.out), expected);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "levels check: 27 problems in 8 of 9 level files\n");
+    EXPECT_EQ(run.err,
+              "levels check: 27 problems in 8 of 9 level files in " + kCheckFixtures + "\n");
 }
 
 TEST(LevelsCommand, ShowPrintsTheLevelAsJson) {
@@ -152,7 +153,7 @@ TEST(LevelsCommand, CheckSaysWhyAFileCannotBeReadAndReportsAnOutOfRangeLimit) {
                                   d + "5.txt:1: the file is larger than the 1 MB limit",
                               }));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "levels check: 4 problems in 4 of 5 level files\n");
+    EXPECT_EQ(run.err, "levels check: 4 problems in 4 of 5 level files in " + dir.path() + "\n");
 
     CommandOutcome show = Levels({"show", dir.file("2.txt")});
     EXPECT_EQ(show.status, 2);
