@@ -26,11 +26,10 @@ namespace {
 
 constexpr int kIconSide = 64;
 
-double seconds(uint64_t ticks, double freq) { return static_cast<double>(ticks) / freq; }
-
 }  // namespace
 
-SdlWindow::SdlWindow(Scene& scene) : scene_(scene) {}
+SdlWindow::SdlWindow(Scene& scene, SdlFrameClock* clock)
+    : scene_(scene), clock_(clock ? *clock : systemClock_) {}
 
 SdlWindow::~SdlWindow() {
 #if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
@@ -127,7 +126,7 @@ bool SdlWindow::startGlProbe() {
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
     probePid_ = pid;
-    probeStarted_ = SDL_GetPerformanceCounter();
+    probeStarted_ = clock_.now();
     return true;
 #endif
 }
@@ -143,7 +142,7 @@ int SdlWindow::pollGlProbe() {
     pid_t r = waitpid(static_cast<pid_t>(probePid_), &status, WNOHANG);
     if (r == 0) {
         // A driver that hangs must not hang anything: after a few seconds, software it is.
-        if (seconds(SDL_GetPerformanceCounter() - probeStarted_, freq_) < 4.0) return -2;
+        if (clock_.now() - probeStarted_ < 4.0) return -2;
         kill(static_cast<pid_t>(probePid_), SIGKILL);
         waitpid(static_cast<pid_t>(probePid_), &status, 0);
         probePid_ = 0;
@@ -158,8 +157,13 @@ int SdlWindow::pollGlProbe() {
 
 // The renderer's answers decide the pacing and how much is drawn again each frame.
 void SdlWindow::useRenderer() {
-    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
-    fastFrames_ = 0;
+    SDL_RendererInfo info;
+    bool haveInfo = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
+    software_ = haveInfo && info.name && SDL_strcasecmp(info.name, "software") == 0;
+    // A software present that blocks (an X server's own pace) is no vsync: taken for one,
+    // a 63 Hz server shows some of the game's 60 frames twice.
+    vsync_ = haveInfo && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software_;
+    pacer_.reset(vsync_);
     drawer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     // Unchanged pictures are not presented; a software window surface keeps its pixels, so
     // only what changed is drawn again.
@@ -247,13 +251,13 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdlRenderer_) return fail("cannot draw into the window");
-    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
 
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
         mode.refresh_rate >= 30 && mode.refresh_rate <= 360)
         period_ = 1.0 / mode.refresh_rate;
+    pacer_.setPeriod(period_);
 
     useRenderer();
     setIcon(options);
@@ -369,8 +373,7 @@ void SdlWindow::handle(const SDL_Event& e) {
                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
                 hidden_ = false;
                 // A hidden window may have looked like missing vsync; look again.
-                selfPaced_ = !vsync_;
-                fastFrames_ = 0;
+                pacer_.reset(vsync_);
             }
             // What the display shows may be gone: the next picture is drawn whole.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -471,8 +474,8 @@ bool SdlWindow::runFrame() {
     }
     if (hidden_) {
         // Nothing to show and nobody to play: wait for the window to come back.
-        if (SDL_WaitEventTimeout(&e, 250)) handle(e);
-        lastFrame_ = 0;
+        if (clock_.waitEvent(e, 0.25)) handle(e);
+        haveLastFrame_ = false;
         return !quit_;
     }
 
@@ -480,8 +483,9 @@ bool SdlWindow::runFrame() {
     int dw = 0, dh = 0;
     drawableSize(dw, dh);
 
-    uint64_t now = SDL_GetPerformanceCounter();
-    double dt = lastFrame_ ? seconds(now - lastFrame_, freq_) : period_;
+    double now = clock_.now();
+    double dt = haveLastFrame_ ? now - lastFrame_ : period_;
+    haveLastFrame_ = true;
     lastFrame_ = now;
     // The game runs at its own fixed rate; a faster display shows some frames twice.
     scene_.advance(std::clamp(dt, 0.0, 0.1));
@@ -504,42 +508,19 @@ bool SdlWindow::runFrame() {
 // look again at least every kIdleWake seconds (an update may start moving something).
 void SdlWindow::idleWait() {
     double wait = std::min(kIdleWake, scene_.secondsToNextTimedEvent());
-    int ms = static_cast<int>(std::max(0.0, wait) * 1000.0);
     SDL_Event e;
-    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e);
+    if (wait >= 0.001 && clock_.waitEvent(e, wait)) handle(e);
 }
 
 void SdlWindow::pace(bool presented) {
 #ifndef __EMSCRIPTEN__
     if (!presented && still_ >= kSettleFrames) {
         idleWait();
-        deadline_ = seconds(SDL_GetPerformanceCounter(), freq_);
+        pacer_.restart(clock_.now());
         return;
     }
-    uint64_t nowTicks = SDL_GetPerformanceCounter();
-    double now = seconds(nowTicks, freq_);
-    if (!selfPaced_ && presented) {
-        // Vsync promised but presents come back at once (Xvfb, some compositors, a
-        // hidden window): from now on the loop keeps time itself.
-        double interval = lastPresent_ ? now - seconds(lastPresent_, freq_) : period_;
-        fastFrames_ = interval < period_ * 0.5 ? fastFrames_ + 1 : 0;
-        if (fastFrames_ >= 8) selfPaced_ = true;
-        lastPresent_ = nowTicks;
-        if (!selfPaced_) return;
-        deadline_ = now;
-    }
-    // Self-paced at the display's rate. Under vsync a frame that presented nothing has no
-    // present to wait on: it waits one display period.
-    if (!selfPaced_) {
-        SDL_Delay(static_cast<Uint32>(period_ * 1000.0));
-        return;
-    }
-    deadline_ += period_;
-    // After a long frame, start afresh instead of racing to catch up.
-    if (deadline_ < now - period_) deadline_ = now;
-    double rest = deadline_ - now;
-    if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
-    if (presented) lastPresent_ = SDL_GetPerformanceCounter();
+    double rest = pacer_.afterFrame(clock_.now(), presented);
+    if (rest > 0) clock_.sleep(rest);
 #else
     (void)presented;
 #endif

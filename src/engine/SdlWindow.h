@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/FramePacer.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
+#include "engine/SdlFrameClock.h"
 
 namespace eng {
 
@@ -25,8 +27,9 @@ struct WindowOptions {
 
 class SdlWindow {
   public:
-    // The scene must outlive the window.
-    explicit SdlWindow(Scene& scene);
+    // The scene (and a clock given) must outlive the window. Without a clock the window
+    // keeps real time.
+    explicit SdlWindow(Scene& scene, SdlFrameClock* clock = nullptr);
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow();
@@ -45,7 +48,7 @@ class SdlWindow {
     // A point in window coordinates (as mouse events give them) on the logical view.
     Vec2 windowToLogical(Vec2 windowPoint) const;
     // True when the renderer promised vsync and presenting appears to honour it.
-    bool vsyncHonoured() const { return vsync_ && !selfPaced_; }
+    bool vsyncHonoured() const { return vsync_ && !pacer_.selfPaced(); }
     // Hidden or minimised: nothing is drawn and the game waits.
     bool hidden() const { return hidden_; }
     // Frames in a row whose picture did not change (nothing presented).
@@ -92,9 +95,11 @@ class SdlWindow {
     void useRenderer();
     void switchToAccelerated();
     long probePid_ = 0;
-    uint64_t probeStarted_ = 0;
+    double probeStarted_ = 0;
 
     Scene& scene_;
+    SdlFrameClock systemClock_;
+    SdlFrameClock& clock_;
     bool videoInit_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -107,13 +112,10 @@ class SdlWindow {
     uint64_t framesRun_ = 0, presented_ = 0, firstPresent_ = 0;
 
     bool vsync_ = false;
-    bool selfPaced_ = false;
-    int fastFrames_ = 0;
     double period_ = 1.0 / 60.0;
-    double freq_ = 1;
-    uint64_t lastFrame_ = 0;    // counter at the start of the previous frame
-    uint64_t lastPresent_ = 0;  // counter after the previous present
-    double deadline_ = 0;       // seconds on the counter's clock
+    FramePacer pacer_;
+    bool haveLastFrame_ = false;
+    double lastFrame_ = 0;  // clock time at the start of the previous frame
 };
 
 }  // namespace eng

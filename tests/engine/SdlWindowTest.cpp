@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -11,6 +13,7 @@
 #include "engine/Input.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/SdlFrameClock.h"
 #include "engine/SdlRenderer.h"
 #include "engine/SdlWindow.h"
 #include "engine/SpriteRenderer.h"
@@ -32,6 +35,33 @@ class InputProbe : public Component {
         frames.push_back({in.pointerPressedThisFrame(), in.pointerReleasedThisFrame(),
                           in.pointerHeld(), in.pointerPosition(), in.keyPressed(Key::Escape),
                           in.keyPressed(Key::Back), in.key(Key::Left), in.keyPressed(Key::Space)});
+    }
+};
+
+// Keeps a time of its own: sleeping and waiting move it on at once, by what was asked, and
+// notes what was asked. An input set for a moment arrives during the wait that reaches it.
+class FakeClock : public SdlFrameClock {
+  public:
+    double t = 100;
+    std::vector<double> sleeps, waits;
+    std::optional<std::pair<double, SDL_Event>> input;
+
+    double now() override { return t; }
+    void sleep(double seconds) override {
+        sleeps.push_back(seconds);
+        t += seconds;
+    }
+    bool waitEvent(SDL_Event& e, double seconds) override {
+        waits.push_back(seconds);
+        if (SDL_PollEvent(&e)) return true;
+        if (input && input->first <= t + seconds) {
+            t = std::max(t, input->first);
+            e = input->second;
+            input.reset();
+            return true;
+        }
+        t += seconds;
+        return false;
     }
 };
 
@@ -57,15 +87,16 @@ class SdlWindowTest : public ::testing::Test {
         EXPECT_GT(probe->frames.size(), before) << "no game frame ran";
         return probe->frames.size() > before ? probe->frames[before] : InputProbe::Seen{};
     }
-    void mouse(Uint32 type, int x, int y) {
+    SDL_Event mouseEvent(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = x;
         e.button.y = y;
         e.button.windowID = SDL_GetWindowID(window.sdlWindow());
-        push(e);
+        return e;
     }
+    void mouse(Uint32 type, int x, int y) { push(mouseEvent(type, x, y)); }
     void key(Uint32 type, SDL_Keycode sym, Uint16 mod = 0) {
         SDL_Event e{};
         e.type = type;
@@ -75,9 +106,10 @@ class SdlWindowTest : public ::testing::Test {
         push(e);
     }
 
+    FakeClock clock;
     Scene scene;
     InputProbe* probe = nullptr;
-    SdlWindow window{scene};
+    SdlWindow window{scene, &clock};
 };
 
 TEST_F(SdlWindowTest, MousePressesReachTheSceneInTheWindowsOwnPixels) {
@@ -137,37 +169,42 @@ TEST_F(SdlWindowTest, KeysMapToTheEnginesKeys) {
     EXPECT_FALSE(third.left);
 }
 
-// Moves its object every game frame, so that every picture differs.
+// Moves its object every game frame, so that every picture differs, and takes a while.
 class Mover : public Component {
   public:
+    FakeClock* clock = nullptr;
+    double work = 0;
     void update() override {
-        gameObject().setPosition(gameObject().position() + Vec3{0.01f, 0, 0});
+        gameObject().setPosition(gameObject().position() + Vec3{0.05f, 0, 0});
+        clock->t += work;
     }
 };
 
 TEST_F(SdlWindowTest, FramesAreDrawnAndPacedWhenVsyncDoesNotHold) {
-    // The dummy driver presents at once, whatever it promised: after a few quick frames
-    // the loop must keep time itself rather than spin.
+    // The dummy driver's software renderer has no vsync: the loop must keep the display's
+    // time itself rather than spin, one picture and one game frame per display frame.
     GameObject* moving = scene.createObject("moving");
-    moving->addComponent<SpriteRenderer>()->sprite = scene.resources().sprite("white_square");
-    moving->addComponent<Mover>();
+    moving->addComponent<SpriteRenderer>()->sprite = scene.resources().sprite("ball_blue");
+    Mover* mover = moving->addComponent<Mover>();
+    mover->clock = &clock;
+    mover->work = 0.004;
     scene.createObject("Main Camera")->addComponent<Camera>();
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(window.runFrame());
     EXPECT_FALSE(window.vsyncHonoured());
+    const double period = window.refreshPeriod();
+    EXPECT_NEAR(period, SdlWindow::kPacedPeriod, 0.002);
+
     uint64_t gameFrames = scene.frameCount();
-    Uint64 start = SDL_GetPerformanceCounter();
+    uint64_t pictures = window.framesPresented();
+    double start = clock.t;
+    clock.sleeps.clear();
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(window.runFrame());
-    gameFrames = scene.frameCount() - gameFrames;
-    double secs =
-        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
-    EXPECT_GT(secs, 8 * SdlWindow::kPacedPeriod)
-        << "ten frames take about ten sixtieths of a second";
-    EXPECT_LT(secs, 40 * SdlWindow::kPacedPeriod);
-    ASSERT_NE(window.renderer(), nullptr);
-    EXPECT_EQ(window.renderer()->stats().frames, 22u) << "one picture per display frame";
-    // Paced near 60 Hz, the game's 60 frames a second keep in step with the display.
-    EXPECT_GE(gameFrames, 7u);
-    EXPECT_LE(gameFrames, 20u);
+    ASSERT_EQ(clock.sleeps.size(), 10u) << "one sleep per display frame";
+    for (double s : clock.sleeps) EXPECT_NEAR(s, period - mover->work, 1e-6);
+    EXPECT_NEAR(clock.t - start, 10 * period, 1e-6) << "ten frames take ten periods";
+    EXPECT_EQ(scene.frameCount() - gameFrames, 10u) << "the game keeps in step";
+    EXPECT_EQ(window.framesPresented() - pictures, 10u) << "one picture per display frame";
+    EXPECT_TRUE(clock.waits.empty()) << "a moving picture never waits for input";
 }
 
 TEST_F(SdlWindowTest, AStillPictureIsNotPresentedAndTheLoopSleepsUntilInput) {
@@ -176,22 +213,22 @@ TEST_F(SdlWindowTest, AStillPictureIsNotPresentedAndTheLoopSleepsUntilInput) {
     EXPECT_EQ(window.framesPresented(), 1u) << "one picture, then nothing new to show";
     EXPECT_GE(window.stillFrames(), SdlWindow::kSettleFrames);
 
-    // Settled: a frame sleeps up to the idle wake, running the game frames it owes.
+    // Settled: a frame waits for input up to the idle wake, running the game frames it owes.
     uint64_t gameFrames = scene.frameCount();
-    Uint64 start = SDL_GetPerformanceCounter();
+    clock.waits.clear();
+    clock.sleeps.clear();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.runFrame());
-    double secs =
-        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
-    EXPECT_GT(secs, 2 * SdlWindow::kIdleWake * 0.8);
+    EXPECT_EQ(clock.waits, std::vector<double>(3, SdlWindow::kIdleWake));
+    EXPECT_TRUE(clock.sleeps.empty());
     EXPECT_GE(scene.frameCount() - gameFrames, 10u) << "the game keeps its time meanwhile";
 
-    // Input ends the sleep at once and reaches the game.
-    mouse(SDL_MOUSEBUTTONDOWN, 250, 500);
-    start = SDL_GetPerformanceCounter();
-    InputProbe::Seen seen = nextGameFrame();
-    secs = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
-    EXPECT_TRUE(seen.pressed);
-    EXPECT_LT(secs, SdlWindow::kIdleWake * 2);
+    // Input that arrives during the wait ends it there and reaches the game.
+    double pressAt = clock.t + SdlWindow::kIdleWake / 4;
+    clock.input.emplace(pressAt, mouseEvent(SDL_MOUSEBUTTONDOWN, 250, 500));
+    ASSERT_TRUE(window.runFrame());
+    EXPECT_FALSE(clock.input) << "the window waited for input";
+    EXPECT_DOUBLE_EQ(clock.t, pressAt);
+    EXPECT_TRUE(nextGameFrame().pressed);
 }
 
 TEST_F(SdlWindowTest, AHiddenWindowDrawsNothing) {
