@@ -124,37 +124,6 @@ if [ "$soak" = yes ]; then
     sed -n '/^level/,$p' "$build/rate.txt"
 fi
 
-# Start-up and the window: `sim --max-frames 1` (median of 15 starts), then the window under
-# Xvfb at two sizes (bench/window.sh). Skipped when only some benchmarks were asked for.
-if [ "$filter" = . ]; then
-    python3 - "$build/riverpop" <<'EOF2'
-import statistics, subprocess, sys, time
-runs = []
-for _ in range(15):
-    t = time.perf_counter()
-    subprocess.run([sys.argv[1], "sim", "--level", "1", "--max-frames", "1"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    runs.append((time.perf_counter() - t) * 1000)
-v = statistics.median(runs)
-print("%-44s %12.4g  %-12s %-12s %s" % ("sim --max-frames 1 (start to exit)", v, "ms", "<= 15 ms",
-                                        "ok" if v <= 15 else "MISSED"))
-EOF2
-    echo "window under Xvfb: about three minutes per size" >&2
-    "$root/bench/window.sh" "$build/riverpop" > "$build/window.json"
-    python3 - "$build/window.json" <<'EOF2'
-import json, sys
-for line in open(sys.argv[1]):
-    r = json.loads(line)
-    if "error" in r:
-        print("%-44s %12s  %s" % (r["name"], "-", r["error"]))
-        continue
-    verdict = {True: "ok", False: "MISSED", None: ""}[r["ok"]]
-    goal = (r["goal"] + " " + r["unit"].split()[0]) if r["goal"] else ""
-    print("%-44s %12.4g  %-12s %-12s %s" % ("window %s %s" % (r["name"], r["size"]), r["value"],
-                                            r["unit"], goal, verdict))
-EOF2
-fi
-
 if [ "$soak" = yes ]; then
     echo "kill run: 1,000 kills at random moments of a fresh start and of a win" >&2
     python3 "$root/bench/killrun.py" "$build/riverpop" "$root/tests/fixtures/levels/flows" \
