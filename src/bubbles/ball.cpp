@@ -157,13 +157,13 @@ void ball::Launch(eng::Vec3 pointerWorld) {
 }
 
 // The speed bounds are applied on every physics step, so the path of a throw depends on
-// scene time only and never on the display's frame rate.
+// scene time only and never on the display's frame rate. They do not wait for the
+// drop-down timer that a miss sets: the launch force alone moves the bubble at a crawl, so
+// a throw made within half a second of a miss would hang in front of the catapult.
 void ball::speedControl() {
-    mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::Rigidbody2D* rb = body();
     if (!rb || !setTarget || stopedBall || isPaused) return;
     if (gameObject().position() == target) return;
-    if (ms && !(ms->dropDownTime < time())) return;
     eng::Vec2 v = rb->velocity();
     float m = v.length();
     if (m > 20)

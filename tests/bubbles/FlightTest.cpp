@@ -83,6 +83,37 @@ TEST(Flight, LaunchGateLetsThroughOnlyReleasesAboveMinusTwo) {
     }
 }
 
+// A miss sets the drop-down timer; a throw made before it fires flies at full speed all
+// the same, and the timer still re-assigns the cells when it fires.
+TEST(Flight, AThrowRightAfterAMissFliesAtOnce) {
+    ShotLevel l("hole");
+    ASSERT_TRUE(l.waitGate());
+    eng::ObjRef miss = l.inCatapult();
+    l.release({-2.0f, 3, 0});
+    ASSERT_TRUE(l.sim.runUntil([&] { return l.ms()->dropDownTime != 0; }, 900));
+    // The game's own gate, which opens before the board has finished its scroll (the
+    // simulator's gate waits for that).
+    eng::GameObject* x = nullptr;
+    ASSERT_TRUE(l.sim.runUntil(
+        [&] {
+            x = l.inCatapult();
+            return x && x != miss.get() && ballOf(x)->newBall && !l.ms()->newBall2;
+        },
+        120));
+    ASSERT_GT(l.ms()->dropDownTime, l.scene().time()) << "the test needs the timer pending";
+    eng::Vec3 start = x->position();
+
+    l.release({0.6f, 3, 0});
+    ASSERT_TRUE(ballOf(x)->setTarget);
+    l.run(0.15f);
+    EXPECT_GT(l.ms()->dropDownTime, 0.0f) << "the throw must fly before the timer fires";
+    EXPECT_GT(x->position().y, start.y + 1.5f);
+    // The miss's timer fires all the same (the second shot may set a new one).
+    const float timer = l.ms()->dropDownTime;
+    l.run(0.5f);
+    EXPECT_NE(l.ms()->dropDownTime, timer);
+}
+
 TEST(Flight, ReleaseOverAButtonThrowsNothing) {
     for (bool buttonShown : {true, false}) {
         SCOPED_TRACE(buttonShown ? "button shown" : "button hidden");
