@@ -361,8 +361,9 @@ std::string SimRunner::resultJson() const {
     result["mode"] = ModeGameName(Game(*scene_).LevelData.mode);
     result["state"] = GameStateName(Game(*scene_).GamePlay.GameStatus());
     result["score"] = Game(*scene_).mainscript.score;
-    // What the pots gave, apart, so that a score can be explained.
+    // What the pots and the spiders gave, apart, so that a score can be explained.
     result["pot_points"] = ms ? ms->potPoints : 0;
+    result["spider_points"] = ms ? ms->bugPoints : 0;
     result["moves_left"] = static_cast<int>(Game(*scene_).LevelData.LimitAmount());
     result["stars"] = ms ? ms->stars : 0;
     result["target_counter"] = ms ? ms->TargetCounter : 0;

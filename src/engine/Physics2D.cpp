@@ -43,6 +43,14 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     std::unordered_map<ObjectId, b2Body*> staticBodies;
     std::vector<Rigidbody2D*> bodies;
     std::vector<ContactEvent> begun;
+    // Object pairs that pass through each other; few at a time, so a list.
+    std::vector<std::pair<ObjectId, ObjectId>> ignored;
+
+    bool ignoredPair(ObjectId a, ObjectId b) const {
+        for (const auto& p : ignored)
+            if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return true;
+        return false;
+    }
 
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         Collider2D* a = colliderOf(fa);
@@ -50,7 +58,8 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         if (!a || !b) return false;
         if (&a->gameObject() == &b->gameObject()) return false;
         int la = a->gameObject().layer(), lb = b->gameObject().layer();
-        return (matrix[la] & layerBit(lb)) != 0;
+        if ((matrix[la] & layerBit(lb)) == 0) return false;
+        return ignored.empty() || !ignoredPair(a->gameObject().id(), b->gameObject().id());
     }
 
     ContactEvent makeEvent(b2Contact* c) {
@@ -245,6 +254,27 @@ void Physics2D::setLayerCollision(int a, int b, bool collide) {
 
 bool Physics2D::layersCollide(int a, int b) const { return (impl_->matrix[a] & layerBit(b)) != 0; }
 
+void Physics2D::ignoreCollision(GameObject& a, GameObject& b, bool ignore) {
+    if (&a == &b || collisionIgnored(a, b) == ignore) return;
+    auto& list = impl_->ignored;
+    if (ignore) {
+        list.push_back({a.id(), b.id()});
+    } else {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const std::pair<ObjectId, ObjectId>& p) {
+                                      return (p.first == a.id() && p.second == b.id()) ||
+                                             (p.first == b.id() && p.second == a.id());
+                                  }),
+                   list.end());
+    }
+    // Contacts the pair already has are looked at again in the next step.
+    layerChanged(a);
+}
+
+bool Physics2D::collisionIgnored(const GameObject& a, const GameObject& b) const {
+    return impl_->ignoredPair(a.id(), b.id());
+}
+
 void Physics2D::step(float dt) {
     Impl& m = *impl_;
     m.syncStaticBodies();
@@ -359,6 +389,13 @@ void Physics2D::layerChanged(GameObject& obj) {
 }
 
 void Physics2D::objectDestroyed(GameObject& obj) {
+    auto& list = impl_->ignored;
+    if (!list.empty())
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const std::pair<ObjectId, ObjectId>& p) {
+                                      return p.first == obj.id() || p.second == obj.id();
+                                  }),
+                   list.end());
     for (auto& comp : obj.components()) {
         if (auto* c = dynamic_cast<Collider2D*>(comp.get())) impl_->destroyFixture(*c);
         if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) removeBody(*rb);

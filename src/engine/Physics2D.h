@@ -41,6 +41,10 @@ class Physics2D {
     // Which layers make contacts with which; all pairs collide by default.
     void setLayerCollision(int a, int b, bool collide);
     bool layersCollide(int a, int b) const;
+    // The colliders of the two objects pass through each other (or collide again), as
+    // long as both exist; the layers' rule still holds for every other pair.
+    void ignoreCollision(GameObject& a, GameObject& b, bool ignore = true);
+    bool collisionIgnored(const GameObject& a, const GameObject& b) const;
 
     // Colliders overlapping the circle, in the world's query order.
     std::vector<Collider2D*> overlapCircleAll(Vec2 centre, float radius,

@@ -1,6 +1,6 @@
 #pragma once
 // A spider: made on combos, coloured by the combo that made it, it hops to a free place
-// under "Spiders" and sits there as a target. A falling bubble that touches it scores, the
+// under "Spiders" and sits there as a target. A falling bubble that touches it scores once, the
 // spider recoils, and one of the highest colour drops a bubble. It leaves when a combo
 // breaks.
 #include <memory>
@@ -40,9 +40,16 @@ class Bug : public eng::Component {
     void start() override;
     void onCollisionEnter(const eng::Collision& c) override;
 
+    // Sideways speed a bubble leaves the spider's top with, at the least.
+    static constexpr float kRollOffSpeed = 1.0f;
+
   private:
     eng::CircleCollider2D* collider() const;
+    void RollOff(eng::GameObject& bubble);
     bool placed_ = false;
+    // Bubbles that have scored on this spider.
+    std::vector<eng::ObjRef> metBubbles_;
+    eng::RoutineId recoil_ = 0;
 };
 
 }  // namespace riverpop

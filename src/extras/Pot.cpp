@@ -31,7 +31,7 @@ void Pot::PlaySplash(eng::Vec2) {
     mainscript* ms = g.mainscript.Instance.get();
     if (ms) {
         // The counter runs on the controller, which outlives every pot and splash.
-        ms->startRoutine(ms->SoundsCounter(ms->potSounds, 0.2f));
+        ms->startRoutine(ms->SoundsCounter(&mainscript::potSounds, 0.2f));
         if (ms->potSounds <= 3 && g.SoundBase.Instance)
             g.SoundBase.Instance->Play(g.SoundBase.Instance->pops);
     }

@@ -506,10 +506,11 @@ void mainscript::dropUp() {
                           eng::Ease::Linear, "dropUpDone");
 }
 
-eng::Routine mainscript::SoundsCounter(int& counter, float seconds) {
-    counter += 1;
+eng::Routine mainscript::SoundsCounter(int mainscript::*counter, float seconds) {
+    eng::Ref<mainscript> me = this;
+    this->*counter += 1;
     co_await eng::waitSeconds(seconds);
-    counter -= 1;
+    if (me) me.get()->*counter -= 1;
 }
 
 void mainscript::StartVisitors() {

@@ -60,10 +60,12 @@ class mainscript : public eng::Component {
     // Clean-up routines still running; the board is not idle while any is.
     int cleanupsRunning = 0;
     int chickenRescuesRunning = 0;
-    // Sound throttles shared by all spiders and all pots, and the points the pots gave.
+    // Sound throttles shared by all spiders and all pots, and the points pots and spiders
+    // gave (so that a score can be explained).
     int bugSounds = 0;
     int potSounds = 0;
     int potPoints = 0;
+    int bugPoints = 0;
 
     int ComboCount() const { return _ComboCount; }
     void SetComboCount(int v);
@@ -105,7 +107,7 @@ class mainscript : public eng::Component {
     // Raises counter at once and lowers it after the delay. Run here rather than on the
     // spider or pot that asks: a counter whose routine died with its object would never
     // come down again.
-    eng::Routine SoundsCounter(int& counter, float seconds);
+    eng::Routine SoundsCounter(int mainscript::*counter, float seconds);
     eng::Routine startButterfly();
     eng::Routine startBonusLiana();
     eng::Routine startBonusScore();

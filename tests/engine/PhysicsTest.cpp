@@ -78,6 +78,35 @@ TEST(Physics, LayerMatrixSuppressesContacts) {
     EXPECT_LT(falling->position().y, -1.0f);  // it fell straight through
 }
 
+// One pair passes through each other while every other pair of the same layers collides;
+// the pair is forgotten when one of the two goes.
+TEST(Physics, AnIgnoredPairPassesThroughWhileOthersStillCollide) {
+    Scene s;
+    auto* giver = box(s, "giver", {0, 0}, {1, 0.2f}, 8);
+    auto* other = box(s, "other", {3, 0}, {1, 0.2f}, 8);
+    auto* through = ball(s, "through", {0, 1}, 0.25f, 13, {0, -5});
+    auto* stopped = ball(s, "stopped", {3, 1}, 0.25f, 13, {0, -5});
+    s.physics().ignoreCollision(*through, *giver);
+    EXPECT_TRUE(s.physics().collisionIgnored(*giver, *through));
+    auto* lg = giver->addComponent<ContactLog>();
+    auto* lo = other->addComponent<ContactLog>();
+    for (int i = 0; i < 40; ++i) s.frame(0.02f);
+    EXPECT_TRUE(lg->collisions.empty());
+    EXPECT_LT(through->position().y, -1.0f);
+    EXPECT_EQ(lo->collisions, std::vector<std::string>{"stopped"});
+    EXPECT_GT(stopped->position().y, 0.0f);
+    // Collisions again once the pair is no longer ignored.
+    s.physics().ignoreCollision(*through, *giver, false);
+    through->setPosition({0, 1, 0});
+    through->getComponent<Rigidbody2D>()->setVelocity({0, -5});
+    for (int i = 0; i < 40; ++i) s.frame(0.02f);
+    EXPECT_EQ(lg->collisions, std::vector<std::string>{"through"});
+    s.physics().ignoreCollision(*stopped, *giver);
+    s.destroy(stopped);
+    s.frame(0.02f);
+    EXPECT_FALSE(s.physics().collisionIgnored(*through, *giver));
+}
+
 TEST(Physics, QueriesRespectLayerMasksAndOrder) {
     Scene s;
     box(s, "cellA", {0, 0}, {0.4f, 0.4f}, 10);

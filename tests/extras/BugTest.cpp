@@ -211,6 +211,129 @@ TEST(Spiders, ABubbleThatTouchesASeatedSpiderScoresByItsHitsAndTheColour) {
     }
 }
 
+// Points a spider gave since a mark, from the floating labels at its position.
+struct SpiderPoints {
+    BoardHarness& h;
+    int before;
+    explicit SpiderPoints(BoardHarness& harness) : h(harness), before(harness.ms().bugPoints) {}
+    int now() const { return h.ms().bugPoints - before; }
+};
+
+// Left on a spider, a bubble rolls over it and the spider's recoil knocks it again and
+// again; each of those touches once scored anew (a dozen times for one bubble in play).
+TEST(Spiders, ABubbleScoresOnceOnASpiderHoweverOftenItTouchesIt) {
+    for (float dx : {0.0f, 0.12f, -0.2f}) {
+        SCOPED_TRACE("dx " + std::to_string(dx));
+        BoardHarness h(QuietLevel());
+        ASSERT_TRUE(h.ok()) << h.error;
+        Clear(h);
+        Bug* spider = NewSpider(h);
+        eng::Vec3 at = spider->gameObject().position();
+        SpiderPoints points(h);
+        size_t mark = h.playMark();
+        eng::ObjRef b = h.drop(at + eng::Vec3{dx, 0.8f, 0});
+        // Until the bubble has left the play: into a pot or out at the bottom.
+        ASSERT_TRUE(h.runUntil([&] { return !b; }, 600));
+        EXPECT_EQ(points.now(), 25);
+        EXPECT_EQ(Count(h.clipsSince(mark), "bug"), 1);
+        // A second bubble is a new meeting and scores by its own hits.
+        eng::ObjRef second = h.drop(at + eng::Vec3{dx, 0.8f, 0});
+        ASSERT_TRUE(h.runUntil([&] { return !second; }, 600));
+        EXPECT_EQ(points.now(), 50);
+    }
+}
+
+// The drop starts one unit over the spider that lets it go: it must fall past it into a
+// pot, not onto it (where it scored on its giver and could sit on it).
+TEST(Spiders, TheHighestColoursDropFallsPastItsGiverIntoAPot) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        BoardHarness h(QuietLevel(), seed);
+        ASSERT_TRUE(h.ok()) << h.error;
+        Clear(h);
+        Bug* spider = NewSpider(h);
+        spider->ChangeColor(2);
+        eng::Vec3 at = spider->gameObject().position();
+        // Hit from the side, so the hitting bubble itself leaves the spider at once.
+        eng::ObjRef hitter = h.drop(at + eng::Vec3{0.45f, 0.8f, 0});
+        eng::ObjRef dropped;
+        ASSERT_TRUE(h.runUntil(
+            [&] {
+                h.scene().forEachObject([&](eng::GameObject& o) {
+                    if (!dropped && &o != hitter.get() && o.name().rfind("ball", 0) == 0 &&
+                        o.layer() == Layers::Falling)
+                        dropped = &o;
+                });
+                return bool(dropped);
+            },
+            120));
+        EXPECT_EQ(spider->color, 1);
+        SpiderPoints points(h);
+        int pots = h.ms().potPoints;
+        float lowest = dropped->position().y;
+        ASSERT_TRUE(h.runUntil(
+            [&] {
+                if (dropped) lowest = std::min(lowest, dropped->position().y);
+                return !dropped;
+            },
+            600));
+        // The only spider on the board: whatever it scored, it scored on its giver.
+        EXPECT_EQ(points.now(), 0);
+        EXPECT_LT(lowest, at.y - 0.5f) << "it fell past the spider";
+        EXPECT_GT(h.ms().potPoints, pots) << "it landed in a pot";
+    }
+}
+
+// The hop, the recoil and the way out run over many frames; the spider (or its binding)
+// can go during any of them. Each then ends at its next wait and touches nothing more.
+TEST(Spiders, ARoutineWhoseSpiderGoesMidWaitEndsCleanly) {
+    enum class During { Hop, Recoil, Exit };
+    for (During when : {During::Hop, During::Recoil, During::Exit}) {
+        for (bool wholeObject : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(when)) +
+                         (wholeObject ? " object destroyed" : " binding removed"));
+            BoardHarness h(QuietLevel());
+            ASSERT_TRUE(h.ok()) << h.error;
+            Clear(h);
+            Bug* spider = nullptr;
+            if (when == During::Hop) {
+                spider = h.scene().instantiate("bug", {0, 1, 0})->getComponent<Bug>();
+                h.frames(20);
+            } else {
+                spider = NewSpider(h);
+                if (when == During::Recoil) {
+                    eng::Vec3 at = spider->gameObject().position();
+                    h.drop(at + eng::Vec3{0.3f, 0.8f, 0});
+                    ASSERT_TRUE(h.runUntil(
+                        [&] { return spider->gameObject().localPosition() != eng::Vec3{}; }, 120));
+                } else {
+                    spider->MoveOut();
+                    h.frames(20);
+                }
+            }
+            eng::GameObject& o = spider->gameObject();
+            eng::ObjRef ref = &o;
+            eng::Vec3 pos = o.position(), scale = o.localScale();
+            if (wholeObject)
+                h.scene().destroy(&o);
+            else
+                o.removeComponent(spider);
+            h.frames(200);
+            if (wholeObject) {
+                EXPECT_FALSE(ref);
+                EXPECT_EQ(Bug::FreePlaces(h.scene().find("Spiders")).size(), 6u);
+            } else {
+                // Without its binding the spider is a picture: it stays as it was left.
+                ASSERT_TRUE(ref);
+                EXPECT_EQ(ref->position(), pos);
+                EXPECT_EQ(ref->localScale(), scale);
+            }
+            // The game goes on: a new spider hops in and sits.
+            EXPECT_NE(NewSpider(h), nullptr);
+        }
+    }
+}
+
 TEST(Spiders, SixContactsAtOnceAllScoreButOnlyFourAreHeard) {
     BoardHarness h(QuietLevel());
     ASSERT_TRUE(h.ok()) << h.error;
