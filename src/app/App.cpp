@@ -40,7 +40,8 @@ const char* App::HelpText() {
            "      print per level the win rate, median score, stars and moves left on wins\n"
            "  riverpop screenshot --level N --out FILE.png [--frames F] [--size WxH] [--scene "
            "menu|map|game]\n"
-           "      render a scene to PNG without a window\n"
+           "      [--popup NAME]\n"
+           "      render a scene to PNG without a window, with one of its popups open\n"
            "  riverpop --help | --version\n";
 }
 

@@ -109,9 +109,9 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
           << "}\n";
     };
     while (window.runFrame()) {
+        // Escape and the back key belong to the game (pause, the map, the question
+        // before leaving); the question's "Leave" ends the loop.
         if (Game(scene).mainscript.requestQuit) break;
-        // Escape on the title screen quits; elsewhere the back key is the game's own.
-        if (scene.sceneName() == "menu" && scene.input().key(eng::Key::Escape)) break;
         if (statsFile && window.framesRun() % 30 == 0) writeStats();
     }
     writeStats();

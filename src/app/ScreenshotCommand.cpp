@@ -9,13 +9,17 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
+#include "level/GameContext.h"
+#include "progress/AnimationManager.h"
+#include "progress/InitScript.h"
+#include "progress/MenuPopups.h"
 
 namespace riverpop {
 
 int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string>& args,
                          std::ostream& out, std::ostream& err) {
     SimOptions o;
-    std::string outPath, sceneName = "game", assets;
+    std::string outPath, sceneName = "game", assets, popup;
     int frames = 150, w = 1080, h = 1920;
     CommandLine cl(args);
     while (!cl.done()) {
@@ -40,6 +44,8 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
             o.levelsDir = cl.value(a);
         else if (a == "--assets")
             assets = cl.value(a);
+        else if (a == "--popup")
+            popup = cl.value(a);
         else if (a == "--shot")
             o.shots.push_back(ParseShot(cl.value(a)));
         else
@@ -58,6 +64,19 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
     if (sceneName != "game") sim.scene().loadScene(sceneName);
     if (!o.shots.empty()) sim.run();
     for (int i = 0; i < frames; ++i) sim.frame();
+    if (!popup.empty()) {
+        // Opened as the game opens it: the pause menu pauses the level under it.
+        eng::Scene& s = sim.scene();
+        if (popup == "MenuPause")
+            MenuPopups::OpenPause(s);
+        else if (popup == "MenuPlay" && Game(s).InitScript.Instance)
+            Game(s).InitScript.Instance->OnLevelClicked(o.level > 0 ? o.level : 1);
+        else if (!AnimationManager::ShowPopup(s, popup.c_str()))
+            throw UsageError{"--popup: the " + s.sceneName() + " scene has no popup '" + popup +
+                             "'"};
+        // Long enough for the popup to grow in.
+        for (int i = 0; i < 40; ++i) s.frame(1.0f / 60);
+    }
     if (!eng::renderSceneToPng(sim.scene(), w, h, outPath, &error)) {
         err << "riverpop: " << error << "\n";
         return 1;

@@ -60,7 +60,7 @@ void Component::invoke(std::string_view name, float delay) { scene().invoke(*thi
 
 void Component::cancelInvoke(std::string_view name) { scene().cancelInvoke(*this, name); }
 
-float Component::time() const { return scene().time(); }
+float Component::time() const { return static_cast<float>(scene().clockOf(*object_)); }
 float Component::deltaTime() const { return scene().deltaTime(); }
 Random& Component::random() const { return scene().random(); }
 Input& Component::input() const { return scene().input(); }

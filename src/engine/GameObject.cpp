@@ -94,6 +94,20 @@ GameObject* GameObject::findChild(std::string_view name) const {
     return nullptr;
 }
 
+void GameObject::setAsLastSibling() {
+    if (!parent_ || parent_->children_.back() == this) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    sib.push_back(this);
+    scene_->activityChanged();
+}
+
+bool GameObject::runsWhilePaused() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->runsWhilePaused_) return true;
+    return false;
+}
+
 bool GameObject::isChildOf(const GameObject* ancestor) const {
     for (const GameObject* o = parent_; o; o = o->parent_)
         if (o == ancestor) return true;

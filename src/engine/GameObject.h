@@ -37,6 +37,10 @@ class GameObject {
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
     void setActive(bool active);
+    // Objects marked so (and their children) go on while the scene is paused: the
+    // interface over a paused level.
+    void setRunsWhilePaused(bool on) { runsWhilePaused_ = on; }
+    bool runsWhilePaused() const;
     // Destroy has been requested; the object stays readable until the end of the phase.
     bool destroyRequested() const { return destroyRequested_; }
 
@@ -48,6 +52,8 @@ class GameObject {
     const std::vector<GameObject*>& children() const { return children_; }
     GameObject* findChild(std::string_view name) const;  // direct children, active or not
     bool isChildOf(const GameObject* ancestor) const;
+    // Moves it after its siblings: drawn above them (a popup opened over another).
+    void setAsLastSibling();
 
     // Transform. Rotation is in degrees about the view axis, counter-clockwise positive.
     Vec3 localPosition() const { return localPos_; }
@@ -123,6 +129,7 @@ class GameObject {
     int layer_ = 0;
     bool active_ = true;
     bool destroyRequested_ = false;
+    bool runsWhilePaused_ = false;
 
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

@@ -34,7 +34,18 @@ enum class Key : uint16_t {
     D,
     M,
     S,
-    P
+    P,
+    // Game controller buttons, fed by the backend like keys.
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadStart,
+    PadBack,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight
 };
 
 class Input {
@@ -46,6 +57,10 @@ class Input {
     void touch(Touch t);
     void keyDown(Key k);
     void keyUp(Key k);
+    // The left stick of a game controller: x right, y up, each -1..1 (0, 0 when none).
+    void padStick(Vec2 v) { stick_ = v; }
+    // Takes a press of this frame away, so that nothing after the taker sees it.
+    void consumeKey(Key k) { keysPressed_.erase(static_cast<uint16_t>(k)); }
 
     // Reading, called by game code.
     Vec2 pointerPosition() const { return pointer_; }
@@ -55,7 +70,10 @@ class Input {
     const std::vector<Touch>& touches() const { return touches_; }
     bool key(Key k) const { return keysHeld_.count(static_cast<uint16_t>(k)) != 0; }
     bool keyPressed(Key k) const { return keysPressed_.count(static_cast<uint16_t>(k)) != 0; }
-    bool backPressed() const { return keyPressed(Key::Back) || keyPressed(Key::Escape); }
+    bool backPressed() const {
+        return keyPressed(Key::Back) || keyPressed(Key::Escape) || keyPressed(Key::PadB);
+    }
+    Vec2 stick() const { return stick_; }
     // Set when a press or release this frame was consumed by the interface.
     bool consumedByUi() const { return consumedByUi_; }
 
@@ -67,6 +85,7 @@ class Input {
     void setConsumedByUi(bool c) { consumedByUi_ = c; }
 
     Vec2 pointer_;
+    Vec2 stick_;
     bool held_ = false, pressed_ = false, released_ = false, consumedByUi_ = false;
     std::vector<Touch> touches_;
     std::unordered_set<uint16_t> keysHeld_, keysPressed_;

@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 
 namespace eng {
 
@@ -97,6 +98,7 @@ void Scene::registerComponent(Component& c) {
         canvases_.push_back(cv);
         uiChanged();
     }
+    if (auto* f = dynamic_cast<UiFocusScope*>(&c)) focusScopes_.push_back(f);
 }
 
 void Scene::unregister(Component& c) {
@@ -108,6 +110,9 @@ void Scene::unregister(Component& c) {
         canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), cv), canvases_.end());
         uiChanged();
     }
+    if (auto* f = dynamic_cast<UiFocusScope*>(&c))
+        focusScopes_.erase(std::remove(focusScopes_.begin(), focusScopes_.end(), f),
+                           focusScopes_.end());
 }
 
 // Awake of components made inside a template builder waits until the whole template is
@@ -141,7 +146,7 @@ void Scene::endCreation() {
 void Scene::destroy(GameObject* obj, float delay) {
     if (!obj || !alive(obj->id())) return;
     if (delay > 0) {
-        delayedDestroy_.push_back({obj->id(), timeD() + delay});
+        delayedDestroy_.push_back({obj->id(), clockOf(*obj) + delay});
         return;
     }
     if (obj->destroyRequested_) return;
@@ -153,10 +158,9 @@ void Scene::destroy(GameObject* obj, float delay) {
 
 void Scene::processDestroys() {
     if (!delayedDestroy_.empty()) {
-        double now = timeD();
         for (size_t i = 0; i < delayedDestroy_.size();) {
-            if (delayedDestroy_[i].second <= now) {
-                GameObject* o = get(delayedDestroy_[i].first);
+            GameObject* o = get(delayedDestroy_[i].first);
+            if (!o || delayedDestroy_[i].second <= clockOf(*o)) {
                 if (o && !o->destroyRequested_) {
                     o->destroyRequested_ = true;
                     uiChanged();
@@ -261,13 +265,15 @@ void Scene::frame(float dt) {
     inFrame_ = true;
     ++frameCount_;
     deltaTime_ = dt;
-    time_ += dt;
+    realTime_ += dt;
+    if (!paused_) time_ += dt;
 
-    // 1. Input: the backend has fed it; the interface takes its clicks first.
+    // 1. Input: the backend has fed it; the interface takes its clicks and keys first.
     UiElement::processPointer(*this);
+    UiFocusScope::processKeys(*this);
 
     // 2. Fixed steps while time is owed, capped so that a stall cannot snowball.
-    accumulator_ += dt;
+    if (!paused_) accumulator_ += dt;
     int steps = 0;
     while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxFixedStepsPerFrame) {
         accumulator_ -= kFixedStep;
@@ -314,12 +320,22 @@ int Scene::advance(double displaySeconds) {
 }
 
 double Scene::secondsToNextTimedEvent() const {
+    // Each wait is on its object's clock; what the pause holds is not due at all.
     double next = 1e9;
+    auto consider = [&](ObjectId owner, double when) {
+        const GameObject* o = get(owner);
+        if (!o) {
+            next = 0;  // dropped on the next frame
+            return;
+        }
+        if (heldByPause(*o)) return;
+        next = std::min(next, when - clockOf(*o));
+    };
     for (const WaitingRoutine& w : waitFrame_)
-        if (w.wake >= 0) next = std::min(next, w.wake);
-    for (const Invocation& v : invokes_) next = std::min(next, v.when);
-    for (const auto& d : delayedDestroy_) next = std::min(next, d.second);
-    return next >= 1e9 ? 1e9 : std::max(0.0, next - time_);
+        if (w.wake >= 0) consider(w.owner, w.wake);
+    for (const Invocation& v : invokes_) consider(v.owner, v.when);
+    for (const auto& d : delayedDestroy_) consider(d.first, d.second);
+    return next >= 1e9 ? 1e9 : std::max(0.0, next);
 }
 
 void Scene::runFixedStep() {
@@ -395,9 +411,14 @@ void Scene::runUpdates() {
     // Cleared first: a component awoken or enabled by a start is caught by the next pass.
     if (startsDue_) {
         startsDue_ = false;
+        bool held = false;
         for (size_t i = 0; i < n && i < order_.size(); ++i) {
             GameObject* o = get(order_[i]);
             if (!o || !o->activeInHierarchy()) continue;
+            if (paused_ && !o->runsWhilePaused()) {
+                held = true;
+                continue;
+            }
             for (size_t k = 0; k < o->components_.size(); ++k) {
                 Component* c = o->components_[k].get();
                 if (c->enabled_ && !c->removed_ && c->awoken_ && !c->started_) {
@@ -407,11 +428,14 @@ void Scene::runUpdates() {
                 }
             }
         }
+        // Starts held by the pause run once it ends.
+        if (held) startsDue_ = true;
     }
     for (size_t i = 0; i < n && i < order_.size(); ++i) {
         if (knownIdle(order_[i], false)) continue;
         GameObject* o = get(order_[i]);
         if (!o || !updateMask(*o, false) || !o->activeInHierarchy()) continue;
+        if (paused_ && !o->runsWhilePaused()) continue;
         ObjectId id = order_[i];
         callEach(*o, false, [&](Component* c) {
             if (c->enabled_ && !c->removed_ && c->started_ && c->hasUpdate_) c->update();
@@ -419,6 +443,20 @@ void Scene::runUpdates() {
         });
     }
 }
+
+// ---- pause -----------------------------------------------------------------------------
+
+void Scene::setPaused(bool paused) {
+    paused_ = paused;
+    if (paused) everPaused_ = true;
+}
+
+double Scene::clockOf(const GameObject& obj) const {
+    if (everPaused_ && obj.runsWhilePaused()) return realTime_;
+    return timeD();
+}
+
+bool Scene::heldByPause(const GameObject& obj) const { return paused_ && !obj.runsWhilePaused(); }
 
 // ---- routines --------------------------------------------------------------------------
 
@@ -434,7 +472,10 @@ void Scene::schedule(RoutineId id, ObjectId owner, Routine::Handle h) {
     WaitingRoutine w{id, owner, h, 0};
     switch (p.wait) {
         case WaitKind::Seconds:
-            w.wake = timeD() + p.seconds;
+            if (GameObject* o = get(owner))
+                w.wake = clockOf(*o) + p.seconds;
+            else
+                w.wake = timeD() + p.seconds;
             waitFrame_.push_back(w);
             break;
         case WaitKind::EndOfFrame:
@@ -460,15 +501,15 @@ void Scene::resumeList(std::vector<WaitingRoutine>& list, bool checkTime) {
     list.clear();
     auto* outer = currentBatch_;
     currentBatch_ = &batch;
-    double now = timeD();
     for (size_t i = 0; i < batch.size(); ++i) {
         WaitingRoutine w = batch[i];
-        if (stoppedRoutines_.count(w.id) || !alive(w.owner)) {
+        GameObject* owner = get(w.owner);
+        if (stoppedRoutines_.count(w.id) || !owner) {
             stoppedRoutines_.erase(w.id);
             w.handle.destroy();
             continue;
         }
-        if (checkTime && w.wake > now) {
+        if ((checkTime && w.wake > clockOf(*owner)) || heldByPause(*owner)) {
             list.push_back(w);
             continue;
         }
@@ -511,7 +552,7 @@ size_t Scene::routineCount() const {
 
 void Scene::invoke(Component& target, std::string_view name, float delay) {
     invokes_.push_back({target.gameObject().id(), &target, std::string(name),
-                        timeD() + std::max(0.0f, delay), ++invokeOrder_});
+                        clockOf(target.gameObject()) + std::max(0.0f, delay), ++invokeOrder_});
 }
 
 void Scene::cancelInvoke(Component& target, std::string_view name) {
@@ -531,11 +572,11 @@ bool Scene::isInvoking(const Component& target, std::string_view name) const {
 
 void Scene::runInvokes() {
     if (invokes_.empty()) return;
-    double now = timeD();
     std::vector<Invocation> due;
     for (size_t i = 0; i < invokes_.size();) {
+        GameObject* o = get(invokes_[i].owner);
         // A zero-delay call made this frame still waits for a later update.
-        if (invokes_[i].when <= now) {
+        if (!o || (invokes_[i].when <= clockOf(*o) && !heldByPause(*o))) {
             due.push_back(std::move(invokes_[i]));
             invokes_.erase(invokes_.begin() + static_cast<long>(i));
         } else {
@@ -559,7 +600,7 @@ uint64_t Scene::addTween(GameObject& obj, Vec3 to, float duration, Ease ease,
             obj.id(),
             local ? obj.localPosition() : obj.position(),
             to,
-            timeD(),
+            clockOf(obj),
             duration,
             ease,
             local,
@@ -592,7 +633,6 @@ bool Scene::isTweening(const GameObject& obj) const {
 
 void Scene::runTweens() {
     if (tweens_.empty()) return;
-    double now = timeD();
     std::vector<std::pair<ObjectId, std::string>> completions;
     for (size_t i = 0; i < tweens_.size();) {
         Tween& t = tweens_[i];
@@ -601,6 +641,11 @@ void Scene::runTweens() {
             tweens_.erase(tweens_.begin() + static_cast<long>(i));
             continue;
         }
+        if (heldByPause(*o)) {
+            ++i;
+            continue;
+        }
+        double now = clockOf(*o);
         float k = t.duration > 0 ? static_cast<float>((now - t.start) / t.duration) : 1.0f;
         Vec3 p = lerp(t.from, t.to, applyEase(t.ease, clamp01(k)));
         if (k >= 1) p = t.to;
@@ -672,6 +717,8 @@ void Scene::performSceneLoad() {
                                   [&](const Invocation& v) { return !alive(v.owner); }),
                    invokes_.end());
     sceneName_ = name;
+    // A scene left while paused (a level quit from its pause menu) does not pass it on.
+    paused_ = false;
     beginCreation();
     builder(*this);
     endCreation();

@@ -32,6 +32,7 @@ class Camera;
 class UiElement;
 class SdlRenderer;
 class Canvas;
+class UiFocusScope;
 
 using SceneBuilder = std::function<void(Scene&)>;
 using TemplateBuilder = std::function<GameObject*(Scene&)>;
@@ -85,6 +86,20 @@ class Scene {
     float deltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
     uint64_t frameCount() const { return frameCount_; }
     uint64_t fixedStepCount() const { return fixedSteps_; }
+
+    // Pause: the scene's clock stops, physics does not step, and objects neither update
+    // nor resume routines, timed calls, tweens or delayed destroys; only objects marked
+    // to run while paused (and their children) go on, on a clock of their own that never
+    // stops. Everything held resumes exactly where it was.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    // Seconds of frames run, paused or not: the clock of objects that run while paused.
+    double unpausedTimeD() const { return realTime_; }
+    // The clock the object lives on: unpausedTimeD() for objects that run while paused,
+    // timeD() for the rest. The two are equal until the scene is first paused.
+    double clockOf(const GameObject& obj) const;
+    // The object waits while the scene is paused.
+    bool heldByPause(const GameObject& obj) const;
 
     // Runs one frame of dt seconds in the fixed order of phases.
     void frame(float dt);
@@ -164,6 +179,7 @@ class Scene {
     friend class Camera;
     friend class UiElement;
     friend class SdlRenderer;
+    friend class UiFocusScope;
 
     const std::vector<Renderable*>& renderables() const { return renderables_; }
     const std::vector<UiElement*>& uiElements() const { return uiElements_; }
@@ -174,6 +190,8 @@ class Scene {
     const std::vector<UiElement*>& uiDrawOrder() const;
     const std::vector<Canvas*>& canvases() const { return canvases_; }
     void uiChanged() { ++uiEpoch_; }
+    // Every focus scope of the interface (UiFocusScope), active or not.
+    const std::vector<UiFocusScope*>& focusScopes() const { return focusScopes_; }
     void addRenderable(Renderable* r);
     void removeRenderable(Renderable* r);
     void addUiElement(UiElement* e);
@@ -278,6 +296,9 @@ class Scene {
     std::vector<Component*> pendingAwake_;
 
     double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
+    double realTime_ = 0;
+    bool paused_ = false;
+    bool everPaused_ = false;  // until then every object's clock is timeD()
     float deltaTime_ = 0;
     bool inFixedStep_ = false;
     bool inFrame_ = false;
@@ -310,6 +331,7 @@ class Scene {
     mutable std::vector<UiElement*> uiList_;
     mutable std::vector<std::pair<int, const GameObject*>> uiRoots_;
     std::vector<Camera*> cameras_;
+    std::vector<UiFocusScope*> focusScopes_;
     EngineConfig config_;
     std::vector<std::string> sortingLayers_;
     int defaultSortingLayer_ = 0;

@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/TextFit.h"
 #include "engine/TextRenderer.h"
 #include "engine/UiElement.h"
 
@@ -793,7 +794,9 @@ void SdlRenderer::drawUi(const UiElement& e) {
             float ax = t.align == TextAlign::Left    ? tl.x
                        : t.align == TextAlign::Right ? tl.x + w
                                                      : cx;
-            drawText(t.text, {px, col, t.outline, t.align, t.bold}, ax, cy, angle, col.a);
+            TextLook look{px, col, t.outline, t.align, t.bold, 0};
+            fitUiText(t.text, look, w, h);
+            drawText(t.text, look, ax, cy, angle, col.a);
             break;
         }
         case UiKind::Slider: {
@@ -830,6 +833,43 @@ void SdlRenderer::fillQuad(float cx, float cy, float w, float h, float angle, Co
         emitGeometry(nullptr, SDL_BLENDMODE_BLEND, v, 4, idx, 6);
     }
     ++stats_.drawn;
+}
+
+// An interface text wraps, then shrinks, to stay inside its element's box.
+void SdlRenderer::fitUiText(const std::string& text, TextLook& look, float boxW, float boxH) {
+    if (text.empty() || !(look.px >= 2) || !std::isfinite(look.px) || !(boxW > 4)) return;
+    // Measuring sets the font's size, which costs its glyph cache: each answer is kept.
+    uint64_t key = fnv1a(text);
+    key = mix(key, static_cast<uint64_t>(std::lround(look.px * 8)));
+    key = mix(key, static_cast<uint64_t>(std::lround(boxW * 8)));
+    key = mix(key, static_cast<uint64_t>(std::lround(boxH * 8)) * 2 + (look.bold ? 1 : 0));
+    if (auto it = fitCache_.find(key); it != fitCache_.end()) {
+        look.px = it->second.first;
+        look.wrap = it->second.second;
+        return;
+    }
+    if (fitCache_.size() > 1024) fitCache_.clear();
+    TTF_Font* f = font(look.bold);
+    if (!f) return;
+    auto measure = [&](float px, std::string_view s) -> float {
+        int ipx = std::clamp(static_cast<int>(std::lround(px)), 1, kMaxTextPx);
+        TTF_SetFontSize(f, ipx);
+        int tw = 0, th = 0;
+        std::string str(s);
+        if (TTF_SizeUTF8(f, str.c_str(), &tw, &th) != 0) return 0;
+        // Measured at the capped size, scaled as drawText scales it.
+        return static_cast<float>(tw) * px / static_cast<float>(ipx);
+    };
+    TTF_SetFontSize(f, 100);
+    float lineFactor = static_cast<float>(TTF_FontLineSkip(f)) / 100.0f;
+    TextFit fit = FitText(text, look.px, boxW, boxH, measure, lineFactor);
+    look.px = fit.px;
+    if (fit.wrapWidth > 0) {
+        // The texture is made at the capped size: the wrap width is in its pixels.
+        float made = std::min(static_cast<float>(kMaxTextPx), std::round(fit.px));
+        look.wrap = std::max(1, static_cast<int>(fit.wrapWidth * made / fit.px));
+    }
+    fitCache_[key] = {look.px, look.wrap};
 }
 
 void SdlRenderer::drawText(const std::string& text, const TextLook& look, float ax, float ay,
@@ -947,11 +987,12 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     h = mix(h, fill);
     h = mix(h, outline);
     h = mix(h, static_cast<uint64_t>(align * 2 + (look.bold ? 1 : 0)));
+    h = mix(h, static_cast<uint64_t>(look.wrap));
     auto it = textIndex_.find(h);
     if (it != textIndex_.end()) {
         auto e = it->second;
         if (e->px == px && e->fill == fill && e->outline == outline && e->align == align &&
-            e->bold == look.bold && e->text == text) {
+            e->bold == look.bold && e->wrap == look.wrap && e->text == text) {
             e->lastFrame = stats_.frames;
             textLru_.splice(textLru_.begin(), textLru_, e);
             return &*e;
@@ -971,14 +1012,16 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     SDL_Color fc{to8(look.fill.r), to8(look.fill.g), to8(look.fill.b), 255};
     // Past this width no renderer takes the texture; such a text is a mistake anyway.
     int lineW = 0, lineH = 0;
-    bool fits = TTF_SizeUTF8(f, text.c_str(), &lineW, &lineH) == 0 && lineW <= kMaxTextWidth;
-    SDL_Surface* s = fits ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, 0) : nullptr;
+    bool fits = TTF_SizeUTF8(f, text.c_str(), &lineW, &lineH) == 0 &&
+                (lineW <= kMaxTextWidth || (look.wrap > 0 && look.wrap <= kMaxTextWidth));
+    uint32_t wrap = static_cast<uint32_t>(std::max(0, look.wrap));
+    SDL_Surface* s = fits ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, wrap) : nullptr;
     if (s && outline) {
         int o = std::max(1, static_cast<int>(std::lround(px * 0.07f)));
         SDL_Color oc{to8(look.outline.r), to8(look.outline.g), to8(look.outline.b),
                      to8(look.outline.a)};
         TTF_SetFontOutline(f, o);
-        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), oc, 0);
+        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), oc, wrap);
         TTF_SetFontOutline(f, 0);
         if (back) {
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
@@ -1000,7 +1043,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     }
     size_t bytes = static_cast<size_t>(tw) * th * 4;
     textLru_.push_front(
-        {h, text, px, fill, outline, align, look.bold, t, tw, th, bytes, stats_.frames});
+        {h, text, px, fill, outline, align, look.bold, look.wrap, t, tw, th, bytes, stats_.frames});
     textIndex_[h] = textLru_.begin();
     textBytes_ += bytes;
     return &textLru_.front();

@@ -115,6 +115,7 @@ class SdlRenderer {
         uint32_t fill, outline;  // RGB, and RGBA of the outline (alpha 0: none)
         int align;
         bool bold;
+        int wrap;
         SDL_Texture* texture;
         int w, h;
         size_t bytes;
@@ -130,6 +131,7 @@ class SdlRenderer {
         Color fill, outline;
         TextAlign align;
         bool bold;
+        int wrap = 0;  // target pixels to wrap at; 0: one line
     };
 
     // One drawing operation of a frame, with what decides its pixels hashed into key.
@@ -169,6 +171,8 @@ class SdlRenderer {
     void collectDirty();
     void addDirty(const SDL_Rect& r);
 
+    void fitUiText(const std::string& text, TextLook& look, float boxW, float boxH);
+    std::unordered_map<uint64_t, std::pair<float, int>> fitCache_;
     // Frame parts.
     void drawWorld(const Scene& scene, const Camera& cam);
     void drawSprite(const SpriteRenderer& sr);

@@ -38,6 +38,9 @@ SdlWindow::~SdlWindow() {
         waitpid(static_cast<pid_t>(probePid_), nullptr, 0);
     }
 #endif
+    for (auto& p : pads_) SDL_GameControllerClose(p.second);
+    pads_.clear();
+    if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     drawer_.reset();  // its textures belong to the renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -198,6 +201,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
     videoInit_ = true;
+    // Without controllers the game still plays; those present now arrive as added events.
+    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
     int w = options.width, h = options.height;
     if (w <= 0 || h <= 0) {
@@ -294,6 +299,97 @@ Vec2 SdlWindow::windowToLogical(Vec2 p) const {
     Vec2 px{p.x * dw / ww, p.y * dh / wh};
     return Letterbox::fit(scene_.screenSize(), {static_cast<float>(dw), static_cast<float>(dh)})
         .toLogical(px);
+}
+
+Key SdlWindow::mapPadButton(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::PadA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return Key::PadB;
+        case SDL_CONTROLLER_BUTTON_X:
+            return Key::PadX;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return Key::PadY;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::PadStart;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::PadBack;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::PadRight;
+        default:
+            return Key::Unknown;
+    }
+}
+
+Vec2 SdlWindow::stickValue(int axisX, int axisY) {
+    constexpr float kDeadZone = 0.2f;
+    Vec2 v{static_cast<float>(axisX) / 32767.0f, -static_cast<float>(axisY) / 32767.0f};
+    v.x = std::clamp(v.x, -1.0f, 1.0f);
+    v.y = std::clamp(v.y, -1.0f, 1.0f);
+    float len = v.length();
+    if (len < kDeadZone) return {0, 0};
+    // Rescaled past the dead zone, so a gentle push starts from zero.
+    float k = std::min(1.0f, (len - kDeadZone) / (1.0f - kDeadZone)) / len;
+    return v * k;
+}
+
+void SdlWindow::openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    for (auto& p : pads_)
+        if (p.first == id) {
+            SDL_GameControllerClose(c);
+            return;
+        }
+    pads_.push_back({id, c});
+}
+
+void SdlWindow::closePad(int instanceId) {
+    for (size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i].first == instanceId) {
+            SDL_GameControllerClose(pads_[i].second);
+            pads_.erase(pads_.begin() + static_cast<long>(i));
+            break;
+        }
+    // A pulled controller leaves nothing held.
+    axisX_ = axisY_ = 0;
+    stickMoved();
+    Input& in = scene_.input();
+    for (Key k : {Key::PadA, Key::PadB, Key::PadX, Key::PadY, Key::PadStart, Key::PadBack,
+                  Key::PadUp, Key::PadDown, Key::PadLeft, Key::PadRight})
+        in.keyUp(k);
+}
+
+// The stick also moves the focus of menus: pushed well over it presses that D-pad way
+// once, and lets go only when it comes back near the middle.
+void SdlWindow::stickMoved() {
+    Input& in = scene_.input();
+    Vec2 v = stickValue(axisX_, axisY_);
+    in.padStick(v);
+    auto axis = [&](float value, Key neg, Key pos, Key& held) {
+        Key want = held;
+        if (value > 0.6f)
+            want = pos;
+        else if (value < -0.6f)
+            want = neg;
+        else if (std::fabs(value) < 0.3f)
+            want = Key::Unknown;
+        if (want == held) return;
+        if (held != Key::Unknown) in.keyUp(held);
+        if (want != Key::Unknown) in.keyDown(want);
+        held = want;
+    };
+    axis(v.x, Key::PadLeft, Key::PadRight, stickKeyX_);
+    axis(v.y, Key::PadDown, Key::PadUp, stickKeyY_);
 }
 
 bool SdlWindow::fullscreen() const {
@@ -441,6 +537,29 @@ void SdlWindow::handle(const SDL_Event& e) {
             if (k != Key::Unknown) in.keyDown(k);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            openPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closePad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Key k = mapPadButton(e.cbutton.button);
+            if (k == Key::Unknown) break;
+            if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                in.keyDown(k);
+            else
+                in.keyUp(k);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) axisX_ = e.caxis.value;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) axisY_ = e.caxis.value;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                stickMoved();
+            break;
         case SDL_KEYUP: {
             Key k = mapKey(e.key.keysym.sym);
             if (k != Key::Unknown) in.keyUp(k);

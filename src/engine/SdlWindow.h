@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/FramePacer.h"
 #include "engine/Input.h"
@@ -81,6 +83,11 @@ class SdlWindow {
     // largest 9:16 window that leaves room for panels and the title bar.
     static void defaultSize(int usableW, int usableH, int& w, int& h);
     static Key mapKey(SDL_Keycode key);
+    // A game controller's button as the engine's key; Key::Unknown for the rest.
+    static Key mapPadButton(int button);
+    // The left stick (SDL's axis values) as the engine's stick: x right, y up, with a dead
+    // zone; and as D-pad presses once it is pushed well over to one side.
+    static Vec2 stickValue(int axisX, int axisY);
 
   private:
     void handle(const SDL_Event& e);
@@ -94,6 +101,9 @@ class SdlWindow {
     int pollGlProbe();
     void useRenderer();
     void switchToAccelerated();
+    void openPad(int deviceIndex);
+    void closePad(int instanceId);
+    void stickMoved();
     long probePid_ = 0;
     double probeStarted_ = 0;
 
@@ -110,6 +120,11 @@ class SdlWindow {
     bool software_ = false;
     int still_ = 0;
     uint64_t framesRun_ = 0, presented_ = 0, firstPresent_ = 0;
+    // Controllers come and go while the game runs (hot plug).
+    bool padsInit_ = false;
+    std::vector<std::pair<int, SDL_GameController*>> pads_;
+    int axisX_ = 0, axisY_ = 0;
+    Key stickKeyX_ = Key::Unknown, stickKeyY_ = Key::Unknown;
 
     bool vsync_ = false;
     double period_ = 1.0 / 60.0;

@@ -46,7 +46,7 @@ class GameContext {
         int doubleScore = 1;
         bool ElectricBoost = false;
         std::map<int, BallColor> colorsDict;
-        // The back key asks the application to quit; the app's loop reads this.
+        // The question on the title screen asks the application to quit; its loop reads it.
         bool requestQuit = false;
         int Score() const { return score; }
         void SetScore(int v) { score = v; }

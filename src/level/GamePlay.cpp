@@ -98,10 +98,31 @@ void GamePlay::SetGameStatus(GameState requested) {
         case GameState::PreTutorial:
             if (old != GameState::PreTutorial && old != GameState::Playing) gp->ShowPreTutorial();
             break;
+        case GameState::Pause:
+            if (old != GameState::Pause) gp->stateBeforePause = old;
+            break;
         default:
             break;
     }
     gp->gameStatus = stored;
+    // The level holds still under any menu: clean-up, goal checks, flows, timers and
+    // visitors wait, and the interface over it goes on.
+    gp->scene().setPaused(stored == GameState::Pause);
+}
+
+void GamePlay::ResumeAfterMenu() {
+    GamePlay* gp = this;
+    if (gp->gameStatus != GameState::Pause) return;
+    GameState back = gp->stateBeforePause;
+    if (back == GameState::Playing || back == GameState::WaitAfterClose ||
+        back == GameState::Pause) {
+        SetGameStatus(GameState::WaitAfterClose);
+        return;
+    }
+    // Paused during the start of the level, a chicken rescue or an end-of-level flow: that
+    // goes on as it was, without the transition's effects (no flow starts twice).
+    gp->gameStatus = back;
+    gp->scene().setPaused(false);
 }
 
 void GamePlay::ShowPreTutorial() { showChild(scene(), "Canvas", "PreTutorial", true); }

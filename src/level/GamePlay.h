@@ -18,6 +18,11 @@ class GamePlay : public eng::Component {
     // The flows a change of state sets off; reached through GamePlay.SetGameStatus of the
     // game, which asks the live state machine.
     void SetGameStatus(GameState requested);
+    // A menu over the level has closed: play goes back to the state it was paused in
+    // (through the one-second resume when that was play).
+    void ResumeAfterMenu();
+    // The state the level was in when the current pause began.
+    GameState stateBeforePause = GameState::Playing;
     void ShowPreTutorial();
 
     eng::Routine WinAction();

@@ -80,7 +80,6 @@ eng::Routine mainscript::ColorCheck() {
 
 void mainscript::update() {
     if (audio) audio->setVolume(noSound ? 0.0f : 0.5f);
-    if (input().keyPressed(eng::Key::Back)) Game(*this).mainscript.requestQuit = true;
 
     GameState st = Game(*this).GamePlay.GameStatus();
     if (checkBall && (st == GameState::Playing || st == GameState::WaitForChicken)) {

@@ -27,8 +27,9 @@ void BoostShop::SetBoost(BoostType boost) {
 void BoostShop::CloseMenu() {
     eng::Scene& s = scene();
     GamePopups::PlayClick(s);
-    if (Game(*this).GamePlay.GameStatus() == GameState::Pause)
-        Game(*this).GamePlay.SetGameStatus(GameState::WaitAfterClose);
+    // Back to the state it paused: play through its one-second resume, or a flow that was
+    // under way.
+    if (GamePlay* gp = Game(*this).GamePlay.Instance.get()) gp->ResumeAfterMenu();
     if (SoundBase* sb = GamePopups::Sounds(s); sb && sb->swish.size() > 1) sb->Play(sb->swish[1]);
     gameObject().setActive(false);
 }

@@ -1,5 +1,6 @@
 #include "progress/GamePopups.h"
 
+#include <fstream>
 #include <string>
 
 #include "engine/Canvas.h"
@@ -9,14 +10,17 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/mainscript.h"
+#include "progress/AnimationManager.h"
 #include "progress/BoostShop.h"
 #include "progress/ContinueOffer.h"
 #include "progress/GameOverMenu.h"
 #include "progress/Hint.h"
 #include "progress/InitScript.h"
+#include "progress/MenuPopups.h"
 #include "progress/PopupBanner.h"
 #include "progress/PreTutorial.h"
 #include "progress/ResultMenu.h"
@@ -183,6 +187,38 @@ void BuildBoostShop(eng::Scene& scene, eng::GameObject* canvas) {
     };
 }
 
+// Keys and a gamepad reach the end-of-level popups too: each starts on what a player most
+// likely wants and goes back the way its own close would.
+void AddScopes(eng::GameObject* canvas) {
+    auto button = [&](const char* popup, std::initializer_list<const char*> path) {
+        eng::GameObject* o = canvas->findChild(popup);
+        for (const char* n : path) o = o ? o->findChild(n) : nullptr;
+        return o ? o->getComponent<eng::UiButton>() : nullptr;
+    };
+    auto clicker = [](eng::UiButton* b) {
+        eng::Ref<eng::UiButton> ref(b);
+        return [ref] {
+            if (ref) ref->click();
+        };
+    };
+    struct Scope {
+        const char* popup;
+        const char* first;
+        const char* back;
+    };
+    const Scope scopes[] = {{"MenuPreGameOver", "BuyMoves", "GiveUp"},
+                            {"MenuGameOver", "Retry", "Map"},
+                            {"MenuComplete", "Next", "Map"},
+                            {"PreTutorial", "Close", "Close"},
+                            {"BoostShop", "Close", "Close"}};
+    for (const Scope& sc : scopes) {
+        eng::GameObject* root = canvas->findChild(sc.popup);
+        if (!root) continue;
+        MenuPopups::AddScope(root, button(sc.popup, {"Image", sc.first}),
+                             clicker(button(sc.popup, {"Image", sc.back})));
+    }
+}
+
 void BuildBlackStrip(eng::Scene& scene, eng::GameObject* canvasPots) {
     eng::GameObject* black = scene.createObject("Black", canvasPots);
     auto* strip = black->addComponent<eng::UiImage>();
@@ -211,6 +247,11 @@ void GamePopups::Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObje
     BuildResult(scene, canvas);
     BuildPreTutorial(scene, canvas);
     BuildBoostShop(scene, canvas);
+    MenuPopups::BuildTutorial(scene, canvas, false);
+    MenuPopups::BuildPause(scene, canvas);
+    MenuPopups::BuildMenuPlay(scene, canvas);
+    MenuPopups::BuildLiveShop(scene, canvas);
+    AddScopes(canvas);
 }
 
 SoundBase* GamePopups::Sounds(eng::Scene& scene) {
@@ -230,6 +271,10 @@ eng::GameObject* GamePopups::CanvasChild(eng::Scene& scene, const char* name) {
 
 bool GamePopups::StartLevel(eng::Scene& scene, int level) {
     InitScript* profile = Game(scene).InitScript.Instance.get();
+    if (profile && CanvasChild(scene, "MenuPlay")) {
+        profile->OnLevelClicked(level);
+        return Game(scene).InitScript.Lifes >= 1;
+    }
     if (!profile || Game(scene).InitScript.Lifes < 1) {
         if (eng::GameObject* shop = CanvasChild(scene, "LiveShop"))
             shop->setActive(true);
@@ -243,6 +288,15 @@ bool GamePopups::StartLevel(eng::Scene& scene, int level) {
     scene.loadScene("game");
     return true;
 }
+
+bool GamePopups::LevelExists(eng::Scene& scene, int level) {
+    // Looked up without reading, so that asking past the last level reports nothing.
+    const eng::Resources* res = Game(scene).LevelData.resources();
+    if (level < 1 || !res) return false;
+    return std::ifstream(res->resolve("Levels/" + std::to_string(level), ".txt")).good();
+}
+
+void GamePopups::RequestQuit(eng::Scene& scene) { Game(scene).mainscript.requestQuit = true; }
 
 int GamePopups::CurrentLevel(eng::Scene& scene) {
     if (mainscript* ms = Game(scene).mainscript.Instance.get()) return ms->currentLevel;

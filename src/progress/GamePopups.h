@@ -32,12 +32,17 @@ class GamePopups {
     static void PlayClick(eng::Scene& scene);
     // The child of that name of the object "Canvas", or none.
     static eng::GameObject* CanvasChild(eng::Scene& scene, const char* name);
-    // Starts a level as the start menu does: one life is spent and "game" loads. With no
-    // life left it opens "LiveShop" when the scene has one, else says so; false then.
-    // The scene load happens at the end of the frame, so the caller may still run on.
+    // Starts a level the one way every start goes: the level is chosen (OnLevelClicked)
+    // and its start menu opens, whose Play spends the life. Without a start menu in the
+    // scene one life is spent and "game" loads at once; with no life left "LiveShop"
+    // opens (or a hint says so) and false is returned.
     static bool StartLevel(eng::Scene& scene, int level);
     // The level being played: the level controller's, else the stored "OpenLevel".
     static int CurrentLevel(eng::Scene& scene);
+    // Whether a level file of that number ships with the game.
+    static bool LevelExists(eng::Scene& scene, int level);
+    // Asks the application to end (the question on the title screen).
+    static void RequestQuit(eng::Scene& scene);
 
     // Pieces shared by the popup builders.
     static constexpr unsigned kInk = 0x2E2340;

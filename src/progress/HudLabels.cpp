@@ -1,16 +1,42 @@
 #include "progress/HudLabels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UiElement.h"
+#include "extras/SoundBase.h"
 #include "level/GameContext.h"
+#include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
+#include "progress/GamePopups.h"
 
 namespace riverpop {
+
+// At 5 moves or fewer in play the label turns red for good (it stays red after moves are
+// bought) and pulses, with the alert sound at the start of every pulse.
+void HudLabels::Alert(int movesLeft) {
+    if (!moves) return;
+    eng::GameObject& o = moves->gameObject();
+    if (alertPlaying()) {
+        float t = (time() - alertStart_) / kAlertSeconds;
+        if (t >= 1) {
+            alertStart_ = -1;
+            o.setLocalScale({1, 1, 1});
+        } else {
+            float k = 1.0f + 0.25f * std::sin(t * 3.14159265f);
+            o.setLocalScale({k, k, 1});
+        }
+    }
+    if (movesLeft > 5 || Game(*this).GamePlay.GameStatus() != GameState::Playing) return;
+    moves->color = eng::Color::fromHex(0xff4a3a);
+    if (alertPlaying()) return;
+    alertStart_ = time();
+    if (SoundBase* sb = GamePopups::Sounds(scene())) sb->Play(sb->alert);
+}
 
 void HudLabels::update() {
     mainscript* ms = Game(*this).mainscript.Instance.get();
@@ -19,8 +45,8 @@ void HudLabels::update() {
     if (moves && m != shownMoves_) {
         shownMoves_ = m;
         moves->text = std::to_string(m);
-        moves->color = m <= 5 ? eng::Color::fromHex(0xff6b4a) : eng::Color::white();
     }
+    Alert(m);
     if (score && Game(*this).mainscript.score != shownScore_) {
         shownScore_ = Game(*this).mainscript.score;
         score->text = std::to_string(Game(*this).mainscript.score);

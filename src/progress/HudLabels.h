@@ -14,8 +14,13 @@ class HudLabels : public eng::Component {
     eng::Ref<eng::UiText> moves, score, level, goal;
     eng::Ref<eng::UiImage> goalIcon;
     void update() override;
+    // The moves label's own alert animation: a pulse of this many seconds.
+    static constexpr float kAlertSeconds = 1.2f;
+    bool alertPlaying() const { return alertStart_ >= 0; }
 
   private:
+    void Alert(int movesLeft);
+    float alertStart_ = -1;
     int shownMoves_ = -1, shownScore_ = -1, shownGoal_ = -1, shownLevel_ = -1, shownMode_ = -1;
 };
 

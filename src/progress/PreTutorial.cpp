@@ -8,7 +8,9 @@
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
+#include "progress/AnimationManager.h"
 #include "progress/GamePopups.h"
+#include "progress/Tutorial.h"
 
 namespace riverpop {
 
@@ -36,7 +38,9 @@ void PreTutorial::onEnable() {
     if (!goalText) return;
     switch (Game(*this).LevelData.mode) {
         case ModeGame::Vertical:
-            goalText->text = "Clear 6 stars of the top row";
+            // The six goal marks appear where the top row empties, so the goal reads as
+            // what the player does, not as marks not yet on the board.
+            goalText->text = "Clear 6 bubbles from the top row";
             break;
         case ModeGame::Rounded:
             goalText->text = "Free the chicken";
@@ -74,10 +78,17 @@ std::string PreTutorial::SpecialHint(BallColor special) {
 
 void PreTutorial::Stop() {
     if (SoundBase* sb = GamePopups::Sounds(scene())) sb->Play(sb->swish[1]);
-    // Reopened during play the picture only informs: asking for Tutorial from Playing
-    // would park the level in Tutorial, where nothing can be thrown.
-    if (Game(*this).GamePlay.GameStatus() != GameState::Playing)
-        Game(*this).GamePlay.SetGameStatus(GameState::Tutorial);
+    // Reopened from the pause menu the picture only informs; asking for Tutorial then
+    // would start play under the menu (or park it in Tutorial, where nothing is thrown).
+    if (Game(*this).GamePlay.GameStatus() == GameState::PreTutorial) {
+        // The level's tutorial page comes next; play starts when it closes.
+        eng::GameObject* page = GamePopups::CanvasChild(scene(), "Tutorial");
+        Tutorial* tut = page ? page->getComponent<Tutorial>() : nullptr;
+        if (tut && tut->HasPage(GamePopups::CurrentLevel(scene())))
+            AnimationManager::ShowPopup(scene(), "Tutorial");
+        else
+            Game(*this).GamePlay.SetGameStatus(GameState::Tutorial);
+    }
     gameObject().setActive(false);
 }
 

@@ -58,7 +58,12 @@ void ResultMenu::Next() {
     eng::Scene& s = scene();
     GamePopups::PlayClick(s);
     int level = GamePopups::CurrentLevel(s);
-    GamePopups::StartLevel(s, level < INT_MAX ? level + 1 : level);
+    // After the last level there is no next one to copy in: back to the map.
+    if (level >= INT_MAX || !GamePopups::LevelExists(s, level + 1)) {
+        s.loadScene("map");
+        return;
+    }
+    GamePopups::StartLevel(s, level + 1);
 }
 
 void ResultMenu::Map() {

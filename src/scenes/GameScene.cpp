@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 #include "extras/DrawLine.h"
 #include "extras/KeyboardAim.h"
 #include "extras/Pot.h"
@@ -27,9 +28,11 @@
 #include "level/creatorBall.h"
 #include "level/mainscript.h"
 #include "progress/BoostButtons.h"
+#include "progress/Counter.h"
 #include "progress/GamePopups.h"
 #include "progress/HudLabels.h"
 #include "progress/InitScript.h"
+#include "progress/MenuPopups.h"
 #include "progress/ProgressBarScript.h"
 #include "scenes/Layout.h"
 #include "scenes/MenuScreens.h"
@@ -161,14 +164,14 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     ScreenFit::TopAnchored(*hud, 850);
     image(s, "hudBar", hud, "hud_bar", {0, 0, 0}, {1080, 220});
     auto* hudLabels = hud->addComponent<HudLabels>();
-    image(s, "movesIcon", hud, "icon_moves", {-430, 10, 0}, {96, 96});
-    hudLabels->moves = label(s, "Moves", hud, {-330, 10, 0}, 72, {160, 100});
+    image(s, "movesIcon", hud, "icon_moves", {-465, 20, 0}, {84, 84});
+    hudLabels->moves = label(s, "Moves", hud, {-375, 20, 0}, 72, {120, 100});
     hudLabels->level =
-        label(s, "Level", hud, {0, 55, 0}, 44, {400, 60}, eng::Color::fromHex(0xfff3d6));
-    hudLabels->score = label(s, "Score", hud, {0, -10, 0}, 64, {400, 80});
+        label(s, "Level", hud, {0, 55, 0}, 44, {300, 60}, eng::Color::fromHex(0xfff3d6));
+    hudLabels->score = label(s, "Score", hud, {0, -10, 0}, 64, {300, 80});
     hudLabels->goalIcon = image(s, "goalIcon", hud, "icon_target_top", {330, 10, 0}, {96, 96});
     hudLabels->goal = label(s, "Goal", hud, {440, 10, 0}, 56, {140, 80});
-    // Star bar under the score.
+    // Star bar under the score: a mark at each star's threshold, filled once reached.
     eng::GameObject* bar = s.createObject("StarBar", hud);
     bar->setLocalPosition({0, -78, 0});
     image(s, "barBg", bar, "progress_bg", {0, 0, 0}, {420, 30});
@@ -176,14 +179,27 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     fill->fillAmount = 0;
     auto* progress = bar->addComponent<ProgressBarScript>();
     progress->fill = fill;
-    if (ms) {
-        for (int i = 0; i < 3; ++i) {
-            auto* star = image(s, ("starMark" + std::to_string(i)).c_str(), bar, "star_filled",
-                               {-140.0f + 140.0f * static_cast<float>(i), 0, 0}, {54, 54});
-            star->gameObject().setActive(false);
-            ms->starsObject.push_back(&star->gameObject());
-        }
+    for (int i = 0; i < 3; ++i) {
+        auto* mark = image(s, ("Star" + std::to_string(i + 1)).c_str(), bar, "star_empty",
+                           {210.0f * static_cast<float>(i - 1), 0, 0}, {54, 54});
+        auto* star = image(s, "Filled", &mark->gameObject(), "star_filled", {0, 0, 0}, {54, 54});
+        star->gameObject().setActive(false);
+        if (ms) ms->starsObject.push_back(&star->gameObject());
     }
+    // Pause, between the moves and the level.
+    eng::GameObject* pause = s.createObject("Pause", hud);
+    pause->setLocalPosition({-240, 20, 0});
+    auto* pauseButton = pause->addComponent<eng::UiButton>();
+    pauseButton->sprite = s.resources().sprite("button_round");
+    pauseButton->size = {96, 96};
+    eng::Scene* sp = &s;
+    pauseButton->onClick = [sp] { MenuPopups::OpenPause(*sp); };
+    image(s, "PauseIcon", pause, "icon_pause", {0, 4, 0}, {56, 56});
+    // Lives under the moves, gems under the goal: the profile's, read when shown.
+    image(s, "LifesIcon", hud, "icon_heart", {-465, -68, 0}, {52, 52});
+    label(s, "Lifes", hud, {-395, -68, 0}, 44, {90, 56})->gameObject().addComponent<Counter>();
+    image(s, "GemsIcon", hud, "icon_gem", {330, -68, 0}, {52, 52});
+    label(s, "Gems", hud, {410, -68, 0}, 44, {120, 56})->gameObject().addComponent<Counter>();
     // The swap button over the next bubble.
     eng::GameObject* change = s.createObject("Change", canvas);
     eng::Vec3 next = layout::kNextBubble;
@@ -191,7 +207,6 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     auto* btn = change->addComponent<eng::UiButton>();
     btn->size = {130, 130};
     btn->color = {1, 1, 1, 0};
-    eng::Scene* sp = &s;
     btn->onClick = [sp] {
         GameContext& game = Game(*sp);
         if (game.GamePlay.GameStatus() == GameState::Playing && game.mainscript.Instance)
@@ -240,6 +255,9 @@ void buildPots(eng::Scene& s, eng::GameObject* canvas) {
 void GameScene::EnsurePersistent(eng::Scene& s) {
     if (!s.find("SoundBase")) SoundBase::Create(s);
     if (!s.find("Music")) SoundBase::CreateMusic(s);
+    // Menus over a paused level still click, and the music plays on.
+    for (const char* name : {"SoundBase", "Music"})
+        if (eng::GameObject* o = s.find(name)) o->setRunsWhilePaused(true);
 }
 
 void GameScene::RegisterAll(eng::Scene& s) {
@@ -373,9 +391,16 @@ void GameScene::BuildGame(eng::Scene& s) {
     worldCanvas(s, "CanvasScore", 2);
 
     eng::GameObject* canvas = screenCanvas(s, "Canvas", 10);
+    // The interface goes on while the level is paused under a menu.
+    canvas->setRunsWhilePaused(true);
     buildHud(s, canvas, ms);
     GamePopups::Build(s, canvas, pots);
     buildPots(s, pots);
+    // In play the keys aim and throw; back opens the pause menu.
+    auto* scope = canvas->addComponent<eng::UiFocusScope>();
+    scope->navigates = false;
+    eng::Scene* sp = &s;
+    scope->onBack = [sp] { MenuPopups::OpenPause(*sp); };
 }
 
 }  // namespace riverpop

@@ -10,15 +10,26 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
+#include "progress/AnimationManager.h"
+#include "progress/Counter.h"
 #include "progress/InitScript.h"
 #include "progress/LIFESAddCounter.h"
+#include "progress/MenuPopups.h"
 #include "scenes/ScreenFit.h"
 
 namespace riverpop {
 
 namespace {
+
+void clickSound(eng::Scene& s);
+
+void GamePopupsOpen(eng::Scene& s, const char* name) {
+    clickSound(s);
+    AnimationManager::ShowPopup(s, name);
+}
 
 eng::GameObject* baseScene(eng::Scene& s) {
     eng::GameObject* cam = s.createObject("Main Camera");
@@ -62,41 +73,66 @@ void clickSound(eng::Scene& s) {
 void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     eng::GameObject* bar = s.createObject("ProfileBar", canvas);
     ScreenFit::TopAnchored(*bar, 860);
-    auto* heart = s.createObject("Lifes", bar)->addComponent<eng::UiImage>();
+    auto* heart = s.createObject("LifesIcon", bar)->addComponent<eng::UiImage>();
     heart->gameObject().setLocalPosition({-380, 0, 0});
     heart->sprite = s.resources().sprite("icon_heart");
     heart->size = {90, 90};
-    eng::UiText* lifes = text(s, bar, std::to_string(Game(s).InitScript.Lifes), {-280, 0, 0}, 60);
-    lifes->size = {160, 90};
+    // The numbers are read from the profile every frame: at build time it has not loaded.
+    eng::UiText* lives = text(s, bar, "", {-280, 0, 0}, 60);
+    lives->size = {160, 90};
+    lives->gameObject().setName("Lifes");
+    lives->gameObject().addComponent<Counter>();
     // The time to the next life under the heart; it also keeps the number current.
     eng::UiText* countdown = text(s, bar, "", {-330, -80, 0}, 40);
     countdown->size = {260, 56};
     countdown->gameObject().setName("LifeCountdown");
-    countdown->gameObject().addComponent<LIFESAddCounter>()->lifesText = lifes;
-    auto* gem = s.createObject("Gems", bar)->addComponent<eng::UiImage>();
+    countdown->gameObject().addComponent<LIFESAddCounter>()->lifesText = lives;
+    auto* gem = s.createObject("GemsIcon", bar)->addComponent<eng::UiImage>();
     gem->gameObject().setLocalPosition({250, 0, 0});
     gem->sprite = s.resources().sprite("icon_gem");
     gem->size = {90, 90};
-    text(s, bar, std::to_string(Game(s).InitScript.Gems), {360, 0, 0}, 60)->size = {160, 90};
+    eng::UiText* gems = text(s, bar, "", {360, 0, 0}, 60);
+    gems->size = {160, 90};
+    gems->gameObject().setName("Gems");
+    gems->gameObject().addComponent<Counter>();
 }
 
 }  // namespace
 
 void MenuScreens::BuildTitle(eng::Scene& s) {
     eng::GameObject* canvas = baseScene(s);
-    auto* logo = s.createObject("Logo", canvas)->addComponent<eng::UiImage>();
+    eng::GameObject* main = s.createObject("PlayMain", canvas);
+    auto* ops = main->addComponent<AnimationManager>();
+    ops->PlayOnEnable = false;  // it is the screen itself, not a popup over it
+    eng::Ref<AnimationManager> ref(ops);
+    auto* logo = s.createObject("Logo", main)->addComponent<eng::UiImage>();
     logo->gameObject().setLocalPosition({0, 420, 0});
     logo->sprite = s.resources().sprite("title_logo");
     logo->size = {900, 360};
     logo->gameObject().addComponent<eng::UiAppear>()->duration = 0.5f;
-    eng::Scene* sp = &s;
-    auto* play = button(s, canvas, "Play", "button_green", {0, -300, 0}, {520, 170});
-    play->onClick = [sp] {
-        clickSound(*sp);
-        sp->loadScene("map");
+    auto* play = button(s, main, "Play", "button_green", {0, -260, 0}, {520, 170});
+    play->onClick = [ref] {
+        if (ref) ref->Play();
     };
     text(s, &play->gameObject(), "Play", {0, 6, 0}, 80);
+    auto* settings = button(s, main, "Settings", "button_blue", {-210, -470, 0}, {380, 130});
+    text(s, &settings->gameObject(), "Settings", {0, 6, 0}, 56)->size = {340, 90};
+    auto* info = button(s, main, "Info", "button_blue", {210, -470, 0}, {380, 130});
+    text(s, &info->gameObject(), "How to play", {0, 6, 0}, 56)->size = {340, 90};
     profileBar(s, canvas);
+
+    MenuPopups::BuildSettings(s, canvas);
+    MenuPopups::BuildTutorial(s, canvas, true);
+    MenuPopups::BuildQuitGame(s, canvas);
+    eng::ObjRef settingsPopup(canvas->findChild("Settings"));
+    settings->onClick = [ref, settingsPopup] {
+        if (ref) ref->ShowSettings(settingsPopup.get());
+    };
+    info->onClick = [ref] {
+        if (ref) ref->Info();
+    };
+    eng::Scene* sp = &s;
+    MenuPopups::AddScope(main, play, [sp] { GamePopupsOpen(*sp, "QuitGame"); });
 }
 
 void MenuScreens::BuildMap(eng::Scene& s) {
@@ -106,6 +142,7 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     int page = Game(s).MenuScreens.mapPage;
     eng::GameObject* grid = s.createObject("LevelGrid", canvas);
     eng::Scene* sp = &s;
+    eng::UiButton* furthest = nullptr;
     for (int i = 0; i < kLevelsPerPage; ++i) {
         int n = page * kLevelsPerPage + i + 1;
         if (n > kLevelCount) break;
@@ -124,11 +161,13 @@ void MenuScreens::BuildMap(eng::Scene& s) {
                 st->sprite = s.resources().sprite(k < stars ? "star_filled" : "star_empty");
                 st->size = {48, 48};
             }
+            // The start menu opens; its Play spends the life.
             b->onClick = [sp, n] {
                 clickSound(*sp);
-                sp->store().setInt("OpenLevel", n);
-                sp->loadScene("game");
+                if (InitScript* profile = Game(*sp).InitScript.Instance.get())
+                    profile->OnLevelClicked(n);
             };
+            furthest = b;
         }
     }
     auto* back = button(s, canvas, "Back", "button_blue", {0, -780, 0}, {380, 130});
@@ -137,6 +176,10 @@ void MenuScreens::BuildMap(eng::Scene& s) {
         sp->loadScene("menu");
     };
     text(s, &back->gameObject(), "Back", {0, 6, 0}, 60);
+    MenuPopups::AddScope(canvas, furthest, [sp] {
+        clickSound(*sp);
+        sp->loadScene("menu");
+    });
     if (kLevelCount > kLevelsPerPage) {
         auto* other = button(s, canvas, "Page", "button_green", {0, -630, 0}, {380, 130});
         int pages = (kLevelCount + kLevelsPerPage - 1) / kLevelsPerPage;
@@ -149,6 +192,8 @@ void MenuScreens::BuildMap(eng::Scene& s) {
         text(s, &other->gameObject(), last ? "First levels" : "More levels", {0, 6, 0}, 52);
     }
     profileBar(s, canvas);
+    MenuPopups::BuildMenuPlay(s, canvas);
+    MenuPopups::BuildLiveShop(s, canvas);
 }
 
 }  // namespace riverpop

@@ -203,8 +203,9 @@ TEST(SpecialsAtALanding, ACloudTurnsOnlyWhilePlayingButAPopTurnsItAnyway) {
     eng::GameObject* cloud = h.at(0, 0);
     ASSERT_EQ(cloud->tag(), "cloud");
 
-    // A shot beside it while the level is paused leaves it a cloud.
-    Game(h.scene()).GamePlay.SetGameStatus(GameState::Pause);
+    // A shot beside it while play is blocked (the level's start) leaves it a cloud. Not a
+    // pause: that holds the whole level still, pops included.
+    Game(h.scene()).GamePlay.SetGameStatus(GameState::BlockedGame);
     eng::GameObject* shot = h.place(1, 0, BallColor::red);
     BoardHarness::bubble(shot).checkNearestColor();
     EXPECT_EQ(cloud->tag(), "cloud");

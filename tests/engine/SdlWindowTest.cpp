@@ -28,13 +28,15 @@ class InputProbe : public Component {
         bool pressed, released, held;
         Vec2 pointer;
         bool escape, back, left, space;
+        bool padB = false;
     };
     std::vector<Seen> frames;
     void update() override {
         Input& in = input();
         frames.push_back({in.pointerPressedThisFrame(), in.pointerReleasedThisFrame(),
                           in.pointerHeld(), in.pointerPosition(), in.keyPressed(Key::Escape),
-                          in.keyPressed(Key::Back), in.key(Key::Left), in.keyPressed(Key::Space)});
+                          in.keyPressed(Key::Back), in.key(Key::Left), in.keyPressed(Key::Space),
+                          in.keyPressed(Key::PadB)});
     }
 };
 
@@ -167,6 +169,40 @@ TEST_F(SdlWindowTest, KeysMapToTheEnginesKeys) {
     EXPECT_FALSE(second.escape) << "pressed for one frame only";
     EXPECT_TRUE(second.left) << "still held";
     EXPECT_FALSE(third.left);
+}
+
+TEST_F(SdlWindowTest, GameControllerButtonsAndStickReachTheEnginesInput) {
+    EXPECT_EQ(SdlWindow::mapPadButton(SDL_CONTROLLER_BUTTON_A), Key::PadA);
+    EXPECT_EQ(SdlWindow::mapPadButton(SDL_CONTROLLER_BUTTON_B), Key::PadB);
+    EXPECT_EQ(SdlWindow::mapPadButton(SDL_CONTROLLER_BUTTON_X), Key::PadX);
+    EXPECT_EQ(SdlWindow::mapPadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Key::PadLeft);
+    EXPECT_EQ(SdlWindow::mapPadButton(SDL_CONTROLLER_BUTTON_GUIDE), Key::Unknown);
+    // The stick: a dead zone in the middle, y up, full at the edge.
+    EXPECT_EQ(SdlWindow::stickValue(3000, -3000).length(), 0.0f);
+    Vec2 up = SdlWindow::stickValue(0, -32767);
+    EXPECT_NEAR(up.y, 1.0f, 1e-4);
+    EXPECT_NEAR(up.x, 0.0f, 1e-4);
+
+    // A press and release between two game frames still counts as a press.
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+    push(e);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    push(e);
+    EXPECT_TRUE(nextGameFrame().padB);
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    axis.caxis.value = -32000;
+    push(axis);
+    nextGameFrame();
+    EXPECT_LT(scene.input().stick().x, -0.9f);
+    EXPECT_TRUE(scene.input().key(Key::PadLeft)) << "pushed over, the stick moves menus too";
+    axis.caxis.value = 0;
+    push(axis);
+    nextGameFrame();
+    EXPECT_FALSE(scene.input().key(Key::PadLeft));
 }
 
 // Moves its object every game frame, so that every picture differs, and takes a while.

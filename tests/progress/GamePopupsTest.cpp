@@ -16,6 +16,8 @@
 #include "level/mainscript.h"
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
+#include "progress/MenuPopups.h"
+#include "progress/Tutorial.h"
 #include "support/PopupScene.h"
 
 namespace riverpop {
@@ -63,6 +65,10 @@ TEST_F(GamePopupsTest, BuildCreatesTheNamedPopupsHidden) {
         {"MenuComplete",
          {"Image", "Star1", "Star2", "Star3", "Scores", "BestScore", "Next", "Map"}},
         {"PreTutorial", {"Picture", "Goal", "Close"}},
+        {"Tutorial", {"Picture", "Label", "Close"}},
+        {"MenuPause", {"Sound", "SoundOff", "Music", "MusicOff", "Resume", "Info", "Quit"}},
+        {"MenuPlay", {"Star1", "Star2", "Star3", "Lifes", "Play", "Close"}},
+        {"LiveShop", {"Lifes", "Ok", "Close"}},
     };
     for (const Case& c : cases) {
         eng::GameObject* p = popup(c.popup);
@@ -132,34 +138,45 @@ TEST_F(GamePopupsTest, GivingUpShowsGameOverWithTheScore) {
     EXPECT_GE(plays("click"), 1);
 }
 
-TEST_F(GamePopupsTest, RetryAndNextStartALevelForOneLife) {
+// Every start of a level goes one way: the level is chosen, its start menu opens, and
+// only its Play spends the life; with none left the life shop opens instead.
+TEST_F(GamePopupsTest, RetryAndNextGoThroughTheStartMenuAndSpendOneLife) {
     struct Case {
         const char* popup;
         const char* button;
+        int level;
         int lifes;
-        int expectedLevel;  // 0: nothing started
+        int chosen;    // the level the start menu opens for; 0: none (back to the map)
+        bool started;  // Play loaded the game
     };
     const Case cases[] = {
-        {"MenuGameOver", "Retry", 3, 7},
-        {"MenuComplete", "Next", 3, 8},
-        {"MenuGameOver", "Retry", 0, 0},
-        {"MenuComplete", "Next", 0, 0},
+        {"MenuGameOver", "Retry", 7, 3, 7, true},  {"MenuComplete", "Next", 7, 3, 8, true},
+        {"MenuGameOver", "Retry", 7, 0, 7, false}, {"MenuComplete", "Next", 7, 0, 8, false},
+        {"MenuComplete", "Next", 32, 3, 0, false},  // the last level: no copy of level 1
     };
     for (const Case& c : cases) {
         SetUp();
-        int gameLoads = 0;
+        int gameLoads = 0, mapLoads = 0;
         scene->registerScene("game", [&gameLoads](eng::Scene&) { ++gameLoads; });
-        scene->store().setInt("OpenLevel", 7);
+        scene->registerScene("map", [&mapLoads](eng::Scene&) { ++mapLoads; });
+        scene->store().setInt("OpenLevel", c.level);
         Game(*scene).InitScript.Lifes = c.lifes;
         popup(c.popup)->setActive(true);
         click(c.popup, c.button);
-        EXPECT_EQ(gameLoads, c.expectedLevel ? 1 : 0) << c.button << c.lifes;
-        EXPECT_EQ(scene->store().getInt("OpenLevel", 0), c.expectedLevel ? c.expectedLevel : 7)
-            << c.button << c.lifes;
-        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.expectedLevel ? c.lifes - 1 : c.lifes)
-            << c.button;
-        if (!c.expectedLevel) {
-            EXPECT_NE(scene->find("Hint"), nullptr) << c.button;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.lifes) << "choosing spends nothing";
+        EXPECT_EQ(gameLoads, 0);
+        if (!c.chosen) {
+            EXPECT_EQ(mapLoads, 1);  // the scene is gone: nothing of it is read
+            TearDown();
+            continue;
+        }
+        ASSERT_TRUE(popup("MenuPlay")->activeSelf()) << c.button;
+        EXPECT_EQ(scene->store().getInt("OpenLevel", 0), c.chosen);
+        click("MenuPlay", "Play");
+        EXPECT_EQ(gameLoads, c.started ? 1 : 0) << c.button << c.lifes;
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.started ? c.lifes - 1 : 0) << c.button;
+        if (!c.started) {
+            EXPECT_TRUE(popup("LiveShop")->activeSelf()) << c.button;
         }
         TearDown();
     }
@@ -228,7 +245,7 @@ TEST_F(GamePopupsTest, PreTutorialShowsTheGoalOfTheMode) {
         const char* goal;
     };
     const Case cases[] = {
-        {ModeGame::Vertical, 0, "Clear 6 stars of the top row"},
+        {ModeGame::Vertical, 0, "Clear 6 bubbles from the top row"},
         {ModeGame::Rounded, 0, "Free the chicken"},
         {ModeGame::Animals, 5, "Collect 5 animals"},
     };
@@ -246,22 +263,59 @@ TEST_F(GamePopupsTest, PreTutorialShowsTheGoalOfTheMode) {
     }
 }
 
-TEST_F(GamePopupsTest, ClosingThePreLevelPictureStartsPlay) {
+// Closing the pre-level picture starts play, or first the level's tutorial page, whose
+// own close starts it; reopened from the pause menu or in play it changes nothing.
+TEST_F(GamePopupsTest, ClosingThePreLevelPictureStartsPlayOrTheLevelsTutorial) {
     struct Case {
-        GameState before, after;
+        int level;
+        GameState before;
+        bool tutorial;  // the level's page opens
+        GameState after;
     };
-    // Reopened during play (the info button) the picture leaves the level playing.
-    for (Case c : {Case{GameState::PreTutorial, GameState::Playing},
-                   Case{GameState::Playing, GameState::Playing},
-                   Case{GameState::Tutorial, GameState::Tutorial}}) {
+    const Case cases[] = {
+        {9, GameState::PreTutorial, false, GameState::Playing},
+        {1, GameState::PreTutorial, true, GameState::PreTutorial},
+        {11, GameState::PreTutorial, true, GameState::PreTutorial},
+        {1, GameState::Pause, false, GameState::Pause},
+        {9, GameState::Playing, false, GameState::Playing},
+    };
+    for (const Case& c : cases) {
         SetUp();
+        scene->store().setInt("OpenLevel", c.level);
         gamePlay->gameStatus = c.before;
         popup("PreTutorial")->setActive(true);
         click("PreTutorial", "Close");
         EXPECT_FALSE(popup("PreTutorial")->activeSelf());
-        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), c.after) << static_cast<int>(c.before);
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), c.after) << c.level;
+        EXPECT_EQ(popup("Tutorial")->activeSelf(), c.tutorial) << c.level;
+        if (c.tutorial) {
+            int entry = c.level == 11 ? 8 : c.level - 1;
+            EXPECT_EQ(text("Tutorial", "Label"),
+                      MenuPopups::TutorialLabels()[static_cast<size_t>(entry)]);
+            click("Tutorial", "Close");
+            EXPECT_FALSE(popup("Tutorial")->activeSelf());
+            EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::Playing);
+        }
         TearDown();
     }
+}
+
+// The tutorial's start of play never lands in the level-start scroll, and a level past
+// the table's end reads nothing.
+TEST_F(GamePopupsTest, TutorialNeverStartsPlayDuringTheLevelStart) {
+    for (int level : {9, 41, 100}) {
+        SetUp();
+        scene->store().setInt("OpenLevel", level);
+        gamePlay->gameStatus = GameState::BlockedGame;
+        auto* tut = popup("Tutorial")->getComponent<Tutorial>();
+        tut->labels.resize(12);  // a table one short of level 41's entry
+        popup("Tutorial")->setActive(true);
+        EXPECT_FALSE(popup("Tutorial")->activeSelf()) << level;
+        EXPECT_EQ(Game(*scene).GamePlay.GameStatus(), GameState::BlockedGame) << level;
+        TearDown();
+    }
+    EXPECT_EQ(Tutorial::EntryForLevel(41), 12);
+    EXPECT_EQ(Tutorial::EntryForLevel(9), -1);
 }
 
 }  // namespace

@@ -492,3 +492,50 @@ TEST(FlowScenario, AWinsResultIsWholeOrAbsentWhereverAKillFalls) {
 
 }  // namespace
 }  // namespace riverpop
+
+namespace riverpop {
+namespace {
+
+void Tap(SimRunner& sim, eng::Key k) {
+    sim.scene().input().keyDown(k);
+    sim.scene().input().keyUp(k);
+    sim.frame();
+}
+
+// Escape in the middle of a shot's clean-up: nothing of the level moves on under the
+// pause menu, and closing it picks the shot up where it was, to the win.
+TEST(FlowScenario, PauseHoldsAShotsCleanUpAndResumesItExactly) {
+    SimRunner sim(Options(1));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, WinningAim);
+    GameContext& game = Game(sim.scene());
+    ASSERT_TRUE(sim.runUntil([&] { return game.mainscript.Instance->cleanupsRunning > 0; }, 600));
+    Tap(sim, eng::Key::Escape);
+    ASSERT_EQ(game.GamePlay.GameStatus(), GameState::Pause);
+    ASSERT_TRUE(Shown(sim, "MenuPause"));
+    const int score = game.mainscript.Score(), target = game.mainscript.Instance->TargetCounter;
+    const float moves = game.LevelData.LimitAmount();
+    const size_t board = sim.board().size();
+    const double clock = sim.scene().timeD();
+    for (int i = 0; i < 600; ++i) sim.frame();
+    EXPECT_EQ(game.GamePlay.GameStatus(), GameState::Pause);
+    EXPECT_EQ(game.mainscript.Instance->cleanupsRunning, 1);
+    EXPECT_EQ(game.mainscript.Score(), score);
+    EXPECT_EQ(game.mainscript.Instance->TargetCounter, target);
+    EXPECT_EQ(game.LevelData.LimitAmount(), moves);
+    EXPECT_EQ(sim.board().size(), board);
+    EXPECT_EQ(sim.scene().timeD(), clock);
+    EXPECT_FALSE(Shown(sim, "LevelCleared")) << "no end flow under the pause";
+
+    Tap(sim, eng::Key::Enter);  // the focus starts on Resume
+    EXPECT_FALSE(Shown(sim, "MenuPause"));
+    EXPECT_EQ(game.GamePlay.GameStatus(), GameState::WaitAfterClose);
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(game.GamePlay.GameStatus(), GameState::Win);
+    EXPECT_GT(game.mainscript.Score(), score);
+}
+
+}  // namespace
+}  // namespace riverpop
