@@ -152,14 +152,18 @@ TEST_F(GamePopupsTest, RetryAndNextGoThroughTheStartMenuAndSpendOneLife) {
     const Case cases[] = {
         {"MenuGameOver", "Retry", 7, 3, 7, true},  {"MenuComplete", "Next", 7, 3, 8, true},
         {"MenuGameOver", "Retry", 7, 0, 7, false}, {"MenuComplete", "Next", 7, 0, 8, false},
-        {"MenuComplete", "Next", 32, 3, 0, false},  // the last level: no copy of level 1
+        {"MenuComplete", "Next", -1, 3, 0, false},  // the last level: no copy of level 1
     };
     for (const Case& c : cases) {
         SetUp();
         int gameLoads = 0, mapLoads = 0;
         scene->registerScene("game", [&gameLoads](eng::Scene&) { ++gameLoads; });
         scene->registerScene("map", [&mapLoads](eng::Scene&) { ++mapLoads; });
-        scene->store().setInt("OpenLevel", c.level);
+        int level = c.level;
+        // The last level that ships, whatever its number.
+        if (level < 0)
+            for (level = 1; GamePopups::LevelExists(*scene, level + 1);) ++level;
+        scene->store().setInt("OpenLevel", level);
         Game(*scene).InitScript.Lifes = c.lifes;
         popup(c.popup)->setActive(true);
         click(c.popup, c.button);
