@@ -11,6 +11,8 @@
 #include "engine/Screenshot.h"
 #include "level/GameContext.h"
 #include "progress/AnimationManager.h"
+#include "progress/BoostShop.h"
+#include "progress/GamePopups.h"
 #include "progress/InitScript.h"
 #include "progress/MenuPopups.h"
 
@@ -69,6 +71,10 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
         eng::Scene& s = sim.scene();
         if (popup == "MenuPause")
             MenuPopups::OpenPause(s);
+        else if (eng::GameObject* p =
+                     popup == "BoostShop" ? GamePopups::CanvasChild(s, popup.c_str()) : nullptr;
+                 p && p->getComponent<BoostShop>())
+            p->getComponent<BoostShop>()->SetBoost(BoostType::ColorBallBoost);
         else if (popup == "MenuPlay" && Game(s).InitScript.Instance)
             Game(s).InitScript.Instance->OnLevelClicked(o.level > 0 ? o.level : 1);
         else if (!AnimationManager::ShowPopup(s, popup.c_str()))

@@ -145,14 +145,25 @@ void UiFocusScope::placeRing(bool visible) {
     r->setLocalPosition({0, 0, 0});
     if (auto* img = r->getComponent<UiImage>())
         img->size = {b->size.x + kRingMargin, b->size.y + kRingMargin};
-    // A slow pulse draws the eye without hiding the button's own look.
-    float k = 1.0f + 0.025f * std::sin(static_cast<float>(scene().unpausedTimeD()) * 5.0f);
+    // Two slow pulses draw the eye to a new focus without hiding the button's own look;
+    // then the ring rests, so that a still screen can sleep.
+    double now = scene().unpausedTimeD();
+    if (b != ringOn_.get()) {
+        ringOn_ = b;
+        pulseFrom_ = now;
+    }
+    constexpr double kRate = 5.0, kPulses = 2.0;
+    double t = now - pulseFrom_;
+    float k = 1.0f;
+    if (t < kPulses * 2.0 * 3.14159265358979 / kRate)
+        k += 0.025f * static_cast<float>(std::sin(t * kRate));
     r->setLocalScale({k, k, 1});
 }
 
 void UiFocusScope::onEnable() {
     openedAt_ = scene().nextSerial();
     focused_ = nullptr;
+    ringOn_ = nullptr;
 }
 
 void UiFocusScope::onDisable() {

@@ -50,6 +50,8 @@ class UiFocusScope : public Component {
     void placeRing(bool visible);
     Ref<UiButton> focused_;
     ObjRef ring_;
+    Ref<UiButton> ringOn_;  // the button the ring last pulsed for
+    double pulseFrom_ = 0;
     uint64_t openedAt_ = 0;
 };
 

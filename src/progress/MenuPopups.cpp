@@ -26,7 +26,8 @@ eng::GameObject* Root(eng::Scene& scene, eng::GameObject* canvas, const char* na
     eng::GameObject* root = scene.createObject(name, canvas);
     root->setActive(false);
     auto* shade = root->addComponent<eng::UiImage>();
-    shade->size = {eng::Canvas::kReferenceWidth * 3, eng::Canvas::kReferenceHeight * 3};
+    // Over the whole window, whatever its ratio (a wide one shows 4.5 widths).
+    shade->size = {eng::Canvas::kReferenceWidth * 5, eng::Canvas::kReferenceHeight * 3};
     shade->color = {0.08f, 0.05f, 0.12f, 0.6f};
     shade->raycastTarget = true;
     return root;
