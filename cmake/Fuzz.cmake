@@ -29,7 +29,7 @@ if(RIVERPOP_FUZZ)
 
   function(riverpop_fuzz_target name source library)
     add_executable(${name} "${CMAKE_SOURCE_DIR}/fuzz/${source}")
-    target_link_libraries(${name} PRIVATE ${library})
+    target_link_libraries(${name} PRIVATE ${library} riverpop_svg_headless)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     riverpop_warnings(${name})

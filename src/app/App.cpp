@@ -6,13 +6,11 @@
 #include "app/AppConfig.h"
 #include "app/CommandLine.h"
 #include "app/LevelsCommand.h"
-#include "app/PlayCommand.h"
 #include "app/ProfileCommand.h"
 #include "app/RateCommand.h"
-#include "app/ScreenshotCommand.h"
 #include "app/SimCommand.h"
+#include "app/WindowCommands.h"
 #include "engine/Resources.h"
-#include "engine/SdlWindow.h"
 
 namespace riverpop {
 
@@ -47,8 +45,6 @@ const char* App::HelpText() {
 
 int App::Run(const std::string& argv0, const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err) {
-    // The window's look at the OpenGL driver, in a process of its own.
-    if (std::getenv(eng::SdlWindow::kGlProbeVariable)) return eng::SdlWindow::RunGlProbe();
     try {
         if (!args.empty()) {
             const std::string& first = args[0];
@@ -69,11 +65,11 @@ int App::Run(const std::string& argv0, const std::vector<std::string>& args, std
                 return RunLevelsCommand(rest, assets + "/Levels", out, err);
             }
             if (first == "rate") return RunRateCommand(argv0, rest, out, err);
-            if (first == "screenshot") return RunScreenshotCommand(argv0, rest, out, err);
+            if (first == "screenshot") return RunWindowCommand(argv0, args, out, err);
             if (first.rfind("--", 0) != 0)
                 throw UsageError{"unknown command '" + first + "' (try --help)"};
         }
-        return RunPlayCommand(argv0, args, out, err);
+        return RunWindowCommand(argv0, args, out, err);
     } catch (const UsageError& e) {
         err << "riverpop: " << e.message << "\n";
         return 2;

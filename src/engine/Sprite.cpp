@@ -9,6 +9,7 @@
 
 #include "engine/Resources.h"
 #include "engine/detail/SvgRaster.h"
+#include "engine/detail/SvgSize.h"
 
 namespace eng {
 
@@ -44,7 +45,10 @@ Sprite::Sprite(std::string name, std::string path)
     std::string why;
     if (!readFile(path_, svg_)) {
         why = "cannot read the file";
-    } else if (detail::svgMeasure(svg_, path_, pixelSize_, &why)) {
+    } else if (detail::svgRootSize(svg_, pixelSize_) ||
+               detail::svgMeasure(svg_, path_, pixelSize_, &why)) {
+        // Our own files give their size on the root element: the full parse waits until
+        // the sprite is drawn, so a headless run never pays for it.
         loaded_ = true;
     }
     if (!loaded_) {
@@ -64,7 +68,15 @@ bool Sprite::rasterize(int w, int h, std::vector<uint32_t>& out) const {
         fillPlaceholder(w, h, out);
         return true;
     }
-    return detail::svgRasterize(svg_, path_, pixelSize_, w, h, out.data());
+    if (detail::svgRasterize(svg_, path_, pixelSize_, w, h, out.data())) return true;
+    // Damage past a sound root element shows only when the whole file is parsed.
+    std::call_once(damageOnce_, [this] {
+        std::fprintf(stderr, "sprite '%s': %s: not an SVG file; drawing a placeholder\n",
+                     name_.c_str(), path_.c_str());
+    });
+    std::fill(out.begin(), out.end(), 0u);
+    fillPlaceholder(w, h, out);
+    return true;
 }
 
 Color Sprite::sampleColor(float u, float v) const {

@@ -33,6 +33,7 @@ class Sprite {
     bool loaded_ = false;
     std::string svg_;  // the file's bytes: every rasterisation parses its own handle
     mutable std::once_flag sampleOnce_;
+    mutable std::once_flag damageOnce_;
     mutable std::vector<uint32_t> samplePixels_;
     mutable int sampleW_ = 0, sampleH_ = 0;
 };
