@@ -12,7 +12,8 @@ set(RIVERPOP_INSTALLED_BINARY "${RIVERPOP_PACKAGE_PREFIX}/${RIVERPOP_INSTALL_BIN
 set(RIVERPOP_INSTALLED_ASSETS "${RIVERPOP_PACKAGE_PREFIX}/${RIVERPOP_INSTALL_DATADIR}/assets")
 set(RIVERPOP_APP_ID "io.github.riverpop.riverpop")
 
-install(TARGETS riverpop RUNTIME DESTINATION "${RIVERPOP_INSTALL_BINDIR}")
+# riverpop-window sits beside riverpop, which hands it the window.
+install(TARGETS riverpop riverpop-window RUNTIME DESTINATION "${RIVERPOP_INSTALL_BINDIR}")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${RIVERPOP_INSTALL_DATADIR}/assets")
 
 set(pkg "${CMAKE_BINARY_DIR}/packaging")

@@ -2,7 +2,7 @@
 # Builds the Debian package in a Release tree of its own (build-package/, or
 # $RIVERPOP_PACKAGE_BUILD), checks its metadata, installs it on this machine with apt
 # (which also proves its dependencies resolve), runs the installed game from outside the
-# source tree (--version, levels check, a sim) and removes it again. Needs root (or
+# source tree (--version, levels check, a sim, a screenshot) and removes it again. Needs root (or
 # sudo). Runs one at a time on a machine: others wait for the lock.
 #
 #   scripts/package-test.sh [--keep]     --keep leaves the package installed
@@ -30,7 +30,7 @@ for dep in libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 librsvg2-2 
   grep -q "^Depends:.*\b$dep\b" <<<"$fields" || fail "Depends lacks $dep: $fields"
 done
 contents="$(dpkg-deb --contents "$deb")"
-for f in ./usr/games/riverpop ./usr/share/games/riverpop/assets/Levels/1.txt \
+for f in ./usr/games/riverpop ./usr/games/riverpop-window ./usr/share/games/riverpop/assets/Levels/1.txt \
          ./usr/share/applications/riverpop.desktop \
          ./usr/share/metainfo/io.github.riverpop.riverpop.metainfo.xml \
          ./usr/share/man/man6/riverpop.6.gz ./usr/share/icons/hicolor/scalable/apps/riverpop.svg; do
@@ -86,4 +86,8 @@ import json, sys
 result = json.load(open(sys.argv[1]))
 assert result["level"] == 1 and result["shots"] > 0, result
 EOF
-echo "package-test: installed $(basename "$deb"); --version, levels check and a sim ran from $scratch"
+# The window's program draws a picture from the installed sprites.
+"$game" screenshot --level 1 --size 270x480 --out "$scratch/shot.png" 2> shot.err ||
+  { cat shot.err >&2; fail "screenshot failed"; }
+[ -s "$scratch/shot.png" ] || fail "screenshot wrote nothing"
+echo "package-test: installed $(basename "$deb"); --version, levels check, a sim and a screenshot ran from $scratch"
