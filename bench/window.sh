@@ -34,6 +34,7 @@ win() { xdotool search --name Riverpop 2>/dev/null | head -1; }
 # Clicks at a fraction of the window (the layout scales with the window).
 at() { w=$(win); [ -n "$w" ] && xdotool mousemove --window "$w" "$(awk "BEGIN{print int($1*$W)}")" \
     "$(awk "BEGIN{print int($2*$H)}")" "$3" 1 >/dev/null 2>&1 || true; }
+key() { w=$(win); [ -n "$w" ] && { xdotool windowfocus --sync "$w" >/dev/null 2>&1; xdotool key --window "$w" "$1" >/dev/null 2>&1; } || true; }
 throw() { at "$1" "$2" mousedown; sleep 0.25; at "$1" "$2" mouseup; }
 start() {
     data=$work/data.$1; rm -rf "$data"; mkdir -p "$data"
@@ -61,10 +62,11 @@ for size in $sizes; do
         "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
     stop
 
-    # A level waiting for a throw: the goal picture closed, the thrower's sways done.
+    # A level waiting for a throw: the goal picture and the first tip closed (Enter presses
+    # the focused button), the thrower's sways done.
     start level --level 1
     sleep 2
-    at 0.842 0.358 click
+    key Return; sleep 1.5; key Return
     sleep 8
     v=$(measure 5)
     row still_level "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
