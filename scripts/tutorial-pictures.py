@@ -154,8 +154,25 @@ def fire(x, y):
             f'<path d="M{x+2},{y} C{x+10},{y+10} {x+8},{y+22} {x},{y+24} C{x-8},{y+22} {x-8},{y+10} {x+2},{y} Z" fill="#FFE03D"/>')
 plus = (f'<path d="M160,170 L160,230 M130,200 L190,200" stroke="{INK}" stroke-width="18" stroke-linecap="round"/>'
         f'<path d="M160,170 L160,230 M130,200 L190,200" stroke="#fff" stroke-width="9" stroke-linecap="round"/>')
-pics["tut_boosts"] = frame(bubble(170, 260, "blue", 56) + text_digit5(200, 260, "#fff").replace('stroke-width="20"', 'stroke-width="16"')
-    + rainbow(390, 260) + fire(610, 260) + row(420, ["red", "blue", "green", "yellow", "violet"], x0=240, step=75, r=28))
+# A sprite of the game itself, nested at (x, y) with side `size`; its ids get its name first,
+# so that two sprites in one picture keep their own gradients.
+def sprite(name, x, y, size):
+    import re
+    src = open(os.path.join(out, name + ".svg")).read()
+    body = src[src.index(">", src.index("<svg")) + 1:src.rindex("</svg>")]
+    body = re.sub(r'id="([^"]+)"', lambda m: f'id="{name}_{m.group(1)}"', body)
+    body = re.sub(r'url\(#([^)]+)\)', lambda m: f'url(#{name}_{m.group(1)})', body)
+    return (f'<svg x="{x - size / 2}" y="{y - size / 2}" width="{size}" height="{size}" '
+            f'viewBox="0 0 96 96">{body}</svg>')
+# boosts: the three boost buttons as the level shows them, over a row of bubbles
+pics["tut_boosts"] = frame(sprite("boost_moves", 170, 230, 150) + sprite("boost_bomb", 390, 230, 150)
+    + sprite("boost_fire", 610, 230, 150) + row(420, ["red", "blue", "green", "yellow", "violet"], x0=240, step=75, r=28))
+# empty bubbles: glass ones hang from a red bubble that pops; cut loose, they fall to a pot
+pics["tut_empty"] = frame(row(60, ["blue", "green", "yellow", "red", None, "violet", "blue", "green", "yellow"])
+    + bubble(353, 125, "red") + burst(353, 125)
+    + sprite("ball_empty", 390, 190, 72) + sprite("ball_empty", 353, 255, 72) + bubble(428, 255, "blue")
+    + arrow(560, 200, 560, 330, "#fff") + pot(560, 420)
+    + dots([(150, 400), (150, 110)], "#F7A234") + sprite("ball_empty", 150, 290, 72) + fire(150, 440))
 # stars on the bar
 pics["tut_stars"] = frame(f'<rect x="90" y="300" width="600" height="44" rx="22" fill="#FFF8E8" stroke="{INK}" stroke-width="4"/>'
     f'<rect x="94" y="304" width="300" height="36" rx="18" fill="#4CBF5C"/>'

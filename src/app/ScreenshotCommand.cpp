@@ -69,6 +69,7 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
     if (!popup.empty()) {
         // Opened as the game opens it: the pause menu pauses the level under it.
         eng::Scene& s = sim.scene();
+        sim.keepPopups();
         if (popup == "MenuPause")
             MenuPopups::OpenPause(s);
         else if (eng::GameObject* p =

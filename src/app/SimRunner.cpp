@@ -190,7 +190,7 @@ bool SimRunner::pressSwap() {
 void SimRunner::handlePopups() {
     eng::Scene& s = *scene_;
     // The level's popups only: a screenshot of another scene keeps what it opened.
-    if (s.sceneName() != "game") return;
+    if (s.sceneName() != "game" || keepPopups_) return;
     if (eng::GameObject* pre = activeChild(s, "Canvas", "PreTutorial")) clickButton(pre, "Close");
     if (eng::GameObject* tut = activeChild(s, "Canvas", "Tutorial")) clickButton(tut, "Close");
     if (eng::GameObject* offer = activeChild(s, "Canvas", "MenuPreGameOver")) {

@@ -88,6 +88,8 @@ class SimRunner {
     // Presses a boost button as a player would, with one boost of that kind put in stock
     // first. False when the press could not be made (not playing, no such button).
     bool pressBoost(BoostType boost);
+    // From now on the level's popups stay open (a screenshot of one).
+    void keepPopups() { keepPopups_ = true; }
     // Moves left at the moment the level was won; -1 when it was not won.
     int movesLeftAtWin() const { return movesAtWin_; }
     // Chooses the aim of the next shot when autoplay is on.
@@ -119,6 +121,7 @@ class SimRunner {
     std::optional<eng::Vec3> pendingAim_;
     int movesAtWin_ = -1;
     bool pressPending_ = false;
+    bool keepPopups_ = false;
 };
 
 }  // namespace riverpop

@@ -14,6 +14,7 @@
 #include "level/LevelData.h"
 #include "level/mainscript.h"
 #include "progress/GamePopups.h"
+#include "progress/Hint.h"
 #include "progress/InitScript.h"
 
 namespace riverpop {
@@ -189,8 +190,14 @@ void AnimationManager::BuyLife(eng::GameObject* button) {
     long price = std::strtol(label->text.c_str(), &end, 10);
     // A price that does not read as a number buys nothing.
     if (end == label->text.c_str() || price < 0) return;
+    // Full lives: a refill would take the gems and give nothing.
+    if (Game(s).InitScript.Lifes >= Game(s).InitScript.CapOfLife) {
+        Hint::BuildHint(s, "Your lives are full");
+        return;
+    }
     if (Game(s).InitScript.Gems < price) {
-        ShowPopup(s, "Shop");
+        // The gem shop, where the scene has one; a word of why at least.
+        if (!ShowPopup(s, "Shop")) Hint::BuildHint(s, "Not enough gems");
         return;
     }
     profile->SpendGems(static_cast<int>(price));

@@ -143,7 +143,7 @@ void BuildPreTutorial(eng::Scene& scene, eng::GameObject* canvas) {
     p->addComponent<eng::UiAppear>();
     GamePopups::AddText(p, "Title", "Your goal", 72, {0, 240, 0});
     pre->picture = GamePopups::AddImage(p, "Picture", "icon_target_top", {200, 200}, {0, 70, 0});
-    pre->goalText = GamePopups::AddText(p, "Goal", "", 52, {0, -90, 0});
+    pre->goalText = GamePopups::AddText(p, "Goal", "", 52, {0, -90, 0}, 760);
     // The levels that bring in a special bubble.
     pre->introductions = {{33, BallColor::rainbow},
                           {35, BallColor::light},
@@ -155,7 +155,7 @@ void BuildPreTutorial(eng::Scene& scene, eng::GameObject* canvas) {
     pre->specialPicture =
         GamePopups::AddImage(p, "Special", "ball_rainbow", {170, 170}, {130, 70, 0});
     pre->specialPicture->gameObject().setActive(false);
-    pre->specialText = GamePopups::AddText(p, "SpecialHint", "", 40, {0, -200, 0}, 820);
+    pre->specialText = GamePopups::AddText(p, "SpecialHint", "", 40, {0, -200, 0}, 760);
     pre->specialText->size.y = 120;
     pre->specialText->gameObject().setActive(false);
     eng::Ref<PreTutorial> ref(pre);

@@ -47,7 +47,7 @@ class GamePopups {
     // Pieces shared by the popup builders.
     static constexpr unsigned kInk = 0x2E2340;
     static eng::UiText* AddText(eng::GameObject* parent, const char* name, const std::string& text,
-                                float fontSize, eng::Vec3 pos, float width = 840);
+                                float fontSize, eng::Vec3 pos, float width = 780);
     static eng::UiImage* AddImage(eng::GameObject* parent, const char* name, const char* sprite,
                                   eng::Vec2 size, eng::Vec3 pos);
     static eng::UiButton* AddButton(eng::GameObject* parent, const char* name, const char* sprite,

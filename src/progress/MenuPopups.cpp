@@ -172,14 +172,29 @@ void MenuPopups::BuildLiveShop(eng::Scene& scene, eng::GameObject* canvas) {
     Ops ops(root->addComponent<AnimationManager>());
     const eng::Vec2 size{900, 1000};
     eng::GameObject* p = Panel(root, size, "Lives");
-    GamePopups::AddImage(p, "Heart", "icon_heart", {170, 170}, {-90, 230, 0});
-    eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 96, {90, 230, 0}, 220);
+    GamePopups::AddImage(p, "Heart", "icon_heart", {150, 150}, {-90, 250, 0});
+    eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 96, {90, 250, 0}, 220);
     lives->gameObject().addComponent<Counter>();
-    GamePopups::AddText(p, "Cap", "You can hold up to 5 lives.", 46, {0, 90, 0}, 760);
-    GamePopups::AddText(p, "Regen", "One life comes back every 15 minutes,", 46, {0, 10, 0}, 760);
-    GamePopups::AddText(p, "Closed", "even while the game is closed.", 46, {0, -55, 0}, 760);
-    GamePopups::AddText(p, "Win", "Winning a level gives one back.", 46, {0, -135, 0}, 760);
-    eng::UiButton* ok = GamePopups::AddButton(p, "Ok", "button_green", "OK", {0, -320, 0});
+    // One paragraph, wrapped to the panel: its lines keep one size.
+    eng::UiText* about = GamePopups::AddText(p, "About", kLiveShopText, 44, {0, 70, 0}, 760);
+    about->size.y = 190;
+    // The refill: lives back to the cap for the gems its "Price" says.
+    eng::UiButton* refill = GamePopups::AddButton(p, "Refill", "button_blue", "", {0, -135, 0});
+    refill->size = {600, 140};
+    eng::GameObject* r = &refill->gameObject();
+    eng::UiText* caption = GamePopups::AddText(r, "Text", "Fill up", 56, {-95, 6, 0}, 330);
+    eng::UiText* price =
+        GamePopups::AddText(r, "Price", std::to_string(kLifeRefillPrice), 56, {150, 6, 0}, 110);
+    for (eng::UiText* t : {caption, price}) {
+        t->color = eng::Color::white();
+        t->outline = eng::Color::fromHex(GamePopups::kInk);
+    }
+    GamePopups::AddImage(r, "Gem", "icon_gem", {70, 70}, {240, 4, 0});
+    eng::ObjRef refillRef(r);
+    refill->onClick = [ops, refillRef] {
+        if (ops) ops->BuyLife(refillRef.get());
+    };
+    eng::UiButton* ok = GamePopups::AddButton(p, "Ok", "button_green", "OK", {0, -330, 0});
     ok->onClick = CloseOp(ops);
     Close(p, size)->onClick = CloseOp(ops);
     AddScope(root, ok, CloseOp(ops));
@@ -255,17 +270,19 @@ std::vector<std::string> MenuPopups::TutorialLabels() {
         "Watch your moves: the counter turns red at 5. With none left the level is lost.",
         "Pop a group with every shot for a combo: spiders come and double your points.",
         "Hit the wheel off centre to turn the colours you need towards you.",
-        "Boosts help: five more moves, a rainbow bubble for any colour, a fire ball.",
+        "Boosts help: five more moves, a colour bomb that pops all around it, a fire ball that "
+        "burns through.",
         "The marks on the score bar show how many points each star needs.",
         "Moves you have left when you win are thrown for you and score on the way down.",
-        "Special bubbles each do something of their own: try them and see.",
+        "Empty glass bubbles match no colour and boosts pass them by: cut them loose and they "
+        "fall.",
     };
 }
 
 std::vector<std::shared_ptr<eng::Sprite>> MenuPopups::TutorialPictures(eng::Resources& res) {
     const char* names[] = {"tut_aim",     "tut_fall",  "tut_bounce", "tut_animals", "tut_swap",
                            "tut_chicken", "tut_moves", "tut_combo",  "tut_wheel",   "tut_boosts",
-                           "tut_stars",   "tut_win",   "tut_boosts"};
+                           "tut_stars",   "tut_win",   "tut_empty"};
     std::vector<std::shared_ptr<eng::Sprite>> out;
     for (const char* n : names) out.push_back(res.sprite(n));
     return out;

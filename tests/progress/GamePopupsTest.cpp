@@ -68,7 +68,7 @@ TEST_F(GamePopupsTest, BuildCreatesTheNamedPopupsHidden) {
         {"Tutorial", {"Picture", "Label", "Close"}},
         {"MenuPause", {"Sound", "SoundOff", "Music", "MusicOff", "Resume", "Info", "Quit"}},
         {"MenuPlay", {"Star1", "Star2", "Star3", "Lifes", "Play", "Close"}},
-        {"LiveShop", {"Lifes", "Ok", "Close"}},
+        {"LiveShop", {"Lifes", "About", "Refill", "Price", "Ok", "Close"}},
     };
     for (const Case& c : cases) {
         eng::GameObject* p = popup(c.popup);
@@ -136,6 +136,39 @@ TEST_F(GamePopupsTest, GivingUpShowsGameOverWithTheScore) {
     EXPECT_EQ(text("MenuGameOver", "Scores"), "Score: 1234");
     EXPECT_EQ(plays("gameOver"), 1);
     EXPECT_GE(plays("click"), 1);
+}
+
+// The life shop's refill fills the lives for its price; short of gems it says so (the
+// gem shop where there is one), and with full lives it keeps the gems.
+TEST_F(GamePopupsTest, TheLifeRefillFillsTheLivesForItsPriceOnlyWhenSomeAreMissing) {
+    struct Case {
+        int lifes, gems;
+        int lifesAfter, gemsAfter;
+        const char* hint;  // nullptr: bought, the shop closes
+    };
+    const int price = MenuPopups::kLifeRefillPrice;
+    const Case cases[] = {
+        {0, price, 5, 0, nullptr},
+        {3, price + 4, 5, 4, nullptr},
+        {0, price - 1, 0, price - 1, "Not enough gems"},
+        {5, 50, 5, 50, "Your lives are full"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Game(*scene).InitScript.Lifes = c.lifes;
+        profile->AddGems(c.gems);
+        popup("LiveShop")->setActive(true);
+        EXPECT_EQ(text("LiveShop", "Price"), std::to_string(price));
+        click("LiveShop", "Refill");
+        EXPECT_EQ(Game(*scene).InitScript.Lifes, c.lifesAfter) << c.lifes << " " << c.gems;
+        EXPECT_EQ(Game(*scene).InitScript.Gems, c.gemsAfter) << c.lifes << " " << c.gems;
+        EXPECT_EQ(scene->store().getInt("Gems", -9), c.gemsAfter);
+        EXPECT_EQ(shown("LiveShop"), c.hint != nullptr);
+        eng::GameObject* hint = scene->find("HintText");
+        EXPECT_EQ(hint ? hint->getComponent<eng::UiText>()->text : std::string("<none>"),
+                  c.hint ? c.hint : "<none>");
+        TearDown();
+    }
 }
 
 // Every start of a level goes one way: the level is chosen, its start menu opens, and

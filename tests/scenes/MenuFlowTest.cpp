@@ -184,7 +184,7 @@ TEST_F(MenuFlowTest, EveryPopupHasAFocusThatStartsOnTheLikelyButton) {
         {"menu", "Tutorial", "Next", eng::Key::Left, "Prev"},
         {"menu", "QuitGame", "Stay", eng::Key::Down, "Leave"},
         {"map", "MenuPlay", "Play", eng::Key::Up, "Close"},
-        {"map", "LiveShop", "Ok", eng::Key::Up, "Close"},
+        {"map", "LiveShop", "Ok", eng::Key::Up, "Refill"},
         {"game", "MenuPause", "Resume", eng::Key::Down, "Info"},
         {"game", "MenuPreGameOver", "BuyMoves", eng::Key::Down, "GiveUp"},
         {"game", "MenuGameOver", "Retry", eng::Key::Down, "Map"},
