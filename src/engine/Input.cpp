@@ -6,6 +6,7 @@ namespace eng {
 
 void Input::endFrame() {
     pressed_ = released_ = consumedByUi_ = false;
+    wheel_ = 0;
     keysPressed_.clear();
     // Ended touches are reported for one frame only; the rest become stationary.
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),

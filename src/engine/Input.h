@@ -61,6 +61,8 @@ class Input {
     void padStick(Vec2 v) { stick_ = v; }
     // Takes a press of this frame away, so that nothing after the taker sees it.
     void consumeKey(Key k) { keysPressed_.erase(static_cast<uint16_t>(k)); }
+    // Mouse wheel notches this frame, positive away from the player (scrolling up).
+    void wheel(float notches) { wheel_ += notches; }
 
     // Reading, called by game code.
     Vec2 pointerPosition() const { return pointer_; }
@@ -74,6 +76,7 @@ class Input {
         return keyPressed(Key::Back) || keyPressed(Key::Escape) || keyPressed(Key::PadB);
     }
     Vec2 stick() const { return stick_; }
+    float wheelDelta() const { return wheel_; }
     // Set when a press or release this frame was consumed by the interface.
     bool consumedByUi() const { return consumedByUi_; }
 
@@ -86,6 +89,7 @@ class Input {
 
     Vec2 pointer_;
     Vec2 stick_;
+    float wheel_ = 0;
     bool held_ = false, pressed_ = false, released_ = false, consumedByUi_ = false;
     std::vector<Touch> touches_;
     std::unordered_set<uint16_t> keysHeld_, keysPressed_;

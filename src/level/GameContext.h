@@ -83,10 +83,6 @@ class GameContext {
     struct Handle {
         eng::Ref<T> Instance;
     };
-    struct MenuScreensState {
-        // The page of the level grid shown, kept while the game runs.
-        int mapPage = 0;
-    };
 
     // Level files are read from the resources of the scene that owns the context.
     explicit GameContext(const eng::Resources& resources, GameOptions options = {});
@@ -111,7 +107,6 @@ class GameContext {
     Handle<riverpop::SoundBase> SoundBase;
     Handle<riverpop::LockLevelRounded> LockLevelRounded;
     Handle<riverpop::ProgressBarScript> ProgressBarScript;
-    MenuScreensState MenuScreens;
 
     riverpop::Clock& clock() const { return *clock_; }
 

@@ -17,6 +17,7 @@
 #include "progress/Counter.h"
 #include "progress/InitScript.h"
 #include "progress/LIFESAddCounter.h"
+#include "progress/LevelMap.h"
 #include "progress/MenuPopups.h"
 #include "scenes/ScreenFit.h"
 
@@ -137,60 +138,29 @@ void MenuScreens::BuildTitle(eng::Scene& s) {
 
 void MenuScreens::BuildMap(eng::Scene& s) {
     eng::GameObject* canvas = baseScene(s);
-    eng::Store& store = s.store();
-    text(s, canvas, "Choose a level", {0, 700, 0}, 72);
-    int page = Game(s).MenuScreens.mapPage;
-    eng::GameObject* grid = s.createObject("LevelGrid", canvas);
+    eng::GameObject* mapRoot = s.createObject("LevelMap", canvas);
+    auto* map = mapRoot->addComponent<LevelMap>();
+    // Adding a level file adds a level.
+    map->levelNum = LevelMap::GetLastLevel(s.resources());
+    // The map scrolls under the bar with the lives and gems.
+    auto* top = s.createObject("MapTop", canvas)->addComponent<eng::UiImage>();
+    top->sprite = s.resources().sprite("hud_bar");
+    top->size = {1080, 220};
+    top->preserveAspect = false;
+    top->raycastTarget = true;
+    ScreenFit::TopAnchored(top->gameObject(), 870);
     eng::Scene* sp = &s;
-    eng::UiButton* furthest = nullptr;
-    for (int i = 0; i < kLevelsPerPage; ++i) {
-        int n = page * kLevelsPerPage + i + 1;
-        if (n > kLevelCount) break;
-        bool unlocked = n == 1 || store.getInt(InitScript::ScoreKey(n - 1), 0) > 0;
-        float x = -330.0f + 220.0f * static_cast<float>(i % 4);
-        float y = 500.0f - 225.0f * static_cast<float>(i / 4);
-        auto* b = button(s, grid, ("level" + std::to_string(n)).c_str(),
-                         unlocked ? "level_button" : "level_button_locked", {x, y, 0}, {170, 170});
-        b->interactable = unlocked;
-        if (unlocked) {
-            text(s, &b->gameObject(), std::to_string(n), {0, 10, 0}, 64);
-            int stars = std::min(3, std::max(0, store.getInt(InitScript::StarsKey(n), 0)));
-            for (int k = 0; k < 3; ++k) {
-                auto* st = s.createObject("star", &b->gameObject())->addComponent<eng::UiImage>();
-                st->gameObject().setLocalPosition({-48.0f + 48.0f * static_cast<float>(k), -78, 0});
-                st->sprite = s.resources().sprite(k < stars ? "star_filled" : "star_empty");
-                st->size = {48, 48};
-            }
-            // The start menu opens; its Play spends the life.
-            b->onClick = [sp, n] {
-                clickSound(*sp);
-                if (InitScript* profile = Game(*sp).InitScript.Instance.get())
-                    profile->OnLevelClicked(n);
-            };
-            furthest = b;
-        }
-    }
-    auto* back = button(s, canvas, "Back", "button_blue", {0, -780, 0}, {380, 130});
+    auto* back = button(s, canvas, "Back", "button_blue", {-375, -850, 0}, {280, 100});
     back->onClick = [sp] {
         clickSound(*sp);
         sp->loadScene("menu");
     };
-    text(s, &back->gameObject(), "Back", {0, 6, 0}, 60);
-    MenuPopups::AddScope(canvas, furthest, [sp] {
+    // Keys and a gamepad: the map puts the focus on the furthest open level.
+    MenuPopups::AddScope(canvas, nullptr, [sp] {
         clickSound(*sp);
         sp->loadScene("menu");
     });
-    if (kLevelCount > kLevelsPerPage) {
-        auto* other = button(s, canvas, "Page", "button_green", {0, -630, 0}, {380, 130});
-        int pages = (kLevelCount + kLevelsPerPage - 1) / kLevelsPerPage;
-        bool last = page + 1 >= pages;
-        other->onClick = [sp, page, pages] {
-            clickSound(*sp);
-            Game(*sp).MenuScreens.mapPage = (page + 1) % pages;
-            sp->loadScene("map");
-        };
-        text(s, &other->gameObject(), last ? "First levels" : "More levels", {0, 6, 0}, 52);
-    }
+    text(s, &back->gameObject(), "Back", {0, 4, 0}, 50)->size = {260, 80};
     profileBar(s, canvas);
     MenuPopups::BuildMenuPlay(s, canvas);
     MenuPopups::BuildLiveShop(s, canvas);

@@ -1,5 +1,5 @@
 #pragma once
-// The title screen and the level selection grid.
+// The title screen and the level map.
 namespace eng {
 class Scene;
 }
@@ -10,8 +10,6 @@ class MenuScreens {
   public:
     static void BuildTitle(eng::Scene& scene);
     static void BuildMap(eng::Scene& scene);
-    static constexpr int kLevelsPerPage = 20;
-    static constexpr int kLevelCount = 48;
 };
 
 }  // namespace riverpop

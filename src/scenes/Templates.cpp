@@ -1,5 +1,7 @@
 #include "scenes/Templates.h"
 
+#include <string>
+
 #include "bubbles/ColorBallScript.h"
 #include "bubbles/Grid.h"
 #include "bubbles/SmoothMove.h"
@@ -21,6 +23,7 @@
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "progress/FloatingLabel.h"
+#include "progress/LevelMapItem.h"
 #include "scenes/Layout.h"
 
 namespace riverpop {
@@ -203,6 +206,55 @@ eng::GameObject* makeAimDot(eng::Scene& s) {
     return o;
 }
 
+// One row of the level map: the river tile and its level buttons, each with its number,
+// a lock and three stars. The row places and fills them (LevelMapItem::SetMapInfo).
+eng::GameObject* makeMapRow(eng::Scene& s) {
+    eng::Resources& res = s.resources();
+    eng::GameObject* o = s.createObject("MapRow");
+    auto* art = o->addComponent<eng::UiImage>();
+    art->sprite = res.sprite("map_river_a");
+    art->size = {1080, LevelMapItem::kRowHeight};
+    art->preserveAspect = false;
+    auto* item = o->addComponent<LevelMapItem>();
+    item->riverSprites[0] = art->sprite;
+    item->riverSprites[1] = res.sprite("map_river_b");
+    item->openSprite = res.sprite("level_button");
+    item->lockedSprite = res.sprite("map_button_locked");
+    item->starOn = res.sprite("star_filled");
+    item->starOff = res.sprite("star_empty");
+    eng::Ref<LevelMapItem> row(item);
+    for (int i = 0; i < LevelMapItem::kButtonsPerRow; ++i) {
+        eng::GameObject* b = s.createObject("Level", o);
+        auto* button = b->addComponent<eng::UiButton>();
+        button->sprite = item->openSprite;
+        button->size = {150, 150};
+        button->onClick = [row, i] {
+            if (row) row->clickStartLevel(i);
+        };
+        eng::GameObject* num = s.createObject("num", b);
+        num->setLocalPosition({0, 6, 0});
+        auto* t = num->addComponent<eng::UiText>();
+        t->fontSize = 64;
+        t->size = {140, 90};
+        eng::GameObject* lock = s.createObject("lock", b);
+        lock->setLocalPosition({52, -44, 0});
+        auto* li = lock->addComponent<eng::UiImage>();
+        li->sprite = res.sprite("map_lock");
+        li->size = {56, 63};
+        for (int j = 1; j <= 3; ++j) {
+            eng::GameObject* star = s.createObject("Star" + std::to_string(j), b);
+            // The middle star a little lower: a small arc under the button.
+            star->setLocalPosition(
+                {-46.0f + 46.0f * static_cast<float>(j - 1), j == 2 ? -86.0f : -78.0f, 0});
+            auto* si = star->addComponent<eng::UiImage>();
+            si->sprite = item->starOff;
+            si->size = {50, 50};
+        }
+        item->btnObjArray.emplace_back(b);
+    }
+    return o;
+}
+
 }  // namespace
 
 void Templates::RegisterAll(eng::Scene& s) {
@@ -219,6 +271,7 @@ void Templates::RegisterAll(eng::Scene& s) {
                        [](eng::Scene& sc) { return makeBonus(sc, "bonus_score", "bonus_score"); });
     s.registerTemplate("PopupScore", makePopupScore);
     s.registerTemplate("Prefabs/AimDot", makeAimDot);
+    s.registerTemplate("Prefabs/MapRow", makeMapRow);
 }
 
 }  // namespace riverpop

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Writes the level map's two tiles, assets/sprites/map_river_a.svg and map_river_b.svg.
+
+Each tile is one screen (1080 x 1920) of meadow with the river winding up through it:
+the centre line is x = 540 + side * 300 * sin(3 * pi * t), t = 0 at the bottom edge and 1
+at the top, side = +1 for tile a and -1 for tile b. One and a half waves per tile make
+the river leave a tile at the centre with the slope the mirrored tile starts with, so a
+stack a, b, a, b ... flows on without a kink. The level buttons sit on that line at
+t = 0.0625 + 0.125 * i (src/progress/LevelMapItem.cpp uses the same formula), each
+whole inside its own tile, since the tile above is drawn over it; the scenery
+keeps clear of it and of the tile's edges.
+
+Run from the repository root: scripts/map-tiles.py
+"""
+import math
+import random
+
+W, H = 1080, 1920
+AMPLITUDE = 300
+WAVES = 1.5
+RIVER = 190  # water width, px
+BANK = 232
+
+
+def centre_x(t, side):
+    return 540 + side * AMPLITUDE * math.sin(2 * math.pi * WAVES * t)
+
+
+def river_path(side):
+    pts = []
+    steps = 160
+    # Well past both edges: the stroke's square ends must lie outside the tile.
+    for k in range(-20, steps + 21):
+        t = k / steps
+        pts.append((centre_x(t, side), H * (1 - t)))
+    return "M" + " L".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+
+
+def clear_of_river(x, y, side, margin):
+    # Distance to the centre line, sampled: the river is steep in places.
+    best = 1e9
+    for k in range(-10, 171):
+        t = k / 160
+        cx, cy = centre_x(t, side), H * (1 - t)
+        best = min(best, math.hypot(x - cx, y - cy))
+    return best > margin
+
+
+def tree(x, y, s):
+    return (f'<g transform="translate({x:.0f},{y:.0f}) scale({s:.2f})">'
+            '<ellipse cx="6" cy="40" rx="46" ry="12" fill="#8DBE80" opacity="0.6"/>'
+            '<rect x="-8" y="0" width="16" height="40" rx="6" fill="#B08A5E"/>'
+            '<circle cx="0" cy="-22" r="42" fill="#6DB866"/>'
+            '<circle cx="-26" cy="-2" r="28" fill="#6DB866"/>'
+            '<circle cx="26" cy="-4" r="30" fill="#5DAE5A"/>'
+            '<circle cx="-12" cy="-36" r="20" fill="#8FCF7A" opacity="0.8"/>'
+            '</g>')
+
+
+def bush(x, y, s):
+    return (f'<g transform="translate({x:.0f},{y:.0f}) scale({s:.2f})">'
+            '<ellipse cx="0" cy="18" rx="44" ry="10" fill="#8DBE80" opacity="0.6"/>'
+            '<circle cx="-18" cy="0" r="22" fill="#79BF6C"/>'
+            '<circle cx="14" cy="-4" r="26" fill="#6DB866"/>'
+            '<circle cx="-4" cy="-14" r="14" fill="#9AD486" opacity="0.8"/>'
+            '</g>')
+
+
+def flowers(x, y, rnd):
+    out = [f'<g transform="translate({x:.0f},{y:.0f})">']
+    for _ in range(5):
+        dx, dy = rnd.uniform(-40, 40), rnd.uniform(-18, 18)
+        colour = rnd.choice(["#FFF3C4", "#F7C6D0", "#FFFFFF", "#FBE38E"])
+        out.append(f'<circle cx="{dx:.0f}" cy="{dy:.0f}" r="7" fill="{colour}"/>'
+                   f'<circle cx="{dx:.0f}" cy="{dy:.0f}" r="2.5" fill="#F2B51E"/>')
+    out.append('</g>')
+    return "".join(out)
+
+
+def rock(x, y, s):
+    return (f'<g transform="translate({x:.0f},{y:.0f}) scale({s:.2f})">'
+            '<ellipse cx="0" cy="6" rx="34" ry="20" fill="#B7AC9C"/>'
+            '<ellipse cx="-6" cy="0" rx="28" ry="16" fill="#D5CCBF"/>'
+            '<ellipse cx="-12" cy="-5" rx="10" ry="5" fill="#FFFFFF" opacity="0.45"/>'
+            '</g>')
+
+
+def reeds(x, y):
+    return (f'<g transform="translate({x:.0f},{y:.0f})" stroke-linecap="round" fill="none">'
+            '<path d="M0,20 C-2,0 -6,-20 -10,-40" stroke="#7DB56E" stroke-width="6"/>'
+            '<path d="M8,20 C8,0 10,-24 14,-46" stroke="#6AA85E" stroke-width="6"/>'
+            '<path d="M-8,20 C-10,6 -18,-6 -26,-14" stroke="#8CC27C" stroke-width="5"/>'
+            '<rect x="-16" y="-58" width="10" height="24" rx="5" fill="#B08A5E" stroke="none"/>'
+            '<rect x="10" y="-66" width="10" height="24" rx="5" fill="#A37C50" stroke="none"/>'
+            '</g>')
+
+
+def ripples(side, rnd):
+    out = ['<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" opacity="0.6">']
+    for k in range(14):
+        t = (k + rnd.uniform(0.2, 0.8)) / 14
+        cx, cy = centre_x(t, side) + rnd.uniform(-45, 45), H * (1 - t)
+        out.append(f'<path d="M{cx - 28:.0f},{cy:.0f} C{cx - 12:.0f},{cy - 9:.0f} '
+                   f'{cx + 12:.0f},{cy + 9:.0f} {cx + 28:.0f},{cy:.0f}"/>')
+    out.append('</g>')
+    return "".join(out)
+
+
+def tile(side, seed):
+    rnd = random.Random(seed)
+    river = river_path(side)
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">',
+        '<defs>'
+        '<linearGradient id="meadow" x1="0" y1="0" x2="1" y2="0">'
+        '<stop offset="0" stop-color="#CFE6C3"/><stop offset="0.5" stop-color="#C2DEB4"/>'
+        '<stop offset="1" stop-color="#CFE6C3"/></linearGradient>'
+        '<linearGradient id="water" x1="0" y1="0" x2="1" y2="0">'
+        '<stop offset="0" stop-color="#A7D8E2"/><stop offset="1" stop-color="#7DBCCF"/>'
+        '</linearGradient></defs>',
+        f'<rect width="{W}" height="{H}" fill="url(#meadow)"/>',
+    ]
+    # Soft patches of lighter and darker grass. The meadow's shading runs across, so that
+    # the tiles meet without a seam.
+    for _ in range(18):
+        x, y = rnd.uniform(0, W), rnd.uniform(100, H - 100)
+        colour = rnd.choice(["#D8ECCB", "#B7D6AC"])
+        parts.append(f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{rnd.uniform(60, 140):.0f}" '
+                     f'ry="{rnd.uniform(24, 50):.0f}" fill="{colour}" opacity="0.55"/>')
+    parts += [
+        f'<path d="{river}" fill="none" stroke="#A9CF98" stroke-width="{BANK + 26}" '
+        'stroke-linejoin="round" opacity="0.7"/>',
+        f'<path d="{river}" fill="none" stroke="#E8DDB5" stroke-width="{BANK}" '
+        'stroke-linejoin="round"/>',
+        f'<path d="{river}" fill="none" stroke="url(#water)" stroke-width="{RIVER}" '
+        'stroke-linejoin="round"/>',
+        f'<path d="{river}" fill="none" stroke="#C4E8EE" stroke-width="70" '
+        'stroke-linejoin="round" opacity="0.45"/>',
+        ripples(side, rnd),
+    ]
+    # Reeds along the banks, between the buttons.
+    for k in range(1, 8):
+        t = 0.125 * k
+        cx, cy = centre_x(t, side), H * (1 - t)
+        off = (BANK / 2 + 6) * (1 if (k + (side > 0)) % 2 else -1)
+        parts.append(reeds(cx + off, cy))
+    placed = []
+
+    def free(x, y, r):
+        if x < 50 or x > W - 50 or y < 90 or y > H - 90:
+            return False
+        if not clear_of_river(x, y, side, BANK / 2 + r + 20):
+            return False
+        return all(math.hypot(x - px, y - py) > r + pr + 10 for px, py, pr in placed)
+
+    for kind, count, r in (("tree", 9, 80), ("bush", 10, 50), ("rock", 7, 40), ("flowers", 12, 45)):
+        made = tries = 0
+        while made < count and tries < 2000:
+            tries += 1
+            x, y = rnd.uniform(0, W), rnd.uniform(0, H)
+            s = rnd.uniform(0.8, 1.15)
+            if not free(x, y, r * s):
+                continue
+            placed.append((x, y, r * s))
+            made += 1
+            if kind == "tree":
+                parts.append(tree(x, y, s))
+            elif kind == "bush":
+                parts.append(bush(x, y, s))
+            elif kind == "rock":
+                parts.append(rock(x, y, s))
+            else:
+                parts.append(flowers(x, y, rnd))
+    parts.append('</svg>')
+    return "\n".join(parts) + "\n"
+
+
+if __name__ == "__main__":
+    for name, side, seed in (("a", 1, 11), ("b", -1, 23)):
+        with open(f"assets/sprites/map_river_{name}.svg", "w") as f:
+            f.write(tile(side, seed))

@@ -1,0 +1,227 @@
+#include "progress/LevelMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "progress/InitScript.h"
+#include "progress/LevelMapItem.h"
+
+namespace riverpop {
+
+namespace {
+
+constexpr float kRowHeight = LevelMapItem::kRowHeight;
+constexpr int kPerRow = LevelMapItem::kButtonsPerRow;
+// The glide loses 5 % per 1/60 s and stops below one unit per such frame.
+constexpr float kGlideKeep = 0.95f;
+constexpr float kGlideStop = 60.0f;
+// Wheel notches and arrow keys move the map by about one button step, eased.
+constexpr float kWheelStep = 240.0f;
+constexpr float kEase = 12.0f;  // 1/s: the share of the way to the target made per second
+
+// Popups of the map scene: while one shows, the map under it stays put.
+constexpr const char* kPopups[] = {"MenuPlay",  "LiveShop", "Shop",    "Settings",
+                                   "MenuPause", "Tutorial", "QuitGame"};
+
+}  // namespace
+
+int LevelMap::GetLastLevel(const eng::Resources& resources, int limit) {
+    std::error_code ec;
+    for (int n = 1; n <= limit; ++n) {
+        std::string file = resources.resolve("Levels/" + std::to_string(n), ".txt");
+        if (!std::filesystem::is_regular_file(file, ec)) return n - 1;
+    }
+    // Every probe found a file: they are all levels (not none, as stopping at the first
+    // gap would have it when the gap is never found).
+    return std::max(0, limit);
+}
+
+bool LevelMap::IsOpen(const eng::Store& store, int level) {
+    if (level == 1) return true;
+    return level > 1 && InitScript::StoredScore(store, level - 1) > 0;
+}
+
+int LevelMap::FurthestOpenLevel(const eng::Store& store, int levelNum) {
+    for (int n = levelNum; n > 1; --n)
+        if (IsOpen(store, n)) return n;
+    return 1;
+}
+
+namespace {
+// The map's height of a level's button above the middle of row 0.
+float LevelY(int level) {
+    int k = std::max(0, level - 1);
+    int row = k / kPerRow;
+    return static_cast<float>(row) * kRowHeight + LevelMapItem::ButtonPlace(row, k % kPerRow).y;
+}
+}  // namespace
+
+float LevelMap::MinLimit() const { return std::min(0.0f, -LevelY(levelNum)); }
+
+float LevelMap::LimitFor(int level) const { return std::clamp(-LevelY(level), MinLimit(), 0.0f); }
+
+void LevelMap::ScrollTo(int level, bool instant) {
+    offer_y = 0;
+    if (instant) {
+        hasTarget_ = false;
+        limit_y = LimitFor(level);
+        Layout();
+        return;
+    }
+    hasTarget_ = true;
+    target_ = LimitFor(level);
+}
+
+bool LevelMap::Blocked() const {
+    eng::GameObject* canvas = gameObject().parent();
+    if (!canvas) return false;
+    for (const char* name : kPopups)
+        if (eng::GameObject* p = canvas->findChild(name); p && p->activeSelf()) return true;
+    return false;
+}
+
+eng::GameObject* LevelMap::ButtonFor(int level) const {
+    if (level < 1 || level > levelNum) return nullptr;
+    int row = (level - 1) / kPerRow;
+    size_t i = static_cast<size_t>((level - 1) % kPerRow);
+    for (const auto& ref : mapItemList)
+        if (LevelMapItem* item = ref.get(); item && item->mapIndex == row)
+            if (i < item->btnObjArray.size()) return item->btnObjArray[i].get();
+    return nullptr;
+}
+
+void LevelMap::start() {
+    eng::Scene& s = scene();
+    for (int index = 0; index < 3; ++index) {
+        eng::GameObject* row = s.instantiate(itemPrefab, {0, 0, 0}, 0, &gameObject());
+        LevelMapItem* item = row ? row->getComponent<LevelMapItem>() : nullptr;
+        if (!item) continue;
+        item->map = this;
+        item->SetMapInfo(index, levelNum);
+        row->setLocalScale({1, 1, 1});
+        vectList[static_cast<size_t>(index)] = {0, kRowHeight * static_cast<float>(index), 0};
+        row->setLocalPosition(vectList[static_cast<size_t>(index)]);
+        mapItemList.push_back(item);
+    }
+    furthest_ = FurthestOpenLevel(store(), levelNum);
+    ScrollTo(furthest_, true);
+}
+
+float LevelMap::PointerY() const {
+    eng::Scene& s = scene();
+    // The canvas's scale: the 1080 x 1920 layout fitted into the screen.
+    eng::Vec2 screen = s.screenSize();
+    float k =
+        std::min(screen.x / eng::Canvas::kReferenceWidth, screen.y / eng::Canvas::kReferenceHeight);
+    if (!(k > 0)) k = 1;
+    return (screen.y * 0.5f - s.input().pointerPosition().y) / k;
+}
+
+void LevelMap::ReadInput(float dt) {
+    eng::Input& in = scene().input();
+    bool blocked = Blocked();
+    // A second finger (a pinch) is no drag.
+    if (in.touches().size() > 1) blocked = true;
+    if (in.pointerPressedThisFrame() && !blocked) {
+        dragging_ = true;
+        dragged_ = false;
+        hasTarget_ = false;
+        offer_y = 0;  // a touch stops the glide
+        verticalInput = pressY_ = PointerY();
+    }
+    if (dragging_ && (in.pointerHeld() || in.pointerReleasedThisFrame())) {
+        float y = PointerY();
+        float delta = y - verticalInput;
+        verticalInput = y;
+        if (std::fabs(y - pressY_) > kDragSlop) dragged_ = true;
+        limit_y += delta;
+        // The speed of the last frames, so that a finger at rest before its release
+        // leaves no glide behind.
+        if (dt > 0) offer_y = 0.5f * offer_y + 0.5f * delta / dt;
+    }
+    if (dragging_ && (!in.pointerHeld() || blocked)) {
+        dragging_ = false;
+        if (blocked) offer_y = 0;
+    }
+    if (blocked) return;
+    // Wheel up (away from the player) and the up arrow climb the river to higher levels.
+    float steps = in.wheelDelta();
+    if (in.keyPressed(eng::Key::Up)) steps += 1;
+    if (in.keyPressed(eng::Key::Down)) steps -= 1;
+    if (steps != 0) {
+        offer_y = 0;
+        float from = hasTarget_ ? target_ : limit_y;
+        hasTarget_ = true;
+        target_ = std::clamp(from - steps * kWheelStep, MinLimit(), 0.0f);
+    }
+}
+
+void LevelMap::Clamp() {
+    if (limit_y >= 0) {
+        limit_y = 0;
+        if (offer_y > 0) offer_y = 0;
+    }
+    if (limit_y <= MinLimit()) {
+        limit_y = MinLimit();
+        if (offer_y < 0) offer_y = 0;
+    }
+}
+
+void LevelMap::update() {
+    float dt = scene().deltaTime();
+    ReadInput(dt);
+    if (!dragging_) {
+        if (hasTarget_) {
+            float step = 1.0f - std::exp(-kEase * dt);
+            limit_y += (target_ - limit_y) * step;
+            if (std::fabs(target_ - limit_y) < 0.5f) {
+                limit_y = target_;
+                hasTarget_ = false;
+            }
+        } else if (offer_y != 0) {
+            limit_y += offer_y * dt;
+            offer_y *= std::pow(kGlideKeep, dt * 60.0f);
+            if (std::fabs(offer_y) <= kGlideStop) offer_y = 0;
+        }
+    }
+    Clamp();
+    Layout();
+    // The level to play next breathes a little, so that the eye finds it.
+    if (eng::GameObject* b = ButtonFor(furthest_)) {
+        float k = 1.0f + 0.04f * std::sin(scene().time() * 4.0f);
+        b->setLocalScale({k, k, 1});
+    }
+}
+
+void LevelMap::Layout() {
+    const float h = kRowHeight;
+    for (size_t i = 0; i < mapItemList.size() && i < vectList.size(); ++i) {
+        LevelMapItem* item = mapItemList[i].get();
+        if (!item) continue;
+        float y = vectList[i].y;
+        int index = item->mapIndex;
+        // A jump (a map opened far up, a key to the end) may pass several rows at once.
+        while (y + limit_y >= 1.5f * h) {
+            y -= 3 * h;
+            index -= 3;
+        }
+        while (y + limit_y <= -1.5f * h) {
+            y += 3 * h;
+            index += 3;
+        }
+        vectList[i] = {0, y, 0};
+        if (index != item->mapIndex) item->SetMapInfo(index, levelNum);
+        item->gameObject().setLocalPosition({0, y + limit_y, 0});
+    }
+}
+
+}  // namespace riverpop
