@@ -70,6 +70,9 @@ class GameContext {
         int Gems = 0;
         float RestLifeTimer = 0;
         std::string DateOfExit;
+        // The clock's moment at which RestLifeTimer was true; negative until a lives
+        // display has caught up on the time since DateOfExit.
+        double RestLifeTimerAt = -1;
     };
     struct GridState {
         bool waitForAnim = false;

@@ -232,6 +232,8 @@ void InitScript::awake() {
     if (Game(*this).InitScript.RestLifeTimer > kMaxRestLifeTimer)
         Game(*this).InitScript.RestLifeTimer = kMaxRestLifeTimer;
     Game(*this).InitScript.DateOfExit = st.getString(kDateOfExit, "");
+    // The countdown just read is true at DateOfExit: the next display catches up from there.
+    Game(*this).InitScript.RestLifeTimerAt = -1;
     Game(*this).InitScript.Gems = ReadInt(st, kGems, 0, 0, INT32_MAX);
     Game(*this).InitScript.Lifes = ReadInt(st, kLifes, 0, 0, Game(*this).InitScript.CapOfLife);
 

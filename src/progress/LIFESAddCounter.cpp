@@ -64,6 +64,7 @@ void LIFESAddCounter::CatchUp(InitScript& profile, float totalTimeForRestLife) {
     double now = g.clock().Now();
     int granted = Advance(g.InitScript.RestLifeTimer, g.InitScript.Lifes, g.InitScript.CapOfLife,
                           SecondsSince(g.InitScript.DateOfExit, now), totalTimeForRestLife);
+    g.InitScript.RestLifeTimerAt = now;
     auto save = profile.store().transaction();
     if (granted > 0) profile.AddLife(granted);
     profile.SaveLifeTimer();
@@ -71,15 +72,10 @@ void LIFESAddCounter::CatchUp(InitScript& profile, float totalTimeForRestLife) {
 
 InitScript* LIFESAddCounter::Profile() const { return Game(*this).InitScript.Instance.get(); }
 
-void LIFESAddCounter::SaveTimer() {
-    if (InitScript* p = Profile()) p->SaveLifeTimer();
-}
-
 bool LIFESAddCounter::CheckPassedTime() {
     InitScript* p = Profile();
     if (!p) return false;
     CatchUp(*p, TotalTimeForRestLife);
-    anchor_ = Game(*this).clock().Now();
     return Game(*this).InitScript.Lifes < Game(*this).InitScript.CapOfLife;
 }
 
@@ -101,6 +97,26 @@ void LIFESAddCounter::TimeCount(double tick) {
 
 void LIFESAddCounter::ResetTimer() { Game(*this).InitScript.RestLifeTimer = TotalTimeForRestLife; }
 
+void LIFESAddCounter::BringUpToDate() {
+    GameContext::InitScriptState& st = Game(*this).InitScript;
+    double now = Game(*this).clock().Now();
+    if (st.RestLifeTimerAt < 0) {
+        // The first display since the profile was loaded catches up on the time away.
+        if (st.Lifes < st.CapOfLife) {
+            CheckPassedTime();
+        } else {
+            st.RestLifeTimer = 0;
+        }
+        st.RestLifeTimerAt = now;
+        return;
+    }
+    // Every display in the scene shows the one countdown; whichever comes first in a frame
+    // moves it on, the others find it current. A clock set back moves it by nothing.
+    double tick = now - st.RestLifeTimerAt;
+    st.RestLifeTimerAt = now;
+    TimeCount(tick > 0 ? tick : 0);
+}
+
 void LIFESAddCounter::awake() {
     if (!text) text = gameObject().getComponent<eng::UiText>();
 }
@@ -108,9 +124,10 @@ void LIFESAddCounter::awake() {
 void LIFESAddCounter::onEnable() { startTimer = false; }
 
 void LIFESAddCounter::onDisable() {
-    if (!Profile()) return;
-    if (startTimer) TimeCount(Game(*this).clock().Now() - anchor_);
-    SaveTimer();
+    InitScript* p = Profile();
+    if (!p) return;
+    if (Game(*this).InitScript.RestLifeTimerAt >= 0) BringUpToDate();
+    p->SaveLifeTimer();
 }
 
 void LIFESAddCounter::onApplicationPause(bool paused) {
@@ -118,7 +135,7 @@ void LIFESAddCounter::onApplicationPause(bool paused) {
         onDisable();
         return;
     }
-    // The next frame catches up on the time the game was away.
+    // The next frame counts the time the game was away: the countdown follows the clock.
     startTimer = false;
 }
 
@@ -133,18 +150,8 @@ void LIFESAddCounter::update() {
         st.RestLifeTimer = 0;
         p->SaveLifeTimer();
     }
-    double now = Game(*this).clock().Now();
-    if (!startTimer) {
-        // Full lives have nothing to catch up on; the countdown of a life spent later
-        // starts from then.
-        if (st.Lifes < st.CapOfLife) CheckPassedTime();
-        startTimer = true;
-        anchor_ = now;
-    } else {
-        double tick = now - anchor_;
-        anchor_ = now;
-        TimeCount(tick);
-    }
+    BringUpToDate();
+    startTimer = true;
     Show();
 }
 
@@ -156,7 +163,6 @@ void LIFESAddCounter::Show() {
         text->setEnabled(true);
         text->text = CountdownText(st.RestLifeTimer, full);
     }
-    if (lifesText) lifesText->text = std::to_string(st.Lifes);
 }
 
 }  // namespace riverpop

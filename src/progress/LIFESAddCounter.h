@@ -5,7 +5,9 @@
 // The countdown follows the game's clock, not the frame times: time the game spends paused,
 // in a level or closed all count the same, and a clock set back counts as no time at all.
 // The stored countdown is the time left at the stored exit moment, and the two are
-// written together with the lives whenever a life comes back.
+// written together with the lives whenever a life comes back. Any number of displays
+// (the bar, a popup) share the one countdown and the moment it was true, so none counts
+// a second twice.
 #include <string>
 
 #include "engine/GameObject.h"
@@ -23,8 +25,6 @@ class LIFESAddCounter : public eng::Component {
     bool startTimer = false;
     // Opens the life shop; shown while lives are missing.
     eng::Ref<eng::GameObject> addLifeBtn;
-    // The number of lives beside the countdown, kept current when one comes back.
-    eng::Ref<eng::UiText> lifesText;
 
     // Catch-up on the time since the stored exit moment; true while lives are missing.
     bool CheckPassedTime();
@@ -46,11 +46,9 @@ class LIFESAddCounter : public eng::Component {
 
   private:
     InitScript* Profile() const;
-    // Lives, countdown and the moment they were true: one save.
-    void SaveTimer();
+    // Moves the shared countdown on to now (catching up first after a load).
+    void BringUpToDate();
     void Show();
-
-    double anchor_ = 0;  // the clock when the countdown was last brought up to date
 };
 
 }  // namespace riverpop

@@ -12,6 +12,8 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
+#include "progress/AnimationManager.h"
 #include "progress/InitScript.h"
 #include "progress/LevelMapItem.h"
 
@@ -28,9 +30,13 @@ constexpr float kGlideStop = 60.0f;
 constexpr float kWheelStep = 240.0f;
 constexpr float kEase = 12.0f;  // 1/s: the share of the way to the target made per second
 
-// Popups of the map scene: while one shows, the map under it stays put.
-constexpr const char* kPopups[] = {"MenuPlay",  "LiveShop", "Shop",    "Settings",
-                                   "MenuPause", "Tutorial", "QuitGame"};
+// A gamepad's stick, fully tilted, scrolls this many canvas units a second.
+constexpr float kStickSpeed = 1800.0f;
+constexpr float kStickDeadZone = 0.25f;
+// A focused button this close to the view's bottom edge, or under the bar at the top,
+// counts as out of view.
+constexpr float kFocusMarginBottom = 80.0f;
+constexpr float kFocusMarginTop = 260.0f;
 
 }  // namespace
 
@@ -84,9 +90,79 @@ void LevelMap::ScrollTo(int level, bool instant) {
 bool LevelMap::Blocked() const {
     eng::GameObject* canvas = gameObject().parent();
     if (!canvas) return false;
-    for (const char* name : kPopups)
-        if (eng::GameObject* p = canvas->findChild(name); p && p->activeSelf()) return true;
+    // Every popup of the scene is a child of the canvas with an AnimationManager.
+    for (eng::GameObject* c : canvas->children())
+        if (c->activeSelf() && c->getComponent<AnimationManager>()) return true;
     return false;
+}
+
+eng::UiFocusScope* LevelMap::Scope() const {
+    eng::GameObject* canvas = gameObject().parent();
+    return canvas ? canvas->getComponent<eng::UiFocusScope>() : nullptr;
+}
+
+int LevelMap::LevelOf(const eng::UiButton* button) const {
+    if (!button) return 0;
+    const eng::GameObject* o = &button->gameObject();
+    for (const auto& ref : mapItemList)
+        if (LevelMapItem* item = ref.get())
+            for (size_t i = 0; i < item->btnObjArray.size(); ++i)
+                if (item->btnObjArray[i].get() == o) return item->LevelAt(static_cast<int>(i));
+    return 0;
+}
+
+eng::UiButton* LevelMap::NearestOpenButton() const {
+    eng::UiButton* best = nullptr;
+    float bestY = 0;
+    for (const auto& ref : mapItemList)
+        if (LevelMapItem* item = ref.get())
+            for (const auto& b : item->btnObjArray) {
+                eng::GameObject* o = b.get();
+                auto* button = o && o->activeSelf() ? o->getComponent<eng::UiButton>() : nullptr;
+                if (!button || !button->interactable) continue;
+                float y = std::fabs(o->position().y);
+                if (InView(o->position().y) && (!best || y < bestY)) {
+                    best = button;
+                    bestY = y;
+                }
+            }
+    return best;
+}
+
+void LevelMap::FollowFocus() {
+    eng::UiFocusScope* scope = Scope();
+    if (!scope || eng::UiFocusScope::top(scene()) != scope || !scope->navigates) return;
+    eng::UiButton* now = scope->focused();
+    int level = LevelOf(now);
+    if (now && now == lastFocus_.get()) {
+        // A drag, the wheel or the stick took the focused level out of view (or its row
+        // now shows other levels): the focus comes onto the open level nearest the
+        // middle, without moving the map.
+        bool away = level > 0 && !InView(now->gameObject().position().y);
+        if (level != lastFocusLevel_ || away)
+            if (eng::UiButton* best = NearestOpenButton()) {
+                scope->focus(best);
+                now = best;
+                level = LevelOf(best);
+            }
+    } else if (level > 0) {
+        // The focus moved. Between two levels it moves by one, along the river: the
+        // nearest button on the screen may be two levels on where the river bends.
+        int from = lastFocus_.get() ? lastFocusLevel_ : 0;
+        if (from > 0 && level != from) {
+            int step = level > from ? from + 1 : from - 1;
+            eng::GameObject* o = ButtonFor(step);
+            auto* button = o && o->activeSelf() ? o->getComponent<eng::UiButton>() : nullptr;
+            if (button && button->interactable) {
+                scope->focus(button);
+                now = button;
+                level = step;
+            }
+        }
+        ScrollTo(level, false);
+    }
+    lastFocus_ = now;
+    lastFocusLevel_ = level;
 }
 
 eng::GameObject* LevelMap::ButtonFor(int level) const {
@@ -114,6 +190,25 @@ void LevelMap::start() {
     }
     furthest_ = FurthestOpenLevel(store(), levelNum);
     ScrollTo(furthest_, true);
+    // Keys and a gamepad start on the level the player most likely wants.
+    if (eng::UiFocusScope* scope = Scope())
+        if (eng::GameObject* b = ButtonFor(furthest_)) {
+            scope->first = b->getComponent<eng::UiButton>();
+            scope->focus(scope->first.get());
+            lastFocus_ = scope->first;
+            lastFocusLevel_ = furthest_;
+        }
+}
+
+float LevelMap::ViewHalfHeight() const {
+    eng::Vec2 screen = scene().screenSize();
+    float k =
+        std::min(screen.x / eng::Canvas::kReferenceWidth, screen.y / eng::Canvas::kReferenceHeight);
+    return k > 0 ? screen.y * 0.5f / k : eng::Canvas::kReferenceHeight * 0.5f;
+}
+
+bool LevelMap::InView(float y) const {
+    return y > -ViewHalfHeight() + kFocusMarginBottom && y < ViewHalfHeight() - kFocusMarginTop;
 }
 
 float LevelMap::PointerY() const {
@@ -152,6 +247,9 @@ void LevelMap::ReadInput(float dt) {
         dragging_ = false;
         if (blocked) offer_y = 0;
     }
+    // The release's click has been decided by now (buttons take the pointer before the
+    // map's update): the next press, or a key, is a click again.
+    if (!dragging_) dragged_ = false;
     if (blocked) return;
     // Wheel up (away from the player) and the up arrow climb the river to higher levels.
     float steps = in.wheelDelta();
@@ -162,6 +260,13 @@ void LevelMap::ReadInput(float dt) {
         float from = hasTarget_ ? target_ : limit_y;
         hasTarget_ = true;
         target_ = std::clamp(from - steps * kWheelStep, MinLimit(), 0.0f);
+    }
+    // The stick pushed up climbs the river, as the wheel does.
+    float stick = in.stick().y;
+    if (std::fabs(stick) > kStickDeadZone && !dragging_) {
+        hasTarget_ = false;
+        offer_y = 0;
+        limit_y -= stick * kStickSpeed * dt;
     }
 }
 
@@ -179,6 +284,7 @@ void LevelMap::Clamp() {
 void LevelMap::update() {
     float dt = scene().deltaTime();
     ReadInput(dt);
+    if (!Blocked()) FollowFocus();
     if (!dragging_) {
         if (hasTarget_) {
             float step = 1.0f - std::exp(-kEase * dt);

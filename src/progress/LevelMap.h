@@ -1,8 +1,9 @@
 #pragma once
 // The scrolling level map: three recycled rows of level buttons on a river that winds up
 // the screen. A drag moves the map with the finger and lets it glide on after a flick;
-// the mouse wheel and the keys scroll it smoothly. It stops at row 0 (limit_y 0) and with
-// the last level in the middle of the view, and opens on the furthest level the player
+// the mouse wheel, the arrow keys and a gamepad's stick scroll it smoothly, and the focus
+// of the keys and the D-pad steps from level to level along the river. It stops at row 0 (limit_y
+// 0) and with the last level in the middle of the view, and opens on the furthest level the player
 // can play.
 #include <array>
 #include <string>
@@ -15,6 +16,8 @@
 namespace eng {
 class Resources;
 class Store;
+class UiButton;
+class UiFocusScope;
 }  // namespace eng
 
 namespace riverpop {
@@ -64,9 +67,20 @@ class LevelMap : public eng::Component {
 
   private:
     void ReadInput(float dt);
+    // Keys and a gamepad: the focus goes from level to level along the river, and the map
+    // follows it; after a drag the focus moves onto a level in view.
+    void FollowFocus();
+    eng::UiFocusScope* Scope() const;
+    // The open level's button nearest the middle of the view, when one is in view.
+    eng::UiButton* NearestOpenButton() const;
+    // The level a button of the map shows; 0 for any other button.
+    int LevelOf(const eng::UiButton* button) const;
     void Layout();
     void Clamp();
     float PointerY() const;  // canvas units, y up
+    float ViewHalfHeight() const;
+    // A button's height (canvas units from the middle) where the player sees it.
+    bool InView(float y) const;
 
     bool dragging_ = false;
     bool dragged_ = false;
@@ -74,6 +88,8 @@ class LevelMap : public eng::Component {
     bool hasTarget_ = false;
     float target_ = 0;
     int furthest_ = 1;
+    eng::Ref<eng::UiButton> lastFocus_;
+    int lastFocusLevel_ = 0;
 };
 
 }  // namespace riverpop

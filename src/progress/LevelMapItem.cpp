@@ -48,6 +48,7 @@ void LevelMapItem::SetMapInfo(int index, int levelNum) {
         bool shown = level >= 1 && level <= levelNum;
         b->setActive(shown);
         if (!shown) continue;
+        b->setName("level" + std::to_string(level));
         eng::Vec2 place = ButtonPlace(index, static_cast<int>(i));
         b->setLocalPosition({place.x, place.y, 0});
         b->setLocalScale({1, 1, 1});
@@ -86,10 +87,8 @@ void LevelMapItem::clickStartLevel(int index) {
     if (SoundBase* sounds = Game(s).SoundBase.Instance.get()) sounds->Play(sounds->click);
     InitScript* profile = Game(s).InitScript.Instance.get();
     if (!profile) return;
+    // The start menu opens; its Play spends the life.
     profile->OnLevelClicked(level);
-    // Without a start menu in the scene the level starts at once.
-    eng::GameObject* canvas = s.find("Canvas");
-    if (!canvas || !canvas->findChild("MenuPlay")) s.loadScene("game");
 }
 
 }  // namespace riverpop

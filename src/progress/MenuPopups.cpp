@@ -14,6 +14,8 @@
 #include "progress/AnimationManager.h"
 #include "progress/Counter.h"
 #include "progress/GamePopups.h"
+#include "progress/LIFESAddCounter.h"
+#include "progress/Offlineleadboard.h"
 #include "progress/Tutorial.h"
 
 namespace riverpop {
@@ -125,10 +127,20 @@ void MenuPopups::BuildMenuPlay(eng::Scene& scene, eng::GameObject* canvas) {
             ->gameObject()
             .setActive(false);
     }
-    GamePopups::AddImage(p, "LifeIcon", "icon_heart", {80, 80}, {-120, 40, 0});
-    eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 60, {10, 40, 0}, 200);
+    // The level's best score; then the lives, with the time to the next one.
+    eng::GameObject* board = scene.createObject("Leadboard", p);
+    board->setLocalPosition({0, 60, 0});
+    eng::GameObject* slot = scene.createObject("Slot", board);
+    GamePopups::AddText(slot, "Best", "Best", 44, {-110, 0, 0}, 220);
+    GamePopups::AddText(slot, "Score", "", 56, {90, 0, 0}, 320);
+    board->addComponent<Offlineleadboard>();
+    GamePopups::AddImage(p, "LifeIcon", "icon_heart", {80, 80}, {-190, -40, 0});
+    eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 60, {-90, -40, 0}, 120);
     lives->gameObject().addComponent<Counter>();
-    GamePopups::AddText(p, "Cost", "Playing costs one life", 44, {0, -60, 0}, 760);
+    GamePopups::AddText(p, "LifeCountdown", "", 48, {100, -40, 0}, 220)
+        ->gameObject()
+        .addComponent<LIFESAddCounter>();
+    GamePopups::AddText(p, "Cost", "Playing costs one life", 40, {0, -120, 0}, 760);
     eng::UiButton* play = GamePopups::AddButton(p, "Play", "button_green", "Play", {0, -230, 0});
     play->onClick = [ops] {
         if (ops) ops->Play();
@@ -175,6 +187,9 @@ void MenuPopups::BuildLiveShop(eng::Scene& scene, eng::GameObject* canvas) {
     GamePopups::AddImage(p, "Heart", "icon_heart", {150, 150}, {-90, 250, 0});
     eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 96, {90, 250, 0}, 220);
     lives->gameObject().addComponent<Counter>();
+    GamePopups::AddText(p, "LifeCountdown", "", 52, {300, 245, 0}, 200)
+        ->gameObject()
+        .addComponent<LIFESAddCounter>();
     // One paragraph, wrapped to the panel: its lines keep one size.
     eng::UiText* about = GamePopups::AddText(p, "About", kLiveShopText, 44, {0, 70, 0}, 760);
     about->size.y = 190;

@@ -83,11 +83,16 @@ void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     lives->size = {160, 90};
     lives->gameObject().setName("Lifes");
     lives->gameObject().addComponent<Counter>();
-    // The time to the next life under the heart; it also keeps the number current.
+    // The time to the next life under the heart, and a button to the life shop while
+    // lives are missing.
     eng::UiText* countdown = text(s, bar, "", {-330, -80, 0}, 40);
     countdown->size = {260, 56};
     countdown->gameObject().setName("LifeCountdown");
-    countdown->gameObject().addComponent<LIFESAddCounter>()->lifesText = lives;
+    auto* timer = countdown->gameObject().addComponent<LIFESAddCounter>();
+    auto* add = button(s, bar, "AddLifes", "icon_plus", {-175, 0, 0}, {72, 72});
+    eng::Scene* sp = &s;
+    add->onClick = [sp] { GamePopupsOpen(*sp, "LiveShop"); };
+    timer->addLifeBtn = &add->gameObject();
     auto* gem = s.createObject("GemsIcon", bar)->addComponent<eng::UiImage>();
     gem->gameObject().setLocalPosition({250, 0, 0});
     gem->sprite = s.resources().sprite("icon_gem");
@@ -123,6 +128,7 @@ void MenuScreens::BuildTitle(eng::Scene& s) {
     profileBar(s, canvas);
 
     MenuPopups::BuildSettings(s, canvas);
+    MenuPopups::BuildLiveShop(s, canvas);
     MenuPopups::BuildTutorial(s, canvas, true);
     MenuPopups::BuildQuitGame(s, canvas);
     eng::ObjRef settingsPopup(canvas->findChild("Settings"));

@@ -12,6 +12,7 @@
 #include "progress/FakeClock.h"
 #include "progress/InitScript.h"
 #include "progress/LIFESAddCounter.h"
+#include "scenes/GameScene.h"
 #include "support/TempDir.h"
 
 namespace riverpop {
@@ -186,6 +187,67 @@ TEST_F(LifeTimerTest, TimeInALevelPausedOrNotIsNotLost) {
     Frame();
     EXPECT_EQ(Game(*scene).InitScript.Lifes, 4);
     EXPECT_NEAR(Game(*scene).InitScript.RestLifeTimer, 800, 0.1);
+}
+
+// The bar's label, a second one and a popup's opened later all show one countdown: none
+// counts a second twice, and the popup does not catch up again on time already counted.
+TEST_F(LifeTimerTest, DisplaysShareOneCountdown) {
+    Stored(3, 300, Clock::FormatDate(static_cast<int64_t>(clock->Now())));
+    LIFESAddCounter* bar = Display();
+    eng::GameObject* second = scene->createObject("Countdown2");
+    second->addComponent<eng::UiText>();
+    LIFESAddCounter* other = second->addComponent<LIFESAddCounter>();
+    Frame();
+    clock->Advance(100);
+    Frame();
+    EXPECT_NEAR(Game(*scene).InitScript.RestLifeTimer, 200, 0.01);
+    clock->Advance(50);
+    eng::GameObject* popup = scene->createObject("PopupCountdown");
+    popup->addComponent<eng::UiText>();
+    LIFESAddCounter* late = popup->addComponent<LIFESAddCounter>();
+    Frame();
+    EXPECT_NEAR(Game(*scene).InitScript.RestLifeTimer, 150, 0.01);
+    for (LIFESAddCounter* c : {bar, other, late}) EXPECT_EQ(Label(c), "02:30");
+    // Hidden and shown again, a popup's label still counts nothing twice.
+    popup->setActive(false);
+    clock->Advance(30);
+    Frame();
+    popup->setActive(true);
+    Frame();
+    EXPECT_NEAR(Game(*scene).InitScript.RestLifeTimer, 120, 0.01);
+    EXPECT_EQ(Label(late), "02:00");
+}
+
+// On the title and on the map: the add-lives button shows exactly while lives are
+// missing and opens the life shop, whose label shows the same countdown.
+TEST_F(LifeTimerTest, AddLivesButtonOpensTheLifeShopWhileLivesAreMissing) {
+    for (const char* name : {"menu", "map"})
+        for (int lifes : {5, 3}) {
+            Fresh(eng::Store::openInMemory());
+            GameScene::RegisterAll(*scene);
+            Stored(lifes, 300, Clock::FormatDate(static_cast<int64_t>(clock->Now())));
+            scene->loadScene(name);
+            Frame();
+            eng::GameObject* add = scene->find("AddLifes");
+            ASSERT_NE(add, nullptr) << name;
+            EXPECT_EQ(add->activeInHierarchy(), lifes < 5) << name << " " << lifes;
+            eng::GameObject* bar = scene->find("LifeCountdown");
+            EXPECT_EQ(bar->getComponent<eng::UiText>()->text, lifes < 5 ? "05:00" : "FULL");
+            if (lifes == 5) continue;
+            add->getComponent<eng::UiButton>()->click();
+            Frame();
+            eng::GameObject* shop = scene->find("Canvas")->findChild("LiveShop");
+            ASSERT_TRUE(shop && shop->activeInHierarchy()) << name;
+            clock->Advance(60);
+            Frame();
+            std::string shown;
+            scene->forEachObject([&](eng::GameObject& o) {
+                if (o.name() == "LifeCountdown" && o.isChildOf(shop))
+                    shown = o.getComponent<eng::UiText>()->text;
+            });
+            EXPECT_EQ(shown, "04:00") << name;
+            EXPECT_EQ(bar->getComponent<eng::UiText>()->text, "04:00") << name;
+        }
 }
 
 TEST(LifeTimerText, Countdown) {

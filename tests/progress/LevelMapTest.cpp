@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 #include "progress/InitScript.h"
 #include "progress/LevelMap.h"
 #include "progress/LevelMapItem.h"
@@ -163,6 +164,11 @@ class LevelMapTest : public ::testing::Test {
         }
         ASSERT_EQ(indices.size(), 3u);
         EXPECT_EQ(*indices.rbegin() - *indices.begin(), 2);
+        // A popup makes what it shows; the map itself makes nothing while it scrolls.
+        if (map->Blocked()) {
+            objects = 0;
+            return;
+        }
         if (objects == 0) objects = scene->objectsEverCreated();
         EXPECT_EQ(scene->objectsEverCreated(), objects) << "scrolling made objects";
     }
@@ -305,7 +311,7 @@ TEST_F(LevelMapTest, EveryLevelIsReachedWithTheRightNumberInItsPlace) {
     }
 }
 
-TEST_F(LevelMapTest, WheelAndArrowKeysScrollWithinTheLimits) {
+TEST_F(LevelMapTest, WheelScrollsWithinTheLimits) {
     Open(48);
     LevelMap* map = Map();
     ASSERT_EQ(map->limit_y, 0);
@@ -315,9 +321,7 @@ TEST_F(LevelMapTest, WheelAndArrowKeysScrollWithinTheLimits) {
     scene->input().wheel(2);
     Run(1);
     EXPECT_NEAR(map->limit_y, -480, 0.5f) << "two notches climb two buttons";
-    scene->input().keyDown(eng::Key::Down);
-    Frame();
-    scene->input().keyUp(eng::Key::Down);
+    scene->input().wheel(-1);
     Run(1);
     EXPECT_NEAR(map->limit_y, -240, 0.5f);
     for (int i = 0; i < 60; ++i) {
@@ -330,6 +334,7 @@ TEST_F(LevelMapTest, WheelAndArrowKeysScrollWithinTheLimits) {
 
 TEST_F(LevelMapTest, AClickChoosesALevelButADragOverItDoesNot) {
     Open(48, [](eng::Store& st) { Won(st, 1, 29); });
+    LevelMap* map = Map();
     eng::GameObject* b = Button(30);
     ASSERT_NE(b, nullptr);
     float y = b->position().y;
@@ -357,6 +362,54 @@ TEST_F(LevelMapTest, AClickChoosesALevelButADragOverItDoesNot) {
     scene->input().pointerRelease(at);
     Frame();
     EXPECT_EQ(scene->store().getInt("OpenLevel", 0), 30);
+    EXPECT_TRUE(scene->find("Canvas")->findChild("MenuPlay")->activeSelf());
+    // The start menu over the map holds it still.
+    float still = map->limit_y;
+    Drag(0, 600, 5);
+    Run(1);
+    EXPECT_EQ(map->limit_y, still);
+}
+
+TEST_F(LevelMapTest, KeysStepAlongTheRiverLevelByLevelAndTheMapFollows) {
+    Open(48, [](eng::Store& st) { Won(st, 1, 20); });
+    auto focusedLevel = [&]() -> int {
+        eng::UiFocusScope* top = eng::UiFocusScope::top(*scene);
+        eng::UiButton* b = top ? top->focused() : nullptr;
+        if (!b || b->gameObject().name().rfind("level", 0) != 0) return 0;
+        return std::stoi(b->gameObject().name().substr(5));
+    };
+    auto tap = [&](eng::Key k) {
+        scene->input().keyDown(k);
+        scene->input().keyUp(k);
+        Run(0.6f);
+    };
+    EXPECT_EQ(focusedLevel(), 21) << "the furthest open level";
+    // Down the river to level 1, one level a press, each brought into view.
+    for (int expect = 20; expect >= 1; --expect) {
+        tap(expect % 2 ? eng::Key::Down : eng::Key::PadDown);
+        ASSERT_EQ(focusedLevel(), expect);
+        EXPECT_LT(std::fabs(Button(expect)->position().y), 960 - 80) << expect;
+    }
+    for (int expect = 2; expect <= 21; ++expect) {
+        tap(eng::Key::Up);
+        ASSERT_EQ(focusedLevel(), expect);
+    }
+    tap(eng::Key::Up);
+    EXPECT_EQ(focusedLevel(), 21) << "locked levels take no focus";
+    // A drag takes the focus out of view: it comes onto an open level in view.
+    for (int i = 0; i < 3; ++i) Drag(-600, 600, 4);
+    Run(3);
+    int f = focusedLevel();
+    ASSERT_GT(f, 0);
+    EXPECT_LT(std::fabs(Button(f)->position().y), 960 - 150) << f;
+    // Enter opens the focused level's start menu; Escape there closes it, and on the map
+    // goes back to the title.
+    tap(eng::Key::Enter);
+    EXPECT_EQ(scene->store().getInt("OpenLevel", 0), f);
+    tap(eng::Key::Escape);
+    EXPECT_FALSE(scene->find("Canvas")->findChild("MenuPlay")->activeSelf());
+    tap(eng::Key::Escape);
+    EXPECT_EQ(scene->sceneName(), "menu");
 }
 
 }  // namespace
