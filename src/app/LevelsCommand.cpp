@@ -77,13 +77,14 @@ int RunCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
         problemCount += problems.size();
         badFiles += problems.empty() ? 0 : 1;
     }
+    const char* files = numbers->size() == 1 ? " level file in " : " level files in ";
     if (problemCount == 0) {
-        err << "levels check: " << numbers->size() << " level files in " << dir
-            << ", no problems\n";
+        err << "levels check: " << numbers->size() << files << dir << ", no problems\n";
         return 0;
     }
-    err << "levels check: " << problemCount << " problems in " << badFiles << " of "
-        << numbers->size() << " level files in " << dir << "\n";
+    err << "levels check: " << problemCount
+        << (problemCount == 1 ? " problem in " : " problems in ") << badFiles << " of "
+        << numbers->size() << files << dir << "\n";
     return 1;
 }
 

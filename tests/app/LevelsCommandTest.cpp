@@ -158,6 +158,10 @@ TEST(LevelsCommand, CheckSaysWhyAFileCannotBeReadAndReportsAnOutOfRangeLimit) {
     CommandOutcome show = Levels({"show", dir.file("2.txt")});
     EXPECT_EQ(show.status, 2);
     EXPECT_NE(show.err.find("2.txt is a named pipe"), std::string::npos) << show.err;
+
+    for (const char* name : {"2.txt", "4.txt", "5.txt"}) std::filesystem::remove(dir.file(name));
+    EXPECT_EQ(Levels({"check", dir.path()}).err,
+              "levels check: 1 problem in 1 of 2 level files in " + dir.path() + "\n");
 }
 
 TEST(LevelsCommand, FolderWithoutLevelFilesIsAProblem) {
