@@ -200,8 +200,12 @@ void AnimationManager::BuyLife(eng::GameObject* button) {
         if (!ShowPopup(s, "Shop")) Hint::BuildHint(s, "Not enough gems");
         return;
     }
-    profile->SpendGems(static_cast<int>(price));
-    profile->RestoreLifes();
+    {
+        // One save: never paid without the lives.
+        auto save = profile->store().transaction();
+        profile->SpendGems(static_cast<int>(price));
+        profile->RestoreLifes();
+    }
     CloseMenu();
 }
 

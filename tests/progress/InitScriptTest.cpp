@@ -22,7 +22,9 @@
 #include "level/GameContext.h"
 #include "level/LevelData.h"
 #include "level/mainscript.h"
+#include "progress/AnimationManager.h"
 #include "progress/FakeClock.h"
+#include "progress/GamePopups.h"
 #include "progress/InitScript.h"
 #include "progress/SystemClock.h"
 #include "support/KillAtWrite.h"
@@ -613,7 +615,7 @@ TEST(ProfileFile, ProfileSurvivesAReopenOfTheFileStore) {
 
 // Each logical save of the profile is whole or absent, wherever a kill falls among its
 // writes: a first launch cut short must run again (or else it would leave, say, the sound
-// off for good), and a purchase is never paid without its boost.
+// off for good), and a purchase is never paid without its boost or its lives.
 TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
     enum class Saved { Absent, Whole, Half };
     struct Case {
@@ -642,6 +644,24 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
              if (gems == 10 && stock == 0) return Saved::Absent;
              return gems == 7 && stock == 1 ? Saved::Whole : Saved::Half;
          }},
+        {"life refill",
+         [](eng::Store& s) {
+             for (const char* key : {"Lauched", "Music", "Sound"}) s.setInt(key, 1);
+             s.setInt("Lifes", 1);
+             s.setInt("Gems", 12);
+         },
+         [](InitScript& p) {
+             eng::Scene& s = p.scene();
+             eng::GameObject* shop = s.createObject("LiveShop");
+             eng::GameObject* refill = s.createObject("Refill");
+             GamePopups::AddText(refill, "Price", "10", 56, {0, 0, 0}, 110);
+             shop->addComponent<AnimationManager>()->BuyLife(refill);
+         },
+         [](const eng::Store& s) {
+             int gems = s.getInt("Gems"), lifes = s.getInt("Lifes");
+             if (gems == 12 && lifes == 1) return Saved::Absent;
+             return gems == 2 && lifes == 5 ? Saved::Whole : Saved::Half;
+         }},
     };
     for (const Case& c : cases) {
         bool sawAbsent = false, sawWhole = false;
@@ -663,7 +683,7 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
             EXPECT_NE(saved, Saved::Half);
             sawAbsent |= saved == Saved::Absent;
             sawWhole |= saved == Saved::Whole;
-            if (saved == Saved::Absent) {
+            if (saved == Saved::Absent && !store->hasKey("Lauched")) {
                 // The next start finishes the save: the setup runs again, sound and music on.
                 eng::Scene scene(eng::SceneServices{store.get()});
                 scene.createObject("Profile")->addComponent<InitScript>();
