@@ -11,6 +11,8 @@
 #include "app/AppConfig.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/HumanPlayer.h"
+#include "app/PlayerSkill.h"
 #include "app/SimRunner.h"
 #include "engine/Resources.h"
 #include "level/JsonText.h"
@@ -42,14 +44,18 @@ double median(std::vector<int> v) {
 }
 
 // One run on the calling thread: each run is a game of its own, so runs share nothing.
-RateRun playRun(const SimOptions& o) {
+// With no skill, the built-in player itself plays.
+RateRun playRun(const SimOptions& o, const PlayerSkill* skill) {
     RateRun r;
     r.level = o.level;
     r.seed = o.seed;
     std::string json;
     try {
         SimRunner sim(o);
-        sim.player = AutoPlayer::ChooseShot;
+        if (skill)
+            sim.player = HumanPlayer(*skill, o.seed);
+        else
+            sim.player = AutoPlayer::ChooseShot;
         std::string error;
         if (!sim.start(&error)) {
             r.error = error;
@@ -75,6 +81,7 @@ RateRun playRun(const SimOptions& o) {
     }
     r.mode = stringField(result, "mode");
     r.score = intField(result, "score");
+    r.potPoints = intField(result, "pot_points");
     r.stars = intField(result, "stars");
     r.shots = intField(result, "shots");
     r.movesLeftAtWin = intField(result, "moves_left_at_win", -1);
@@ -87,6 +94,7 @@ std::string runJson(const RateRun& r) {
                            {"seed", r.seed},
                            {"state", r.state},
                            {"score", r.score},
+                           {"pot_points", r.potPoints},
                            {"stars", r.stars},
                            {"shots", r.shots},
                            {"moves_left_at_win", r.movesLeftAtWin}});
@@ -142,6 +150,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     uint64_t firstSeed = 1000;
     bool eachRun = false;
+    const PlayerSkill* skill = nullptr;
     std::vector<int> levels;
     CommandLine cl(args);
     while (!cl.done()) {
@@ -158,7 +167,13 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             eachRun = true;
         else if (a == "--assets")
             assets = cl.value(a);
-        else if (!a.empty() && a[0] != '-')
+        else if (a == "--skill") {
+            std::string name = cl.value(a);
+            skill = PlayerSkill::Named(name);
+            if (!skill)
+                throw UsageError{"rate: --skill must be " + std::string(PlayerSkill::Names()) +
+                                 ", not '" + name + "'"};
+        } else if (!a.empty() && a[0] != '-')
             levels.push_back(CommandLine::parseInt("LEVEL", a, 1, 1000000));
         else
             throw UsageError{"rate: unknown option '" + a + "'"};
@@ -186,7 +201,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             o.assetsDir = assetsDir;
             o.autoplay = true;
             o.maxFrames = kFrameCap;
-            runs[i] = playRun(o);
+            runs[i] = playRun(o, skill);
         }
     };
     size_t threads = std::min(runs.size(), static_cast<size_t>(jobs));

@@ -15,7 +15,7 @@ struct RateRun {
     std::string mode;
     std::string state;  // the final game state's name; empty when the run failed
     std::string error;  // why it failed
-    int score = 0, stars = 0, shots = 0;
+    int score = 0, potPoints = 0, stars = 0, shots = 0;
     int movesLeftAtWin = -1;
     bool win() const { return state == "Win"; }
 };

@@ -54,8 +54,10 @@ TEST(RateCommandTest, SumsUpTheRunsOfOneLevel) {
 
 using Result = support::CommandOutcome;
 
-Result Rate(std::vector<std::string> args) {
-    args.insert(args.end(), {"--assets", RIVERPOP_SOURCE_ASSETS, "--jobs", "2"});
+const std::string kRoomy = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/roomy";
+
+Result Rate(std::vector<std::string> args, const char* jobs = "2") {
+    args.insert(args.end(), {"--assets", RIVERPOP_SOURCE_ASSETS, "--jobs", jobs});
     return support::Capture(
         [&](std::ostream& out, std::ostream& err) { return RunRateCommand("", args, out, err); });
 }
@@ -82,6 +84,25 @@ TEST(RateCommandTest, PrintsAJsonLinePerLevelAndATable) {
     EXPECT_NE(r.out.find("    1  Vertical     3  100.0"), std::string::npos) << r.out;
 }
 
+// A rating with a human-like player gives the same runs every time, on any number of
+// worker threads; each run line explains its score with the pot points.
+TEST(RateCommandTest, ASkilledRatingRepeats) {
+    const std::vector<std::string> args = {"--levels", kRoomy,    "--seeds", "3",
+                                           "--runs",   "--skill", "novice",  "2"};
+    Result first = Rate(args, "3");
+    ASSERT_EQ(first.status, 0) << first.err;
+    Result again = Rate(args, "1");
+    EXPECT_EQ(again.out, first.out);
+    const std::vector<nlohmann::ordered_json> json = support::JsonLines(first.out);
+    ASSERT_EQ(json.size(), 4u) << first.out;
+    for (int i = 0; i < 3; ++i) {
+        const nlohmann::ordered_json& run = json[static_cast<size_t>(i)];
+        ASSERT_TRUE(run.contains("pot_points")) << run;
+        EXPECT_GE(run["pot_points"].get<int>(), 0);
+        EXPECT_LE(run["pot_points"].get<int>(), run["score"].get<int>());
+    }
+}
+
 TEST(RateCommandTest, ALevelThatCannotBeReadIsReportedNotRated) {
     Result r = Rate({"--levels", kInstantWin, "--seeds", "1", "5"});
     EXPECT_EQ(r.status, 1);
@@ -91,8 +112,14 @@ TEST(RateCommandTest, ALevelThatCannotBeReadIsReportedNotRated) {
 }
 
 TEST(RateCommandTest, BadCommandLinesAreUsageErrors) {
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--seeds", "0"}, {"--seeds"}, {"--jobs", "x"}, {"--frobnicate"}, {"0"}}) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--seeds", "0"},
+                                               {"--seeds"},
+                                               {"--jobs", "x"},
+                                               {"--frobnicate"},
+                                               {"0"},
+                                               {"--skill"},
+                                               {"--skill", "pro"}}) {
         std::ostringstream out, err;
         EXPECT_THROW(RunRateCommand("", args, out, err), UsageError) << args[0];
     }
