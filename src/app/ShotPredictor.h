@@ -1,10 +1,12 @@
 #pragma once
-// Where a throw from the catapult would come to rest, by the game's own rules: a straight
-// path bounced by the side walls (and, on a round board, by the ceiling), stopped by the
-// first board bubble it touches or by the top border, then the landing search's choice
-// of a free cell. It reads the scene as a player sees it and changes nothing in it.
+// Where a throw from the catapult would come to rest: the game's own flight path (the one
+// the flight and the aiming line follow), in the terms of the built-in player (cells by
+// their index on the board). It reads the scene as a player sees it and changes nothing.
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "bubbles/FlightPath.h"
 #include "engine/Math.h"
 
 namespace eng {
@@ -18,16 +20,14 @@ struct ShotPath {
     eng::Vec2 stop;     // centre of the bubble where it stops
     eng::Vec2 heading;  // its direction of flight there
     int cell = -1;      // index into creatorBall::squares of the cell it settles in
-    // Another cell at the same height that the landing search met as well: which of the
-    // two it takes depends on the order of the physics world's query, which a player
-    // cannot see.
+    // Kept for the player's valuation; the landing search never ties now.
     int tiedCell = -1;
     int bounces = 0;
 };
 
 class ShotPredictor {
   public:
-    // Takes the catapult bubble, the walls, the top and the cells as they are now.
+    // Takes the catapult bubble and the board as they are now.
     explicit ShotPredictor(eng::Scene& scene);
 
     bool ready() const { return ready_; }
@@ -42,32 +42,14 @@ class ShotPredictor {
     static constexpr int kMaxBounces = 5;
 
   private:
-    struct Cell {
-        eng::Vec2 centre;
-        eng::Vec2 half;  // half extents of its collider, in its own frame
-        float cosA = 1, sinA = 0;
-        bool busy = false;
-    };
-    // First distance along the segment at which the flying bubble touches a board bubble.
-    float firstContact(eng::Vec2 from, eng::Vec2 dir, float length) const;
-    bool touchesBubble(eng::Vec2 centre) const;
-    bool overlaps(const Cell& c, eng::Vec2 p, float r) const;
+    int indexOf(const eng::GameObject* cell) const;
 
     eng::Scene& scene_;
     bool ready_ = false;
-    bool rounded_ = false;
     eng::Vec2 origin_;
-    float radius_ = 0.26f;
-    float leftX_ = -3.34f, rightX_ = 3.34f;  // where the centre turns at the walls
-    float topY_ = 4.19f;                     // where the centre meets the top border
-    float lostAbove_ = 20, lostBelow_ = -10, longestPath_ = 120;
-    float searchStep_ = 0.1f;  // the landing search's radius step
-    std::vector<Cell> cells_;
-    // Cells bucketed by position, so a search looks at a few dozen of them.
-    float bucketSize_ = 1.0f;
-    eng::Vec2 bucketMin_;
-    int bucketsX_ = 0, bucketsY_ = 0;
-    std::vector<std::vector<int>> buckets_;
+    float radius_ = FlightPath::kDefaultRadius;
+    std::unique_ptr<FlightPath> path_;
+    std::unordered_map<const eng::GameObject*, int> index_;
 };
 
 }  // namespace riverpop

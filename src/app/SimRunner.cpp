@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "app/AppConfig.h"
 #include "bubbles/Grid.h"
@@ -97,9 +98,39 @@ void SimRunner::frame() {
     ++frames_;
 }
 
+std::pair<int, int> SimRunner::rowCol(const eng::GameObject* cell) const {
+    creatorBall* cb = Game(*scene_).creatorBall.Instance.get();
+    if (!cell || !cb) return {-1, -1};
+    for (size_t i = 0; i < cb->squares.size(); ++i)
+        if (cb->squares[i].get() == cell)
+            return {static_cast<int>(i) / 11, static_cast<int>(i) % 11};
+    return {-1, -1};
+}
+
+// Each throw's promise and landing, read off its bubble before it can pop and go.
+void SimRunner::followThrows() {
+    for (size_t i = 0; i < throws_.size(); ++i) {
+        SimThrow& t = throws_[i];
+        if (t.done) continue;
+        eng::GameObject* o = thrown_[i].get();
+        ball* b = o ? o->getComponent<ball>() : nullptr;
+        if (!b) {
+            t.done = true;
+            continue;
+        }
+        if (!b->launched) continue;
+        std::tie(t.promisedRow, t.promisedCol) = rowCol(b->promisedCell.get());
+        if (b->setTarget || b->findMesh || b->stopedBall) continue;
+        std::tie(t.settledRow, t.settledCol) = rowCol(b->settledCell.get());
+        t.done = true;
+        thrown_[i] = nullptr;
+    }
+}
+
 void SimRunner::afterGameFrame() {
     // The press given after the previous game frame has now been read.
     pressPending_ = false;
+    followThrows();
     handlePopups();
     if (movesAtWin_ < 0 && Game(*scene_).GamePlay.GameStatus() == GameState::Win)
         movesAtWin_ = static_cast<int>(Game(*scene_).LevelData.LimitAmount());
@@ -284,6 +315,12 @@ void SimRunner::press(eng::Vec3 world) {
     in.pointerRelease(p);
     pressPending_ = true;
     ++shots_;
+    SimThrow t;
+    t.x = world.x;
+    t.y = world.y;
+    throws_.push_back(t);
+    thrown_.push_back(ball::InCatapult(*scene_) ? &ball::InCatapult(*scene_)->gameObject()
+                                                : nullptr);
 }
 
 void SimRunner::fire(eng::Vec3 world) {
@@ -397,6 +434,16 @@ std::string SimRunner::resultJson() const {
                            {"y", JsonText::Fixed(b.y, 3)}});
     }
     result["board"] = bubbles;
+    auto cell = [](int row, int col) {
+        return row < 0 ? nlohmann::ordered_json()
+                       : nlohmann::ordered_json{{"row", row}, {"col", col}};
+    };
+    nlohmann::ordered_json throws = nlohmann::ordered_json::array();
+    for (const SimThrow& t : throws_)
+        throws.push_back({{"aim", {{"x", JsonText::Fixed(t.x, 3)}, {"y", JsonText::Fixed(t.y, 3)}}},
+                          {"promised", cell(t.promisedRow, t.promisedCol)},
+                          {"settled", cell(t.settledRow, t.settledCol)}});
+    result["throws"] = throws;
     return JsonText::Line(result);
 }
 

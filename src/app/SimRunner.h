@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "level/GameTypes.h"
 
 namespace eng {
@@ -51,6 +53,16 @@ struct SimBubble {
     float x, y;
 };
 
+// One throw: where it was aimed, the cell the aiming line promised at the release and the
+// cell the bubble settled in ((-1, -1): none, as for a throw that flies off or is
+// swallowed).
+struct SimThrow {
+    float x = 0, y = 0;
+    int promisedRow = -1, promisedCol = -1;
+    int settledRow = -1, settledCol = -1;
+    bool done = false;
+};
+
 class SimRunner {
   public:
     explicit SimRunner(SimOptions options);
@@ -77,6 +89,7 @@ class SimRunner {
     int shotsFired() const { return shots_; }
     int64_t frames() const { return frames_; }
     std::vector<SimBubble> board() const;
+    const std::vector<SimThrow>& throws() const { return throws_; }
     std::vector<std::string> launcher() const;
     eng::Vec3 cellCentre(int row, int col) const;
     // Clicks the swap button ("Change") as a player would; a throw chosen in the same
@@ -104,7 +117,11 @@ class SimRunner {
     void handlePopups();
     void afterGameFrame();
     void press(eng::Vec3 world);
+    void followThrows();
+    std::pair<int, int> rowCol(const eng::GameObject* cell) const;
     Script* script_ = nullptr;
+    std::vector<SimThrow> throws_;
+    std::vector<eng::ObjRef> thrown_;  // the bubble of each throw, until it is followed up
     SimOptions options_;
     std::string tempDir_;
     std::unique_ptr<eng::Store> store_;

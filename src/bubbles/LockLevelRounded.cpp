@@ -33,6 +33,9 @@ void LockLevelRounded::update() {
     eng::GameObject& o = gameObject();
     eng::ZRotation cur = o.rotationQ();
     if (cur.approxEquals(newRot)) return;
+    // The wheel waits while a shot flies at it, so that the shot meets the board the aiming
+    // line was traced on.
+    if (mainscript* ms = Game(*this).mainscript.Instance.get(); ms && ms->ShotInFlight()) return;
     eng::ZRotation next = eng::ZRotation::nlerp(cur, newRot, deltaTime());
     o.setRotation(next.degrees());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bubbles/ColorBallScript.h"
+#include "bubbles/FlightPath.h"
 #include "bubbles/Grid.h"
 #include "bubbles/LockLevelRounded.h"
 #include "bubbles/bouncer.h"
@@ -86,19 +87,11 @@ void ball::update() {
     eng::Scene& s = scene();
     mainscript* ms = Game(*this).mainscript.Instance.get();
     eng::Input& in = input();
-    if (ms && in.pointerReleasedThisFrame() && !in.consumedByUi() && !ClickOnGUI({}) && !launched &&
-        !setTarget && !ms->newBall2 && newBall) {
-        GameState st = Game(*this).GamePlay.GameStatus();
-        // No throw once the moves are spent: the catapult may still hold a bubble while the
-        // last shot's clean-up runs, and a shot then would be a move below zero.
-        bool playing = st == GameState::Playing || st == GameState::WaitForChicken;
-        if (playing && Game(*this).LevelData.LimitAmount() > 0) {
-            if (eng::Camera* cam = eng::Camera::main(s)) {
-                eng::Vec3 p = cam->screenToWorld(in.pointerPosition());
-                if (p.y > -2.0f && !Game(*this).mainscript.StopControl) Launch(p);
-            }
+    if (ms && in.pointerReleasedThisFrame() && !in.consumedByUi() && !ClickOnGUI({}))
+        if (eng::Camera* cam = eng::Camera::main(s)) {
+            eng::Vec3 p = cam->screenToWorld(in.pointerPosition());
+            if (WouldLaunchAt(p)) Launch(p);
         }
-    }
 
     float y = gameObject().position().y;
     if ((y <= -10 || y >= 5) && fireBall && !destroyed && ms) {
@@ -119,6 +112,25 @@ void ball::update() {
     }
 }
 
+bool ball::WouldLaunchAt(eng::Vec3 p) const {
+    mainscript* ms = Game(*this).mainscript.Instance.get();
+    if (!ms || !enabled() || launched || setTarget || ms->newBall2 || !newBall) return false;
+    GameState st = Game(*this).GamePlay.GameStatus();
+    // No throw once the moves are spent: the catapult may still hold a bubble while the
+    // last shot's clean-up runs, and a shot then would be a move below zero.
+    bool playing = st == GameState::Playing || st == GameState::WaitForChicken;
+    return playing && Game(*this).LevelData.LimitAmount() > 0 && p.y > -2.0f &&
+           !Game(*this).mainscript.StopControl;
+}
+
+ball* ball::InCatapult(eng::Scene& scene) {
+    mainscript* ms = Game(scene).mainscript.Instance.get();
+    eng::GameObject* cell = ms ? ms->boxCatapult.get() : nullptr;
+    Grid* g = cell ? cell->getComponent<Grid>() : nullptr;
+    eng::GameObject* o = g ? g->Busy() : nullptr;
+    return o && o->activeInHierarchy() ? o->getComponent<ball>() : nullptr;
+}
+
 void ball::Launch(eng::Vec3 pointerWorld) {
     mainscript* ms = Game(*this).mainscript.Instance.get();
     launched = true;
@@ -126,12 +138,18 @@ void ball::Launch(eng::Vec3 pointerWorld) {
     if (Game(*this).SoundBase.Instance && !Game(*this).SoundBase.Instance->swish.empty())
         play(*this, Game(*this).SoundBase.Instance->swish[0]);
     if (!fireBall) {
-        if (auto* c = circle()) c->setEnabled(true);
-        // In flight the round collider alone meets walls and bubbles; the box comes back
-        // when the bubble stops.
+        // In flight the round collider alone meets what the bubble passes (the path itself
+        // is the shot path's, so it only reports); the box comes back when the bubble stops.
+        if (auto* c = circle()) {
+            c->setEnabled(true);
+            c->setTrigger(true);
+        }
         if (auto* b = box()) b->setEnabled(false);
     }
     eng::Vec3 pos = gameObject().position();
+    // What the aiming line showed for this release, kept to be held against the landing.
+    FlightPath::Promise promise = FlightPath::Trace(scene(), gameObject(), pointerWorld.xy());
+    promisedCell = promise.cell;
     worldPos = pointerWorld.xy();
     target = {pointerWorld.x, pointerWorld.y, 0};
     setTarget = true;
@@ -148,10 +166,7 @@ void ball::Launch(eng::Vec3 pointerWorld) {
         ms->newBall2 = &gameObject();
     }
     if (auto* rb = body()) {
-        rb->setContinuous(true);
-        uint32_t stops = Layers::bit(Layers::Ball);
-        if (Game(*this).LevelData.mode != ModeGame::Rounded) stops |= Layers::bit(Layers::Top);
-        if (!fireBall) rb->setStopOnContactLayers(stops);
+        rb->setMovedByOwner(true);
         rb->addForce((target - dropTarget).xy() * Game(*this).GamePlay.bei);
     }
 }
@@ -164,19 +179,53 @@ void ball::speedControl() {
     eng::Rigidbody2D* rb = body();
     if (!rb || !setTarget || stopedBall || isPaused) return;
     if (gameObject().position() == target) return;
+    rb->setVelocity(FlightPath::Bounded(rb->velocity()));
+}
+
+void ball::fly() {
+    eng::Rigidbody2D* rb = body();
+    if (!rb || !setTarget || stopedBall || destroyed || !launched) return;
     eng::Vec2 v = rb->velocity();
-    float m = v.length();
-    if (m > 20)
-        v = v / (m / 20.0f);
-    else if (m < 15 && m != 0)
-        v = v / (m / 15.0f);
-    if (v.y > 0 && v.y < 1.5f) v = {v.x, 1.7f};
-    rb->setVelocity(v);
+    float length = v.length() * scene().deltaTime();
+    if (!(length > 0)) return;
+    eng::GameObject& B = gameObject();
+    FlightPath path(scene(), FlightPath::FlightRadius(B), fireBall, fireBallLimit);
+    FlightPath::Step step = path.Advance(B.position().xy(), v, length);
+    B.setPosition({step.position, B.position().z});
+    rb->setVelocity(step.velocity);
+    for (auto& ref : step.burnt) {
+        eng::GameObject* O = ref.get();
+        if (!O) continue;
+        --fireBallLimit;
+        DestroySingle(O);
+        // The burnt bubble leaves its cell at once, so that the fire ball, when it stops,
+        // settles next to where it stopped and not rows below the burnt path.
+        if (ball* ob = ballOf(O); ob && ob->Destroyed())
+            if (eng::GameObject* cell = ob->mesh.get())
+                if (Grid* g = cell->getComponent<Grid>(); g && g->Busy() == O) g->SetBusy(nullptr);
+    }
+    if (!step.stopped) return;
+    eng::GameObject* O = step.touched.get();
+    if (step.swallowed) {
+        SwallowedBy(O);
+        return;
+    }
+    bool top = O && O->name() == "TopBorder";
+    if (fireBall && !top) --fireBallLimit;
+    StopBall(true, O);
+    if (fireBall) {
+        auto list = std::make_shared<ObjectList>(fireballArray);
+        popRoutine(list, 1e-12f);
+    }
 }
 
 void ball::fixedUpdate() {
     speedControl();
-    if (gameOver || !stopedBall) return;
+    if (gameOver || !stopedBall) {
+        // A stop found on this step snaps on the next one.
+        fly();
+        return;
+    }
     gameObject().setPosition(meshPos);
     stopedBall = false;
     if (newBall) {
@@ -194,71 +243,11 @@ void ball::onCollisionEnter(const eng::Collision& c) {
 void ball::onTriggerEnter(eng::Collider2D& other) { contact(&other.gameObject()); }
 
 void ball::contact(eng::GameObject* O) {
+    // Board bubbles, the top border and the walls are met by the flight's own path (fly);
+    // what is left is a spider's bite.
     eng::GameObject& B = gameObject();
-    const std::string& oname = O->name();
-    if (contains(oname, "ball") && setTarget && !contains(B.name(), "bug")) {
-        ball* ob = ballOf(O);
-        if (ob && ob->enabled()) return;
-        if (O->tag() == "black_hole" && Game(*this).GamePlay.GameStatus() == GameState::Playing) {
-            SwallowedBy(O);
-            return;
-        }
-        if (!fireBall) {
-            StopBall(true, O);
-            return;
-        }
-        const std::string& t = O->tag();
-        if (contains(t, "animal") || contains(t, "empty") || contains(t, "chicken")) return;
-        --fireBallLimit;
-        if (fireBallLimit >= 1) {
-            DestroySingle(O);
-            // The burnt bubble leaves its cell at once, so that the fire ball, when it
-            // stops, settles next to where it stopped and not rows below the burnt path.
-            if (ob = ballOf(O); ob && ob->Destroyed())
-                if (eng::GameObject* cell = ob->mesh.get())
-                    if (Grid* g = cell->getComponent<Grid>(); g && g->Busy() == O)
-                        g->SetBusy(nullptr);
-        } else {
-            StopBall(true, O);
-            auto list = std::make_shared<ObjectList>(fireballArray);
-            popRoutine(list, 1e-12f);
-        }
-        return;
-    }
-    if (startsWith(oname, "ball") && setTarget && startsWith(B.name(), "bug")) {
+    if (startsWith(O->name(), "ball") && setTarget && startsWith(B.name(), "bug")) {
         if (O->tag() == B.tag()) scene().destroy(O);
-        return;
-    }
-    if (fireBall && setTarget && O->layer() == Layers::Border) {
-        // The fire ball flies without its round collider, so the walls cannot bounce it:
-        // it is mirrored here as the walls mirror any thrown bubble, and the aiming line's
-        // bounce stays true for it.
-        // The overlap is seen only after the step that made it, so the part of the step
-        // run past the bounce point is mirrored back as well.
-        auto* wall = O->getComponent<eng::BoxCollider2D>();
-        eng::Rigidbody2D* rb = body();
-        if (wall && !wall->isTrigger() && rb) {
-            eng::Vec2 v = rb->velocity();
-            eng::Vec3 p = B.position();
-            float side = O->position().x - p.x;
-            if ((side > 0 && v.x > 0) || (side < 0 && v.x < 0)) {
-                float dir = side > 0 ? 1.0f : -1.0f;
-                float halfWall = wall->size().x * 0.5f * std::fabs(O->localScale().x);
-                float radius = circle() ? circle()->radius() : 0.0f;
-                float bounceX = O->position().x - dir * (halfWall + radius);
-                if ((p.x - bounceX) * dir > 0) B.setPosition({2 * bounceX - p.x, p.y, p.z});
-                rb->setVelocity({-v.x, v.y});
-            }
-        }
-        return;
-    }
-    if (oname == "TopBorder" && setTarget && Game(*this).LevelData.mode != ModeGame::Rounded &&
-        !findMesh) {
-        StopBall(true, O);
-        if (fireBall) {
-            auto list = std::make_shared<ObjectList>(fireballArray);
-            popRoutine(list, 1e-12f);
-        }
     }
 }
 
@@ -297,6 +286,7 @@ void ball::StopBall(bool pulltoMesh, eng::GameObject* otherBall) {
         rb->setVelocity({0, 0});
         rb->setStopOnContactLayers(0);
     }
+    if (auto* c = circle()) c->setTrigger(false);
     findMesh = true;
     if (auto* b = box()) {
         b->setOffset({0, 0});
@@ -314,31 +304,26 @@ eng::Routine ball::pullToMesh(eng::ObjRef) {
     bool choseThisRun = false;
     float r = Game(*this).GamePlay.bei * 0.2f;
     while (findMesh) {
-        auto searchPass = [&](float radius) {
-            eng::Vec3 p = gameObject().position();
-            for (auto* col :
-                 s.physics().overlapCircleAll(p.xy(), radius, Layers::bit(Layers::Mesh))) {
-                eng::GameObject& cellObj = col->gameObject();
-                Grid* g = cellObj.getComponent<Grid>();
-                if (!g) {
-                    DestroySingle(&gameObject());
-                    continue;
-                }
-                if (!g->Busy()) {
-                    findMesh = false;
-                    stopedBall = true;
-                    if (meshPos.y <= cellObj.position().y) {
-                        meshPos = cellObj.position();
-                        chosen = &cellObj;
-                        choseThisRun = true;
-                    }
-                }
-            }
-        };
-        searchPass(Game(*this).GamePlay.bei * 0.1f);
-        if (findMesh) searchPass(r);
-        if (eng::GameObject* cell = chosen.get()) {
-            if (Grid* g = cell->getComponent<Grid>()) {
+        eng::Vec2 p = gameObject().position().xy();
+        // A collider on the cells' layer that is no cell is a fault of the scene: the
+        // bubble that meets it is lost.
+        for (float radius : {Game(*this).GamePlay.bei * 0.1f, r})
+            for (auto* col : s.physics().overlapCircleAll(p, radius, Layers::bit(Layers::Mesh)))
+                if (!col->gameObject().getComponent<Grid>()) DestroySingle(&gameObject());
+        // The choice is the shot path's, so that it is the cell the aiming line promised.
+        FlightPath path(s, FlightPath::FlightRadius(gameObject()));
+        eng::GameObject* cell = path.LandingCell(p, Game(*this).GamePlay.bei * 0.1f);
+        if (!cell) cell = path.LandingCell(p, r);
+        if (cell) {
+            findMesh = false;
+            stopedBall = true;
+            meshPos = cell->position();
+            chosen = cell;
+            settledCell = cell;
+            choseThisRun = true;
+        }
+        if (eng::GameObject* c = chosen.get()) {
+            if (Grid* g = c->getComponent<Grid>()) {
                 g->SetBusy(&gameObject());
                 if (auto* bo = gameObject().getComponent<bouncer>()) bo->offset = g->offset;
             }
@@ -509,6 +494,8 @@ eng::Routine ball::DestroyCor(eng::Ref<ball> self, std::shared_ptr<ObjectList> b
     popper = nullptr;
     mainscript* ms = game.mainscript.Instance.get();
     std::vector<eng::ObjRef> C = b->items();
+    for (auto& ref : C)
+        if (ball* xb = ballOf(ref.get())) xb->popQueued = true;
     if (ms) ms->bounceCounter = 0;
     int scoreCounter = 0, rate = 0, soundPool = 0;
     for (auto& ref : C) {
@@ -619,8 +606,9 @@ void ball::StartFall() {
     eng::Scene& s = scene();
     eng::GameObject& X = gameObject();
     setEnabled(false);
+    // Only its own: a shot may already have settled in the cell of a bubble on its way out.
     if (eng::GameObject* cell = mesh.get())
-        if (Grid* g = cell->getComponent<Grid>()) g->SetBusy(nullptr);
+        if (Grid* g = cell->getComponent<Grid>(); g && g->Busy() == &X) g->SetBusy(nullptr);
     // A popped bubble never falls as well, and a fall starts once (one goal marker each).
     if (X.destroyRequested() || destroyed || falling) return;
     if (Game(*this).LevelData.mode == ModeGame::Vertical && isTarget)
@@ -716,6 +704,8 @@ eng::Routine ball::PlayHitAnimCor(eng::Vec3 p, float force,
     eng::Scene& s = scene();
     eng::GameObject& X = gameObject();
     animStarted = true;
+    restLocal = X.localPosition();
+    hasRest = true;
     // The table belongs to whoever started the ripple: written before the first wait only.
     (*table)[X.id()] = 1;
     table = nullptr;

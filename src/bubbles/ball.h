@@ -53,6 +53,15 @@ class ball : public eng::Component {
     bool fireBall = false;
     bool launched = false;
     bool animStarted = false;
+    // Picked for a pop that has not reached it yet: gone before a shot could meet it.
+    bool popQueued = false;
+    // Where the running hit ripple will bring it back to (local position).
+    bool hasRest = false;
+    eng::Vec3 restLocal;
+    // The throw as it was promised at the launch (the cell; none when it would not settle),
+    // and the cell the landing search then took.
+    eng::ObjRef promisedCell;
+    eng::ObjRef settledCell;
 
     bool Destroyed() const { return destroyed; }
     void SetDestroyed(bool value);
@@ -63,6 +72,11 @@ class ball : public eng::Component {
 
     // Flight and landing.
     void Launch(eng::Vec3 pointerWorld);
+    // Whether a release of the pointer at this world point (not over the interface) would
+    // throw this bubble now: the launch gate, which the aiming line follows too.
+    bool WouldLaunchAt(eng::Vec3 pointerWorld) const;
+    // The bubble that a release would throw: the catapult's, ready to go; none otherwise.
+    static ball* InCatapult(eng::Scene& scene);
     void StopBall(bool pulltoMesh, eng::GameObject* otherBall);
     eng::Routine pullToMesh(eng::ObjRef otherBall);
     void CheckBallCrossedBorder();
@@ -139,6 +153,8 @@ class ball : public eng::Component {
     void contact(eng::GameObject* other);
     void popRoutine(std::shared_ptr<ObjectList> b, float speed);
     void speedControl();
+    // Moves the bubble in flight along its path for one physics step.
+    void fly();
     bool destroyed = false;
     int HitBug = 0;
     bool fallStarted_ = false;

@@ -299,6 +299,14 @@ void Physics2D::step(float dt) {
     for (Rigidbody2D* rb : m.bodies) {
         if (!rb->body_ || rb->type_ == BodyType::Static) continue;
         GameObject& o = rb->gameObject();
+        if (rb->movedByOwner_) {
+            // Back where its owner put it; the velocity the step gave it stays.
+            Vec3 p = o.position();
+            rb->body_->SetTransform(b2Vec2(p.x, p.y), o.rotation() * kDegToRad);
+            rb->lastPos_ = p;
+            rb->lastRot_ = o.rotation();
+            continue;
+        }
         const b2Vec2& bp = rb->body_->GetPosition();
         Vec3 cur = o.position();
         o.setPosition({bp.x, bp.y, cur.z});

@@ -32,6 +32,10 @@ class Rigidbody2D : public Component {
     // (no bounce, no slide); the contact is still reported.
     uint32_t stopOnContactLayers() const { return stopMask_; }
     void setStopOnContactLayers(uint32_t mask) { stopMask_ = mask; }
+    // Moved by its owner: the step still applies forces to its velocity and reports its
+    // contacts where it stands, but leaves its position to the owner.
+    bool movedByOwner() const { return movedByOwner_; }
+    void setMovedByOwner(bool m) { movedByOwner_ = m; }
 
     Vec2 velocity() const;
     void setVelocity(Vec2 v);
@@ -51,6 +55,7 @@ class Rigidbody2D : public Component {
     float gravityScale_ = 1, mass_ = 1;
     bool freezeRotation_ = false, continuous_ = false;
     uint32_t stopMask_ = 0;
+    bool movedByOwner_ = false;
     Vec2 pendingVelocity_;
     float pendingAngular_ = 0;
     Vec2 pendingForce_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bubbles/Grid.h"
+#include "bubbles/ball.h"
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
 #include "engine/Input.h"
@@ -23,31 +24,33 @@ namespace {
 // The dots carry the preview; the polyline under them is only a faint guide.
 constexpr eng::Color kGuideColor{1, 1, 1, 0.15f};
 constexpr float kGuideWidth = 0.03f;
-// Reach of the second run of dots.
-constexpr float kSecondRunLength = (DrawLine::kSecondRun - 1) * 0.5f;
+constexpr float kDotsPerUnit = 1.5f;
 
-bool passedThrough(const eng::GameObject& o) {
-    return o.name() == "GameOverBorder" || o.name() == "borderForRoundedLevels";
-}
-
-// Lays one run of dots from `from` towards `to`, `perUnit` dots per unit, each flowing
-// to the next shown one; the last shown keeps its own home and hides itself.
+// Lays one run of dots along a polyline, `perUnit` dots per unit from its start, each
+// flowing to the next shown one; the last shown keeps its own home and hides itself.
 template <size_t N>
-void layRun(std::array<eng::ObjRef, N>& dots, eng::Vec2 from, eng::Vec2 to, float perUnit,
+void layRun(std::array<eng::ObjRef, N>& dots, const std::vector<eng::Vec2>& points, float perUnit,
             eng::Color col) {
-    eng::Vec2 seg = to - from;
-    float length = seg.length();
-    eng::Vec2 d = seg.normalized();
+    if (points.size() < 2) return;
     LinePoint* previous = nullptr;
+    size_t piece = 0;
+    float pieceStart = 0;  // path length at points[piece]
     for (size_t i = 0; i < N; ++i) {
         float along = static_cast<float>(i) / perUnit;
-        if (!(along < length)) break;
+        // Find the piece of the polyline this distance falls on.
+        while (piece + 1 < points.size() &&
+               along >= pieceStart + (points[piece + 1] - points[piece]).length()) {
+            pieceStart += (points[piece + 1] - points[piece]).length();
+            ++piece;
+        }
+        if (piece + 1 >= points.size()) break;
         eng::GameObject* dot = dots[i].get();
         if (!dot) {
             previous = nullptr;
             continue;
         }
-        eng::Vec2 at = from + d * along;
+        eng::Vec2 seg = points[piece + 1] - points[piece];
+        eng::Vec2 at = points[piece] + seg.normalized() * (along - pieceStart);
         dot->setPosition({at.x, at.y, dot->position().z});
         if (auto* sr = dot->getComponent<eng::SpriteRenderer>()) {
             sr->setEnabled(true);
@@ -79,6 +82,7 @@ void DrawLine::awake() {
         line = made;
     }
     if (line->positionCount() < 3) line->setPositionCount(3);
+    laid_ = false;
 }
 
 void DrawLine::start() {
@@ -123,15 +127,25 @@ void DrawLine::updateColor() {
 void DrawLine::GeneratePositionsPoints() {
     updateColor();
     HidePoints();
-    layRun(pointers, Game(*this).DrawLine.waypoints[0], Game(*this).DrawLine.waypoints[1], 1.5f,
-           col);
-    layRun(pointers2, Game(*this).DrawLine.waypoints[1], Game(*this).DrawLine.waypoints[2], 2.0f,
-           col);
+    // The first run to the first wall, the second from there to the rest place.
+    const std::vector<eng::Vec2>& pts = promise.points;
+    if (pts.size() < 2) return;
+    layRun(pointers, {pts[0], pts[1]}, kDotsPerUnit, col);
+    if (pts.size() > 2)
+        layRun(pointers2, std::vector<eng::Vec2>(pts.begin() + 1, pts.end()), kDotsPerUnit, col);
 }
 
 void DrawLine::HidePoints() {
     hideRun(pointers);
     hideRun(pointers2);
+}
+
+void DrawLine::hideAll() {
+    HidePoints();
+    if (line) line->setEnabled(false);
+    if (eng::GameObject* g = ghost.get()) g->setActive(false);
+    promise = {};
+    laid_ = false;
 }
 
 void DrawLine::update() {
@@ -144,66 +158,78 @@ void DrawLine::update() {
         draw = true;
     else if (released)
         draw = false;
-    if (line) line->setEnabled(draw);
     if (!draw) {
-        HidePoints();
-        laid_ = false;
+        hideAll();
         return;
     }
     eng::Camera* camera = eng::Camera::main(scene());
     if (!camera) return;
     eng::Vec2 p = camera->screenToWorld(in.pointerPosition()).xy();
-    if (Game(*this).mainscript.StopControl) return;
+    // Where a release would throw nothing, nothing is promised.
+    ball* thrown = ball::InCatapult(scene());
+    if (!thrown || scene().pointerOverUi() || !thrown->WouldLaunchAt({p.x, p.y, 0})) {
+        hideAll();
+        return;
+    }
 
     eng::Vec3 mouse{p.x, p.y, 0};
     startAnim = lastMousePos == mouse;
     lastMousePos = mouse;
 
     eng::Vec3 at = gameObject().position();
-    Game(*this).DrawLine.waypoints[0] = at.xy();
-    if (line) line->setPosition(0, at);
-    if (castPath(p) && line) {
-        // The guide ends where the dots do: a second segment running on across the board
-        // would pass through bubbles that stop the shot.
-        eng::Vec2 after = Game(*this).DrawLine.waypoints[2] - Game(*this).DrawLine.waypoints[1];
-        if (after.length() > kSecondRunLength) after = after.normalized() * kSecondRunLength;
-        line->setPosition(1, {Game(*this).DrawLine.waypoints[1], 0});
-        line->setPosition(2, {Game(*this).DrawLine.waypoints[1] + after, 0});
+    FlightPath::Promise now = FlightPath::Trace(scene(), thrown->gameObject(), p);
+    // The board turns or scrolls under a pointer at rest: the dots follow it.
+    bool moved = now.points != promise.points;
+    promise = std::move(now);
+    auto& w = Game(*this).DrawLine.waypoints;
+    w[0] = promise.points.empty() ? at.xy() : promise.points.front();
+    w[1] = promise.points.size() > 2 ? promise.points[1] : promise.stop;
+    w[2] = promise.stop;
+    if (line) {
+        line->setEnabled(true);
+        line->setPositionCount(promise.points.size());
+        for (size_t i = 0; i < promise.points.size(); ++i)
+            line->setPosition(i, {promise.points[i], 0});
     }
-    if (!startAnim || !laid_) {
+    showGhost();
+    if (!startAnim || !laid_ || moved) {
         GeneratePositionsPoints();
         laid_ = true;
     }
 }
 
-bool DrawLine::castPath(eng::Vec2 p) {
-    eng::Vec2 from = Game(*this).DrawLine.waypoints[0];
-    eng::Vec2 dir = (p - from).normalized();
-    eng::Vec2 end = from + dir * kCastLength;
-    std::vector<eng::RaycastHit2D> hits = scene().physics().linecastAll(from, end);
-    for (const eng::RaycastHit2D& hit : hits) {
-        if (!hit.collider) continue;
-        const eng::GameObject& o = hit.collider->gameObject();
-        addAngle = hit.point.x < 0 ? 0.0f : 180.0f;
-        if (o.layer() == Layers::Border && !passedThrough(o)) {
-            Game(*this).DrawLine.waypoints[1] = hit.point;
-            eng::Vec2 back = Game(*this).DrawLine.waypoints[0] - Game(*this).DrawLine.waypoints[1];
-            eng::Vec2 reference =
-                Game(*this).DrawLine.waypoints[1].x <= 0 ? eng::Vec2{0, -100} : eng::Vec2{0, 100};
-            float a = eng::angleBetween(back, reference);
-            // The incoming direction mirrored across the vertical, taken from the bounce
-            // point so that the second run leaves the wall at the incoming angle.
-            eng::Vec2 out = eng::rotate({0, 100}, -(a + addAngle));
-            Game(*this).DrawLine.waypoints[2] = Game(*this).DrawLine.waypoints[1] + out;
-            return true;
-        }
-        if (o.layer() == Layers::Ball) {
-            Game(*this).DrawLine.waypoints[1] = Game(*this).DrawLine.waypoints[2] = hit.point;
-            return true;
-        }
-        Game(*this).DrawLine.waypoints[1] = Game(*this).DrawLine.waypoints[2] = end;
+void DrawLine::showGhost() {
+    eng::GameObject* cell = promise.cell.get();
+    // A fire ball burns out where it stops: it never stays in a cell.
+    if (!cell || promise.fireBall || promise.lost) {
+        if (eng::GameObject* g = ghost.get()) g->setActive(false);
+        return;
     }
-    return !hits.empty();
+    ball* thrown = ball::InCatapult(scene());
+    auto* from = thrown ? thrown->gameObject().getComponent<eng::SpriteRenderer>() : nullptr;
+    eng::GameObject* g = ghost.get();
+    if (!g) {
+        eng::Scene& s = scene();
+        g = s.hasTemplate(ghostTemplate) ? s.instantiate(ghostTemplate, cell->position())
+                                         : s.createObject("AimGhost");
+        if (!g->getComponent<eng::SpriteRenderer>()) g->addComponent<eng::SpriteRenderer>();
+        ghost = g;
+    }
+    auto* sr = g->getComponent<eng::SpriteRenderer>();
+    if (from) {
+        sr->sprite = from->sprite;
+        sr->size = from->drawSize();
+        sr->sortingLayer = from->sortingLayer;
+        sr->sortingOrder = from->sortingOrder - 1;
+    }
+    sr->color = {1, 1, 1, kGhostAlpha};
+    // The ring takes the dots' colour: the end of the line, not another bubble.
+    if (eng::GameObject* ring = g->findChild("ring"))
+        if (auto* rs = ring->getComponent<eng::SpriteRenderer>())
+            rs->color = {col.r, col.g, col.b, kRingAlpha};
+    eng::Vec3 c = cell->position();
+    g->setPosition({c.x, c.y, c.z});
+    g->setActive(true);
 }
 
 }  // namespace riverpop

@@ -334,6 +334,14 @@ eng::Routine creatorBall::MoveUpDownCor(bool inGameCheck) {
         float speed = 0.5f;
         float fraction = 0;
         while (fraction < 1) {
+            // The board holds still while a shot flies at it: the scroll waits.
+            if (inGameCheck)
+                if (mainscript* ms = Game(*this).mainscript.Instance.get();
+                    ms && ms->ShotInFlight()) {
+                    startTime += s.deltaTime();
+                    co_await eng::endOfFrame();
+                    continue;
+                }
             speed += s.deltaTime() / 1.5f;
             fraction = (s.time() - startTime) / speed;
             eng::GameObject* m = meshRef.get();

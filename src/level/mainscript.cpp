@@ -378,6 +378,12 @@ void mainscript::CheckBallsBorderCross() {
         if (auto* b = child->getComponent<ball>()) b->CheckBallCrossedBorder();
 }
 
+bool mainscript::ShotInFlight() const {
+    eng::GameObject* o = newBall2.get();
+    auto* b = o ? o->getComponent<ball>() : nullptr;
+    return b && b->setTarget;
+}
+
 eng::Routine mainscript::destroyAloneBall() {
     ++cleanupsRunning;
     struct Guard {
@@ -402,8 +408,17 @@ eng::Routine mainscript::destroyAloneBall() {
         if (!b) continue;
         ObjectList cluster;
         b->checkNearestBall(cluster);
+        if (cluster.empty()) continue;
+        while (ShotInFlight()) co_await eng::nextFrame();
+        // The shot may have landed on it and hold it up now.
+        cluster.clear();
+        o = s.get(id);
+        b = o && o->layer() == Layers::Ball ? o->getComponent<ball>() : nullptr;
+        if (!b || controlArray.contains(o)) continue;
+        b->checkNearestBall(cluster);
         if (!cluster.empty()) destroy(cluster.items());
     }
+    while (ShotInFlight()) co_await eng::nextFrame();
     startRoutine(getBallsForMesh());
     dropingDown = false;
     if (Game(*this).LevelData.mode == ModeGame::Vertical ||

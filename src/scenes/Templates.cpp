@@ -255,6 +255,22 @@ eng::GameObject* makeMapRow(eng::Scene& s) {
     return o;
 }
 
+// Where the aimed throw will settle: a faint copy of the bubble (its sprite is set by the
+// aiming line) under a dashed ring.
+eng::GameObject* makeAimGhost(eng::Scene& s) {
+    eng::GameObject* o = s.createObject("AimGhost");
+    auto* sr = o->addComponent<eng::SpriteRenderer>();
+    sr->setSortingLayer("Ball");
+    eng::GameObject* ring = s.createObject("ring", o);
+    auto* rs = ring->addComponent<eng::SpriteRenderer>();
+    rs->sprite = s.resources().sprite("aim_ghost");
+    rs->size = {layout::kBubbleDrawSize, layout::kBubbleDrawSize};
+    rs->color = {1, 1, 1, 0.75f};
+    rs->setSortingLayer("Ball");
+    rs->sortingOrder = 1;
+    return o;
+}
+
 }  // namespace
 
 void Templates::RegisterAll(eng::Scene& s) {
@@ -272,6 +288,7 @@ void Templates::RegisterAll(eng::Scene& s) {
     s.registerTemplate("PopupScore", makePopupScore);
     s.registerTemplate("Prefabs/AimDot", makeAimDot);
     s.registerTemplate("Prefabs/MapRow", makeMapRow);
+    s.registerTemplate("Prefabs/AimGhost", makeAimGhost);
 }
 
 }  // namespace riverpop

@@ -47,8 +47,8 @@ void PrintTo(const Throws& t, std::ostream* os) {
 class ShotPredictorTest : public ::testing::TestWithParam<Throws> {};
 
 // A fan of throws straight and off the walls, on a board that changes with every one:
-// the predicted cell is the one the bubble settles in, apart from the odd graze that the
-// physics' own rounding decides.
+// the predicted cell is the one the bubble settles in (the player reads the flight's own
+// path).
 TEST_P(ShotPredictorTest, PredictsTheCellAThrowSettlesIn) {
     SimOptions o;
     o.level = GetParam().level;
@@ -90,7 +90,7 @@ TEST_P(ShotPredictorTest, PredictsTheCellAThrowSettlesIn) {
                    << "), settled in " << actual << ";";
     }
     ASSERT_GE(throws, GetParam().count / 2);
-    EXPECT_GE(hits, throws * 95 / 100) << hits << " of " << throws << " predicted;" << misses.str();
+    EXPECT_EQ(hits, throws) << hits << " of " << throws << " predicted;" << misses.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShotPredictorTest,

@@ -273,15 +273,26 @@ TEST_F(LandingSearch, TakesTheHigherOfTwoFreeCellsWhateverTheirOrder) {
     }
 }
 
-TEST_F(LandingSearch, AtEqualHeightTakesTheCellFoundLater) {
-    for (bool leftFirst : {false, true}) {
+// The physics world's query order is nothing a player can see (nor the aiming line
+// know): at equal height the nearer cell wins, and the later made only when they are as
+// near.
+TEST_F(LandingSearch, AtEqualHeightTakesTheNearerCellThenTheLaterMade) {
+    struct Case {
+        float stopX;
+        bool leftFirst;
+        bool expectLeft;
+    };
+    const Case cases[] = {{0.05f, true, false},  {0.05f, false, false}, {-0.05f, true, true},
+                          {-0.05f, false, true}, {0.0f, true, false},   {0.0f, false, true}};
+    for (const Case& c : cases) {
         SetUp();
         eng::Vec2 left{-0.25f, 2.0f}, right{0.25f, 2.0f};
-        addCell(leftFirst ? left : right, {0.6f, 0.6f});
-        addCell(leftFirst ? right : left, {0.6f, 0.6f});
-        std::vector<eng::GameObject*> order = queryOrder({0, 2.0f});
-        ASSERT_EQ(order.size(), 2u);
-        EXPECT_EQ(land({0, 2.0f}), order.back());
+        eng::GameObject* first = addCell(c.leftFirst ? left : right, {0.6f, 0.6f});
+        eng::GameObject* second = addCell(c.leftFirst ? right : left, {0.6f, 0.6f});
+        eng::GameObject* leftCell = c.leftFirst ? first : second;
+        eng::GameObject* rightCell = c.leftFirst ? second : first;
+        EXPECT_EQ(land({c.stopX, 2.0f}), c.expectLeft ? leftCell : rightCell)
+            << "stop at x " << c.stopX << ", left cell made " << (c.leftFirst ? "first" : "second");
         TearDown();
     }
 }

@@ -1,12 +1,16 @@
 // The aiming line in a headless scene: walls at the view's edges, a game-over border
-// across the board, bubbles on the board layer, and the pointer fed as a player would.
+// across the board, bubbles on the board layer, a ready bubble in the catapult, and the
+// pointer fed as a player would. The line shows the path a bubble of the thrown one's
+// radius takes, so it ends a radius short of what it touches.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bubbles/Grid.h"
+#include "bubbles/ball.h"
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
 #include "engine/LineRenderer.h"
@@ -16,10 +20,12 @@
 #include "extras/DrawLine.h"
 #include "extras/LinePoint.h"
 #include "level/GameContext.h"
+#include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/mainscript.h"
 
 using namespace eng;
+using riverpop::ball;
 using riverpop::DrawLine;
 using riverpop::Grid;
 using riverpop::LinePoint;
@@ -33,6 +39,12 @@ constexpr float kTol = 1e-3f;
 constexpr Vec2 kStart{0, -5};
 constexpr float kWallFace = 3.6f;  // inner faces of the walls centred at +-3.7
 constexpr float kHalfBubble = 0.325f;
+// The thrown bubble's radius (it has no round collider of its own here).
+constexpr float kR = riverpop::FlightPath::kDefaultRadius;
+// Where the centre turns at a wall.
+constexpr float kTurnX = kWallFace - kR;
+// How far out the pointer is held: above the launch gate for every aim the tests take.
+constexpr float kAim = 6.0f;
 
 // A point `dist` units from the start, `degrees` right of straight up (left if negative).
 Vec2 along(float degrees, float dist, Vec2 from = kStart) {
@@ -68,6 +80,9 @@ class AimingLine : public ::testing::Test {
         box("wallLeft", {-3.7f, 0}, {0.2f, 30}, Layers::Border);
         box("wallRight", {3.7f, 0}, {0.2f, 30}, Layers::Border);
         box("GameOverBorder", {0, -3.5f}, {7.2f, 0.1f}, Layers::Border, true);
+        scene.createObject("GamePlay")->addComponent<riverpop::GamePlay>();
+        scene.frame(kDt);
+        riverpop::Game(scene).GamePlay.SetGameStatus(riverpop::GameState::Playing);
         // The board's lowest row, beyond the reach of a straight shot from the start.
         for (int c = 0; c < 11; ++c)
             box("ball", {-3.25f + 0.65f * static_cast<float>(c), 5.6f}, {0.65f, 0.65f},
@@ -116,11 +131,36 @@ class AimingLine : public ::testing::Test {
         Vec2 face = along(degrees, dist);
         return box("ball", {face.x, face.y + kHalfBubble}, {0.65f, 0.65f}, Layers::Ball);
     }
+    // A bubble ready to be thrown from the catapult.
     GameObject* bubble(const char* sprite) {
         GameObject* o = scene.createObject("ball");
         o->setPosition({kStart, 0});
-        o->addComponent<SpriteRenderer>()->sprite = scene.resources().sprite(sprite);
+        auto* r = o->addComponent<SpriteRenderer>();
+        r->sprite = scene.resources().sprite(sprite);
+        r->size = {0.64f, 0.64f};
+        o->addComponent<ball>()->newBall = true;
         return o;
+    }
+    // A free cell of the board.
+    GameObject* cell(Vec2 at) {
+        GameObject* c = box("mesh", at, {0.5f, 0.5f}, Layers::Mesh, true);
+        c->getComponent<BoxCollider2D>()->setEnabled(false);
+        c->addComponent<Grid>();
+        return c;
+    }
+    // The catapult bubble thrown by a release is made ready again, as the launcher would.
+    void rearm() {
+        if (GameObject* o = catapult->busy.get())
+            if (auto* b = o->getComponent<ball>()) {
+                b->launched = b->setTarget = false;
+                b->newBall = true;
+                o->setPosition({kStart, 0});
+            }
+        if (auto* ms = riverpop::Game(scene).mainscript.Instance.get()) ms->newBall2 = nullptr;
+    }
+    bool ghostShown() const {
+        GameObject* g = line->ghost.get();
+        return g && g->activeInHierarchy();
     }
 
     Vec2 screen(Vec2 world) const { return camera->worldToScreen({world, 0}); }
@@ -135,6 +175,7 @@ class AimingLine : public ::testing::Test {
     void release(Vec2 world) {
         scene.input().pointerRelease(screen(world));
         scene.frame(kDt);
+        rearm();
     }
     void hold(int frames = 1) {
         for (int i = 0; i < frames; ++i) scene.frame(kDt);
@@ -193,109 +234,131 @@ TEST_F(AimingLine, SetUpMakesHiddenDotsUnderTheAimingObject) {
     EXPECT_FALSE(line->line->enabled());
 }
 
-// A bubble 3 units out: dots at 0, 0.667, 1.333, 2.0 and 2.667, the last one hidden by
-// itself, nothing after the bubble. Straight and slanted aims, some through the
-// game-over border on the way.
-TEST_F(AimingLine, DotsAreTwoThirdsApartAndStopAtTheFirstBubble) {
+// A bubble whose face is 3 units out: the thrown bubble touches it a radius short (more
+// on a slant), so dots at 0, 0.667, 1.333, 2.0 and 2.667, the last one hidden by itself,
+// nothing after the bubble. Straight and slanted aims, some through the game-over border
+// on the way.
+TEST_F(AimingLine, DotsAreTwoThirdsApartAndStopWhereTheBubbleTouches) {
     for (float degrees : {0.0f, 20.0f, -35.0f}) {
         SCOPED_TRACE("aim " + std::to_string(degrees));
         GameObject* target = bubbleAhead(degrees, 3.0f);
-        press(along(degrees, 2.0f));
-        Vec2 hit = along(degrees, 3.0f);
+        press(along(degrees, kAim));
+        Vec2 hit = along(degrees, 3.0f - kR / std::cos(degrees * kDegToRad));
         EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], hit));
         EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[2], hit));
         expectFirstRun(kStart, along(degrees, 1.0f) - kStart, 5);
         EXPECT_EQ(shown(line->pointers), 4);
         EXPECT_EQ(shown(line->pointers2), 0);
+        ASSERT_EQ(line->line->positionCount(), 2u);
         EXPECT_TRUE(near(line->line->getPosition(1).xy(), hit));
-        EXPECT_TRUE(near(line->line->getPosition(2).xy(), hit));
-        release(along(degrees, 2.0f));
+        release(along(degrees, kAim));
         scene.destroy(target);
         hold();
     }
 }
 
-// The second run leaves the wall at the incoming angle, mirrored; it starts at the bounce
-// point and shows dots 0.5 unit apart up to 1 unit, the last one hidden by itself.
+// The second run leaves the wall at the incoming angle, mirrored: it starts where the
+// bubble's edge meets the wall and runs, 2/3 unit apart, to where it stops at the far row.
 TEST_F(AimingLine, SecondRunMirrorsTheAimOffEitherWall) {
-    for (float degrees : {-30.0f, 30.0f, -55.0f, 50.0f}) {
+    for (float degrees : {-30.0f, 30.0f, -22.0f, 25.0f}) {
         SCOPED_TRACE("aim " + std::to_string(degrees));
         float side = degrees < 0 ? -1.0f : 1.0f;
-        float toWall = kWallFace / std::sin(std::fabs(degrees) * kDegToRad);
+        float toWall = kTurnX / std::sin(std::fabs(degrees) * kDegToRad);
         Vec2 hit = along(degrees, toWall);
-        ASSERT_NEAR(hit.x, side * kWallFace, kTol);
-        press(along(degrees, 2.0f));
+        ASSERT_NEAR(hit.x, side * kTurnX, kTol);
+        press(along(degrees, kAim));
 
         EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], hit));
         Vec2 out = riverpop::Game(scene).DrawLine.waypoints[2] -
                    riverpop::Game(scene).DrawLine.waypoints[1];
         EXPECT_NEAR(degreesFromVertical(out), -degrees, 0.05f);
-        EXPECT_EQ(line->addAngle, side < 0 ? 0.0f : 180.0f);
 
         int laid = 0;
         while (laid < DrawLine::kFirstRun && static_cast<float>(laid) / 1.5f < toWall) ++laid;
         expectFirstRun(kStart, along(degrees, 1.0f) - kStart, laid);
 
         Vec2 mirrored = along(-degrees, 1.0f, {0, 0});
+        float after = out.length();
+        int secondLaid = 0;
+        while (static_cast<float>(secondLaid) / 1.5f < after) ++secondLaid;
+        ASSERT_LE(secondLaid, DrawLine::kSecondRun);
         for (int j = 0; j < DrawLine::kSecondRun; ++j) {
             SCOPED_TRACE("second run dot " + std::to_string(j));
             const ObjRef& dot = line->pointers2[static_cast<size_t>(j)];
-            EXPECT_TRUE(near(lp(dot)->startPoint, hit + mirrored * (0.5f * static_cast<float>(j))));
-            EXPECT_EQ(sr(dot)->enabled(), j < 2);
+            if (j < secondLaid) {
+                EXPECT_TRUE(
+                    near(lp(dot)->startPoint, hit + mirrored * (static_cast<float>(j) / 1.5f)));
+            }
+            EXPECT_EQ(sr(dot)->enabled(), j + 1 < secondLaid);
         }
-        EXPECT_TRUE(near(lp(line->pointers2[0])->nextPoint, hit + mirrored * 0.5f));
+        // It stops under the far row, a radius below its bubbles' faces.
+        EXPECT_NEAR(riverpop::Game(scene).DrawLine.waypoints[2].y, 5.6f - kHalfBubble - kR, kTol);
         // The faint guide follows the dots: it bends at the wall and ends with them.
+        ASSERT_EQ(line->line->positionCount(), 3u);
         EXPECT_TRUE(near(line->line->getPosition(0).xy(), kStart));
         EXPECT_TRUE(near(line->line->getPosition(1).xy(), hit));
-        EXPECT_TRUE(near(line->line->getPosition(2).xy(), hit + mirrored));
-        release(along(degrees, 2.0f));
+        EXPECT_TRUE(near(line->line->getPosition(2).xy(), hit + out));
+        release(along(degrees, kAim));
     }
 }
 
-// The two named borders neither end nor bend the line; other border objects bend it, a
-// bubble ends it, objects on other layers are passed through.
-TEST_F(AimingLine, OnlyTheNamedBordersArePassedThrough) {
+// What a thrown bubble meets across its way: the two named borders, trigger borders and
+// cells are passed through; a solid border turns it back; the top border of a hanging
+// board and a bubble stop it.
+TEST_F(AimingLine, OnlyWhatTheBubbleMeetsEndsOrTurnsTheLine) {
+    enum Outcome { Passes, Turns, Stops };
     struct Case {
         const char* name;
         int layer;
-        bool stops;
+        bool trigger;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"GameOverBorder", Layers::Border, false},
-        {"borderForRoundedLevels", Layers::Border, false},
-        {"TopBorder", Layers::Top, false},
-        {"mesh", Layers::Mesh, false},
-        {"someBorder", Layers::Border, true},
-        {"ball", Layers::Ball, true},
+        {"GameOverBorder", Layers::Border, true, Passes},
+        {"borderForRoundedLevels", Layers::Border, false, Passes},
+        {"someBorder", Layers::Border, true, Passes},
+        {"mesh", Layers::Mesh, true, Passes},
+        {"someBorder", Layers::Border, false, Turns},
+        {"TopBorder", Layers::Top, false, Stops},
+        {"ball", Layers::Ball, true, Stops},
     };
+    const Vec2 meet{0, -0.1f - kR};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GameObject* across = box(c.name, {0, 0}, {7.0f, 0.2f}, c.layer, true);
-        press(along(0, 3.0f));
-        if (c.stops) {
-            EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], Vec2(0, -0.1f)));
-            EXPECT_LT(shown(line->pointers), 14);
-        } else {
-            // The full 10 units: 15 dots, the last at 9.333 and hidden by itself.
-            EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], kStart + Vec2{0, 10}));
-            EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[2], kStart + Vec2{0, 10}));
-            expectFirstRun(kStart, {0, 1}, 15);
-            EXPECT_NEAR(lp(line->pointers[14])->startPoint.y - kStart.y, 9.3333f, kTol);
-            EXPECT_EQ(shown(line->pointers2), 0);
-            EXPECT_TRUE(near(line->line->getPosition(1).xy(), kStart + Vec2{0, 10}));
+        SCOPED_TRACE(std::string(c.name) + (c.trigger ? " (trigger)" : ""));
+        GameObject* across = box(c.name, {0, 0}, {7.0f, 0.2f}, c.layer, c.trigger);
+        press(along(0, kAim));
+        const auto& w = riverpop::Game(scene).DrawLine.waypoints;
+        switch (c.outcome) {
+            case Passes:
+                // Up to the far row: the first run shows all 15 dots.
+                EXPECT_TRUE(near(w[1], {0, 5.6f - kHalfBubble - kR}));
+                expectFirstRun(kStart, {0, 1}, 15);
+                EXPECT_EQ(shown(line->pointers2), 0);
+                break;
+            case Turns:
+                EXPECT_TRUE(near(w[1], meet));
+                EXPECT_LT(w[2].y, -9.0f);  // back down and off the board
+                EXPECT_TRUE(line->promise.lost);
+                EXPECT_FALSE(ghostShown());
+                break;
+            case Stops:
+                EXPECT_TRUE(near(w[1], meet));
+                EXPECT_TRUE(near(w[2], meet));
+                EXPECT_EQ(shown(line->pointers2), 0);
+                break;
         }
-        release(along(0, 3.0f));
+        release(along(0, kAim));
         scene.destroy(across);
         hold();
     }
 }
 
 TEST_F(AimingLine, ReleaseHidesEveryDotInItsFrameEvenWhileStopped) {
-    press(along(-30, 2.0f));
+    press(along(-30, kAim));
     ASSERT_GT(shown(line->pointers), 0);
     ASSERT_GT(shown(line->pointers2), 0);
     riverpop::Game(scene).mainscript.StopControl = true;
-    release(along(-30, 2.0f));
+    release(along(-30, kAim));
     EXPECT_FALSE(line->draw);
     EXPECT_EQ(shownAll(), 0);
     EXPECT_FALSE(line->line->enabled());
@@ -303,39 +366,97 @@ TEST_F(AimingLine, ReleaseHidesEveryDotInItsFrameEvenWhileStopped) {
     EXPECT_EQ(shownAll(), 0);
 }
 
-// While stopped with the pointer down, the dots keep their homes and go on flowing; once
-// released from the stop they follow the pointer again.
-TEST_F(AimingLine, StopControlFreezesTheDotsWhileHeld) {
-    press(along(0, 3.0f));
-    std::vector<Vec2> homes;
-    std::vector<bool> visible;
-    for (auto& dot : line->pointers) {
-        homes.push_back(lp(dot)->startPoint);
-        visible.push_back(sr(dot)->enabled());
+// Where a release would throw nothing, neither the line nor the ghost is shown; once it
+// would throw again, both come back.
+TEST_F(AimingLine, NothingIsShownWhereAReleaseThrowsNothing) {
+    cell({0, 5.04f});
+    struct Case {
+        const char* what;
+        std::function<void(bool)> set;  // true: the release would throw nothing
+        Vec2 pointer;
+    };
+    auto* ms = riverpop::Game(scene).mainscript.Instance.get();
+    ball* thrown = redBubble->getComponent<ball>();
+    const Case cases[] = {
+        {"stopped", [&](bool on) { riverpop::Game(scene).mainscript.StopControl = on; },
+         along(0, kAim)},
+        {"a bubble still in flight",
+         [&](bool on) { ms->newBall2 = on ? scene.createObject("ballFlying") : nullptr; },
+         along(0, kAim)},
+        {"the catapult bubble gliding in", [&](bool on) { thrown->newBall = !on; }, along(0, kAim)},
+        {"paused",
+         [&](bool on) {
+             riverpop::Game(scene).GamePlay.SetGameStatus(on ? riverpop::GameState::Pause
+                                                             : riverpop::GameState::Playing);
+         },
+         along(0, kAim)},
+        {"no moves left",
+         [&](bool on) { riverpop::Game(scene).LevelData.SetLimitAmount(on ? 0 : 10); },
+         along(0, kAim)},
+        {"an empty catapult", [&](bool on) { catapult->busy = on ? nullptr : redBubble; },
+         along(0, kAim)},
+        {"a release below the launch gate", [](bool) {}, {0.3f, -2.05f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(along(0, kAim));
+        ASSERT_GT(shown(line->pointers), 0);
+        ASSERT_TRUE(ghostShown());
+        c.set(true);
+        moveTo(c.pointer);
+        EXPECT_EQ(shownAll(), 0);
+        EXPECT_FALSE(line->line->enabled());
+        EXPECT_FALSE(ghostShown());
+        EXPECT_FALSE(line->promise.valid);
+        c.set(false);
+        moveTo(along(0, kAim));
+        EXPECT_GT(shown(line->pointers), 0);
+        EXPECT_TRUE(ghostShown());
+        release(along(0, kAim));
     }
-    Vec3 mouse = line->lastMousePos;
-    riverpop::Game(scene).mainscript.StopControl = true;
-    Vec2 before = line->pointers[0]->position().xy();
-    moveTo(along(40, 3.0f));
-    hold(2);
-    for (size_t i = 0; i < homes.size(); ++i) {
-        EXPECT_TRUE(near(lp(line->pointers[i])->startPoint, homes[i]));
-        EXPECT_EQ(sr(line->pointers[i])->enabled(), visible[i]) << i;
-    }
-    EXPECT_TRUE(line->lastMousePos == mouse);
-    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], kStart + Vec2{0, 10}));
-    EXPECT_GT(distance(line->pointers[0]->position().xy(), before), 0.1f);  // still flowing
+}
 
-    riverpop::Game(scene).mainscript.StopControl = false;
+// A faint copy of the thrown bubble sits in the cell the throw settles in, and moves on
+// when the aim moves to another; it goes with the line.
+TEST_F(AimingLine, AGhostOfTheBubbleSitsInThePromisedCell) {
+    // Free cells under the far row, where its bubbles leave room.
+    GameObject* left = cell({-0.325f, 5.04f});
+    GameObject* right = cell({0.325f, 5.04f});
+    press(along(2, kAim));
+    ASSERT_TRUE(ghostShown());
+    EXPECT_EQ(line->promise.cell.get(), right);
+    GameObject* g = line->ghost.get();
+    EXPECT_LT(distance(g->position(), right->position()), kTol);
+    auto* gs = g->getComponent<SpriteRenderer>();
+    EXPECT_EQ(gs->sprite, redBubble->getComponent<SpriteRenderer>()->sprite);
+    EXPECT_LT(gs->color.a, 0.5f);
+    EXPECT_GT(gs->color.a, 0.2f);
+    EXPECT_TRUE(near(gs->drawSize(), {0.64f, 0.64f}));
+
+    moveTo(along(-2, kAim));
+    EXPECT_EQ(line->promise.cell.get(), left);
+    EXPECT_LT(distance(g->position(), left->position()), kTol);
+
+    // A cell taken meanwhile: the next free one.
+    left->getComponent<Grid>()->busy = scene.createObject("ballOther");
     hold();
-    EXPECT_NEAR(riverpop::Game(scene).DrawLine.waypoints[1].x, kWallFace, kTol);
-    EXPECT_GT(shown(line->pointers2), 0);
+    EXPECT_EQ(line->promise.cell.get(), right);
+
+    release(along(-2, kAim));
+    EXPECT_FALSE(ghostShown());
+
+    // A fire ball burns out where it stops: a line, but no ghost.
+    redBubble->getComponent<ball>()->fireBall = true;
+    left->getComponent<Grid>()->busy = nullptr;
+    press(along(2, kAim));
+    EXPECT_GT(shown(line->pointers), 0);
+    EXPECT_FALSE(ghostShown());
 }
 
 // Resting, the dots flow from home towards the next dot and start over; moving, they are
 // laid at their homes again every frame.
 TEST_F(AimingLine, DotsFlowWhileThePointerRestsAndResetWhileItMoves) {
-    press(along(0, 3.0f));
+    press(along(0, kAim));
     const ObjRef& first = line->pointers[0];
     float step = lp(first)->speed * kDt;
     EXPECT_NEAR(first->position().y - kStart.y, step, kTol);
@@ -352,7 +473,7 @@ TEST_F(AimingLine, DotsFlowWhileThePointerRestsAndResetWhileItMoves) {
     EXPECT_TRUE(line->startAnim);
 
     for (int f = 0; f < 5; ++f) {
-        moveTo(along(static_cast<float>(f + 1) * 3.0f, 3.0f));
+        moveTo(along(static_cast<float>(f + 1) * 3.0f, kAim));
         EXPECT_FALSE(line->startAnim);
         EXPECT_NEAR(distance(first->position().xy(), kStart), step, kTol);
     }
@@ -361,7 +482,7 @@ TEST_F(AimingLine, DotsFlowWhileThePointerRestsAndResetWhileItMoves) {
 // A press where the last one was shows the dots at once: the line does not wait for the
 // pointer to move. A tap (press and release in one frame) leaves nothing behind.
 TEST_F(AimingLine, PressAtThePreviousPositionShowsTheLineAtOnce) {
-    Vec2 at = along(-10, 3.0f);
+    Vec2 at = along(-10, kAim);
     press(at);
     release(at);
     ASSERT_EQ(shownAll(), 0);
@@ -385,9 +506,9 @@ TEST_F(AimingLine, PressAtThePreviousPositionShowsTheLineAtOnce) {
     EXPECT_EQ(shownAll(), 0);
 }
 
-// The dots take the colour of the catapult bubble at (0.6, 0.6), opaque; with the
-// catapult empty, or no controller at all, they keep the last one.
-TEST_F(AimingLine, DotsTakeTheCatapultColourAndKeepItWhenEmpty) {
+// The dots take the colour of the catapult bubble at (0.6, 0.6), opaque, and follow it
+// when another bubble comes in.
+TEST_F(AimingLine, DotsTakeTheCatapultColour) {
     auto expectDots = [&](Color c) {
         for (auto& dot : line->pointers)
             if (sr(dot)->enabled()) {
@@ -396,54 +517,20 @@ TEST_F(AimingLine, DotsTakeTheCatapultColourAndKeepItWhenEmpty) {
     };
     Color red = redBubble->getComponent<SpriteRenderer>()->sprite->sampleColor(0.6f, 0.6f);
     red.a = 1;
-    press(along(0, 3.0f));
+    press(along(0, kAim));
     EXPECT_TRUE(line->col == red);
     EXPECT_GT(red.r, red.g + 0.3f);  // the bubble's body, not its symbol or a clear corner
     expectDots(red);
 
     GameObject* blueBubble = bubble("ball_blue");
     catapult->busy = blueBubble;
-    moveTo(along(5, 3.0f));
+    moveTo(along(5, kAim));
     Color blue = blueBubble->getComponent<SpriteRenderer>()->sprite->sampleColor(0.6f, 0.6f);
     blue.a = 1;
     EXPECT_TRUE(line->col == blue);
     EXPECT_FALSE(blue == red);
     expectDots(blue);
-
-    catapult->busy = nullptr;
-    moveTo(along(10, 3.0f));
-    EXPECT_TRUE(line->col == blue);
-    expectDots(blue);
-
-    catapult->busy = redBubble;
-    scene.destroy(redBubble);
-    moveTo(along(15, 3.0f));
-    EXPECT_TRUE(line->col == blue);
-
-    riverpop::Game(scene).mainscript.Instance = nullptr;
-    moveTo(along(20, 3.0f));
-    EXPECT_TRUE(line->col == blue);
     EXPECT_GT(shown(line->pointers), 0);
-}
-
-// Nothing on the cast: the waypoints stay, and the dots are laid along them again from
-// the new start.
-TEST_F(AimingLine, CastCrossingNothingKeepsTheWaypoints) {
-    bubbleAhead(0, 3.0f);
-    press(along(0, 2.0f));
-    Vec2 end = riverpop::Game(scene).DrawLine.waypoints[1];
-    EXPECT_TRUE(near(end, kStart + Vec2{0, 3}));
-
-    Vec2 newStart = kStart + Vec2{0.5f, 0};
-    aim->setPosition({newStart, 0});
-    moveTo(newStart + Vec2{0, -3});
-    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[0], newStart));
-    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], end));
-    EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[2], end));
-    Vec2 d = (end - newStart).normalized();
-    int laid = 0;
-    while (static_cast<float>(laid) / 1.5f < distance(end, newStart)) ++laid;
-    expectFirstRun(newStart, d, laid);
 }
 
 }  // namespace
