@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bubbles/Grid.h"
+#include "bubbles/ball.h"
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
 #include "engine/Resources.h"
@@ -16,6 +17,7 @@
 #include "extras/DrawLine.h"
 #include "extras/LinePoint.h"
 #include "level/GameContext.h"
+#include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "level/mainscript.h"
 
@@ -56,6 +58,11 @@ class AimBoard {
                 if (r * kCols + c > 10) box("ball", at, {kBubble, kBubble}, Layers::Ball, false);
             }
         }
+        // Playing, with a bubble ready in the catapult: the line shows only what a release
+        // would throw.
+        scene_.createObject("GamePlay")->addComponent<riverpop::GamePlay>();
+        scene_.frame(kDt);
+        Game(scene_).GamePlay.SetGameStatus(riverpop::GameState::Playing);
         GameObject* controller = scene_.createObject("controller");
         controller->setActive(false);
         Game(scene_).mainscript.Instance = controller->addComponent<mainscript>();
@@ -64,6 +71,7 @@ class AimBoard {
         GameObject* bubble = scene_.createObject("ball");
         bubble->setPosition({kStart, 0});
         bubble->addComponent<SpriteRenderer>()->sprite = scene_.resources().sprite("ball_green");
+        bubble->addComponent<riverpop::ball>()->newBall = true;
         cell->addComponent<riverpop::Grid>()->busy = bubble;
         Game(scene_).mainscript.Instance->boxCatapult = cell;
 
@@ -78,10 +86,11 @@ class AimBoard {
         line_ = aim->addComponent<DrawLine>();
         scene_.frame(kDt);
         // A sweep from far left to far right: some aims bounce, most end on the board.
+        // Held above the launch gate.
         for (int i = 0; i < 32; ++i) {
-            float a = (-70.0f + 140.0f * static_cast<float>(i) / 31.0f) * kDegToRad;
+            float a = (-60.0f + 120.0f * static_cast<float>(i) / 31.0f) * kDegToRad;
             sweep_.push_back(
-                camera_->worldToScreen({kStart + Vec2{std::sin(a), std::cos(a)} * 3.0f, 0}));
+                camera_->worldToScreen({kStart + Vec2{std::sin(a), std::cos(a)} * 8.0f, 0}));
         }
         scene_.input().pointerPress(sweep_[0]);
         scene_.frame(kDt);
@@ -112,7 +121,7 @@ class AimBoard {
     size_t next_ = 0;
 };
 
-// One update of the line with the pointer moving: the cast and all 18 dots laid again.
+// One update of the line with the pointer moving: the path traced and its dots laid again.
 void AimUpdatePointerMoving(benchmark::State& state) {
     AimBoard board;
     for (auto _ : state) {
@@ -123,7 +132,7 @@ void AimUpdatePointerMoving(benchmark::State& state) {
 }
 BENCHMARK(AimUpdatePointerMoving)->Unit(benchmark::kMicrosecond);
 
-// The pointer at rest: the cast still runs every frame, the dots are left to flow.
+// The pointer at rest: the path is still traced every frame, the dots are left to flow.
 void AimUpdatePointerResting(benchmark::State& state) {
     AimBoard board;
     board.line().update();

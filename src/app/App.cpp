@@ -8,6 +8,7 @@
 #include "app/LevelsCommand.h"
 #include "app/ProfileCommand.h"
 #include "app/RateCommand.h"
+#include "app/ReplayCommand.h"
 #include "app/SimCommand.h"
 #include "app/WindowCommands.h"
 #include "engine/Resources.h"
@@ -20,12 +21,21 @@ const char* App::HelpText() {
            "usage:\n"
            "  riverpop [--level N] [--data-dir DIR] [--assets DIR] [--seed S] [--size WxH] "
            "[--fullscreen]\n"
-           "      play in a window (the title screen, or level N directly)\n"
+           "      play in a window (the title screen, or level N directly); --seed S seeds the\n"
+           "      first level played (each later one draws its seed from it; by default the\n"
+           "      seed is drawn from the clock); every level played writes its journal, with\n"
+           "      its seed, to DIR/journals (the newest 5 are kept)\n"
+           "  riverpop replay FILE [--headless] [--fps F] [--size WxH] [--data-dir DIR]\n"
+           "      play a journal back in the window, or headless printing the sim's JSON\n"
            "  riverpop sim --level N [--seed S] [--data-dir DIR] [--levels DIR] [--assets DIR]\n"
            "               [--shot X,Y]... [--shot @R,C]... [--autoplay] [--continue] [--fps F]\n"
-           "               [--boost bomb|fire|moves]... [--max-frames F] [--now ISO-TIME]\n"
-           "      play headless and print the result as one JSON object; --boost presses that\n"
-           "      boost's button (with one in stock) before the next --shot\n"
+           "               [--boost bomb|fire|moves]... [--swap]... [--max-frames F]\n"
+           "               [--now ISO-TIME] [--journal FILE]\n"
+           "      play headless and print the result as one JSON object (with the seed and,\n"
+           "      per throw, the aim and the promised and settled cells); --boost presses\n"
+           "      that boost's button (with one in stock) before the next --shot, --swap the\n"
+           "      swap button; --at F before a --shot, --boost, --swap or --start makes it on\n"
+           "      game frame F as a journal does; --journal writes the play's journal\n"
            "  riverpop profile [--data-dir DIR]\n"
            "      print every stored key of the player profile as one JSON object\n"
            "  riverpop levels check [DIR]\n"
@@ -66,6 +76,7 @@ int App::Run(const std::string& argv0, const std::vector<std::string>& args, std
                 return RunLevelsCommand(rest, assets + "/Levels", out, err);
             }
             if (first == "rate") return RunRateCommand(argv0, rest, out, err);
+            if (first == "replay") return RunReplayCommand(argv0, args, out, err);
             if (first == "screenshot") return RunWindowCommand(argv0, args, out, err);
             if (first.rfind("--", 0) != 0)
                 throw UsageError{"unknown command '" + first + "' (try --help)"};

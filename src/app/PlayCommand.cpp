@@ -1,6 +1,7 @@
 #include "app/PlayCommand.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,10 @@
 
 #include "app/AppConfig.h"
 #include "app/CommandLine.h"
+#include "app/JournalFiles.h"
+#include "app/ReplayFeeder.h"
+#include "app/SimRunner.h"
+#include "engine/Camera.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SdlAudioOut.h"
@@ -36,7 +41,7 @@ std::string SelfPath(const std::string& argv0) {
 }  // namespace
 
 int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream&,
-                   std::ostream& err) {
+                   std::ostream& err, const SimOptions* replay) {
     const uint64_t started = SDL_GetPerformanceCounter();
     int level = 0;
     std::string dataDir, assets;
@@ -62,8 +67,31 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
             throw UsageError{"unknown option '" + a + "' (try --help)"};
     }
     const eng::EngineConfig& config = AppConfig();
-    auto store = eng::Store::open(
-        dataDir.empty() ? eng::Store::defaultDataDir(config.dataFolder) : dataDir, err);
+    // A replay plays on a profile of its own, so that the player's is never touched.
+    std::string tempDir;
+    if (replay) {
+        level = replay->level;
+        seed = replay->seed;
+        assets = replay->assetsDir;
+        dataDir = replay->dataDir;
+        if (dataDir.empty()) {
+            char templ[] = "/tmp/riverpop-replay-XXXXXX";
+            if (!mkdtemp(templ)) {
+                err << "riverpop: replay: cannot make a temporary data directory\n";
+                return 1;
+            }
+            tempDir = dataDir = templ;
+        }
+    }
+    struct RemoveTemp {
+        std::string dir;
+        ~RemoveTemp() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeTemp{tempDir};
+    if (dataDir.empty()) dataDir = eng::Store::defaultDataDir(config.dataFolder);
+    auto store = eng::Store::open(dataDir, err);
     eng::Resources resources(eng::Resources::locateAssets(argv0, assets, config.dataFolder));
     eng::SdlAudioOut audio(config);
     eng::Scene scene(eng::SceneServices{store.get(), &resources, &audio, &config});
@@ -73,6 +101,24 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     game.clock = std::make_shared<SystemClock>();
     GameContext::Create(scene, game);
     scene.random().setSeed(seed);
+    // Every level seeded at its load (the first with this seed) and journalled.
+    Journal& journal = Game(scene).Journal;
+    journal.recording = true;
+    journal.firstSeed = seed;
+    std::unique_ptr<ReplayFeeder> feeder;
+    if (replay) {
+        feeder =
+            std::make_unique<ReplayFeeder>(replay->shots, replay->startAt, [&scene](eng::Vec3 aim) {
+                eng::Camera* cam = eng::Camera::main(scene);
+                if (!cam) return;
+                eng::Vec2 p = cam->worldToScreen(aim);
+                scene.input().pointerPress(p);
+                scene.input().pointerRelease(p);
+            });
+        scene.setFrameEndHook([&feeder](eng::Scene& s) {
+            if (s.sceneName() == "game") feeder->afterFrame(s);
+        });
+    }
     GameScene::RegisterAll(scene);
     eng::SdlWindow::setGlProbeProgram(SelfPath(argv0));
     eng::SdlWindow window(scene);
@@ -108,13 +154,35 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
                                            : -1.0)
           << "}\n";
     };
+    uint64_t written = 0, plays = 0;
+    std::string journalPath;
+    bool journalFailed = false;
+    auto writeJournal = [&] {
+        if (replay || journal.level <= 0 || journal.revision == written || journalFailed) return;
+        bool fresh = journal.plays != plays;
+        if (fresh) {
+            plays = journal.plays;
+            journalPath = JournalFiles::NewPath(dataDir, journal.level, plays);
+        }
+        std::string problem;
+        if (!JournalFiles::Write(journalPath, journal.Text(), &problem)) {
+            // Said once; the game goes on without its journal.
+            err << "riverpop: " << problem << "\n";
+            journalFailed = true;
+            return;
+        }
+        if (fresh) JournalFiles::Prune(dataDir);
+        written = journal.revision;
+    };
     while (window.runFrame()) {
+        writeJournal();
         // Escape and the back key belong to the game (pause, the map, the question
         // before leaving); the question's "Leave" ends the loop.
         if (Game(scene).mainscript.requestQuit) break;
         if (statsFile && window.framesRun() % 30 == 0) writeStats();
     }
     writeStats();
+    writeJournal();
     return 0;
 }
 

@@ -1,11 +1,14 @@
 #include "app/SimCommand.h"
 
+#include <fstream>
 #include <iostream>
 
 #include "app/AppConfig.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "level/GameContext.h"
 #include "progress/Clock.h"
 
 namespace riverpop {
@@ -36,8 +39,22 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
     bool haveLevel = false;
     std::string assets;
     CommandLine cl(args);
+    int64_t at = -1;
+    // Steps that --at times.
+    auto timed = [&](SimShot s) {
+        s.at = at;
+        at = -1;
+        o.shots.push_back(s);
+    };
     while (!cl.done()) {
         std::string a = cl.next();
+        if (a == "--at") {
+            at = CommandLine::parseInt(a, cl.value(a), 0, 2000000000);
+            continue;
+        }
+        if (at >= 0 && a != "--shot" && a != "--boost" && a != "--swap" && a != "--start")
+            throw UsageError{"--at: expected --shot, --boost, --swap or --start after it, got '" +
+                             a + "'"};
         if (a == "--level") {
             o.level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
             haveLevel = true;
@@ -50,7 +67,17 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
         } else if (a == "--assets") {
             assets = cl.value(a);
         } else if (a == "--shot") {
-            o.shots.push_back(ParseShot(cl.value(a)));
+            timed(ParseShot(cl.value(a)));
+        } else if (a == "--swap") {
+            SimShot swap;
+            swap.swap = true;
+            timed(swap);
+        } else if (a == "--start") {
+            if (at < 0) throw UsageError{"--start: give its frame first (--at F --start)"};
+            o.startAt = at;
+            at = -1;
+        } else if (a == "--journal") {
+            o.journal = cl.value(a);
         } else if (a == "--boost") {
             std::string kind = cl.value(a);
             SimShot press;
@@ -62,7 +89,7 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
                 press.boost = BoostType::FiveBallsBoost;
             else
                 throw UsageError{"--boost: expected bomb, fire or moves, got '" + kind + "'"};
-            o.shots.push_back(press);
+            timed(press);
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--continue") {
@@ -84,6 +111,7 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
             throw UsageError{"sim: unknown option '" + a + "'"};
         }
     }
+    if (at >= 0) throw UsageError{"--at: nothing follows it"};
     if (!haveLevel) throw UsageError{"sim: --level N is required"};
     o.assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
     return o;
@@ -100,6 +128,16 @@ int RunSimCommand(const std::string& argv0, const std::vector<std::string>& args
         return 2;
     }
     sim.run();
+    if (!options.journal.empty()) {
+        std::ofstream f(options.journal, std::ios::binary | std::ios::trunc);
+        f << Game(sim.scene()).Journal.Text();
+        f.flush();
+        if (!f) {
+            err << "riverpop: sim: cannot write the journal to '" << options.journal << "'\n";
+            out << sim.resultJson() << "\n";
+            return 1;
+        }
+    }
     out << sim.resultJson() << "\n";
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "app/AppConfig.h"
+#include "app/ReplayFeeder.h"
 #include "bubbles/Grid.h"
 #include "bubbles/LockLevelRounded.h"
 #include "bubbles/ball.h"
@@ -74,6 +75,9 @@ bool SimRunner::start(std::string* error) {
     game.clock = std::make_shared<FakeClock>(options_.now ? *options_.now : SystemClock().Now());
     GameContext::Create(*scene_, game);
     scene_->random().setSeed(options_.seed);
+    // Every play keeps its journal; the level is seeded with the run's seed at its load.
+    Game(*scene_).Journal.recording = true;
+    Game(*scene_).Journal.firstSeed = options_.seed;
     scene_->setFrameEndHook([this](eng::Scene&) { afterGameFrame(); });
     GameScene::RegisterAll(*scene_);
     store_->setInt("OpenLevel", options_.level);
@@ -134,6 +138,11 @@ void SimRunner::afterGameFrame() {
     handlePopups();
     if (movesAtWin_ < 0 && Game(*scene_).GamePlay.GameStatus() == GameState::Win)
         movesAtWin_ = static_cast<int>(Game(*scene_).LevelData.LimitAmount());
+    if (feeder_) {
+        if (Game(*scene_).GamePlay.GameStatus() == GameState::GameOver || levelOver()) return;
+        feeder_->afterFrame(*scene_);
+        return;
+    }
     if (!script_) return;
     if (script_->next < script_->aims.size() || options_.autoplay) {
         bool terminal = Game(*scene_).GamePlay.GameStatus() == GameState::GameOver || levelOver();
@@ -168,6 +177,12 @@ void SimRunner::afterGameFrame() {
                 if (Game(*scene_).GamePlay.GameStatus() != GameState::Playing) return;
                 ++script_->next;
                 pressBoost(*shot.boost);
+                return;
+            }
+            if (shot.swap) {
+                // Made once the swap can run (both bubbles there, nothing moving).
+                if (pressSwap()) ++script_->next;
+                swapPressed_ = false;
                 return;
             }
             ++script_->next;
@@ -222,7 +237,10 @@ void SimRunner::handlePopups() {
     eng::Scene& s = *scene_;
     // The level's popups only: a screenshot of another scene keeps what it opened.
     if (s.sceneName() != "game" || keepPopups_) return;
-    if (eng::GameObject* pre = activeChild(s, "Canvas", "PreTutorial")) clickButton(pre, "Close");
+    // A recorded play closes the picture when its player did (its feeder does it).
+    if (!feeder_)
+        if (eng::GameObject* pre = activeChild(s, "Canvas", "PreTutorial"))
+            clickButton(pre, "Close");
     if (eng::GameObject* tut = activeChild(s, "Canvas", "Tutorial")) clickButton(tut, "Close");
     if (eng::GameObject* offer = activeChild(s, "Canvas", "MenuPreGameOver")) {
         // Accept once per continue; when the gems do not suffice the offer stays up and is
@@ -339,8 +357,17 @@ void SimRunner::run(int64_t frameLimit) {
     Script script;
     script.aims = options_.shots;
     script_ = &script;
+    // A recorded play: every step on its own frame.
+    bool timed = options_.startAt >= 0;
+    for (const SimShot& shot : options_.shots) timed = timed || shot.at >= 0;
+    if (timed && !options_.autoplay && !feeder_)
+        feeder_ = std::make_unique<ReplayFeeder>(options_.shots, options_.startAt,
+                                                 [this](eng::Vec3 aim) { press(aim); });
     auto finished = [&] {
         bool scripted = options_.autoplay ? script.autoplayDone : script.next >= script.aims.size();
+        if (feeder_)
+            scripted = feeder_->done() || levelOver() ||
+                       Game(*scene_).GamePlay.GameStatus() == GameState::GameOver;
         if (options_.autoplay &&
             (levelOver() || Game(*scene_).GamePlay.GameStatus() == GameState::GameOver))
             scripted = true;

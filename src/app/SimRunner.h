@@ -22,6 +22,8 @@ class RecordingAudioOut;
 
 namespace riverpop {
 
+class ReplayFeeder;
+
 struct SimShot {
     bool atCell = false;
     float x = 0, y = 0;  // world point
@@ -29,6 +31,12 @@ struct SimShot {
     // Not a throw: a press of this boost's button (given one boost in stock first), made
     // as soon as the level is playing with a bubble in the catapult.
     std::optional<BoostType> boost;
+    // A press of the swap button, made as soon as the swap can run.
+    bool swap = false;
+    // The game frame (since the level was loaded) this step came in when it was recorded;
+    // it is made on that frame, or as soon after as the game lets it through. -1: the
+    // first frame on which the board is still.
+    int64_t at = -1;
 };
 
 struct SimOptions {
@@ -45,6 +53,10 @@ struct SimOptions {
     // The moment the simulated game believes it is (seconds since the epoch); none: the
     // device's time when the run starts. The clock stands still during the run.
     std::optional<double> now;
+    // The frame the pre-level picture was closed in a recorded play (-1: at once).
+    int64_t startAt = -1;
+    // Where `riverpop sim --journal` writes the play's journal (empty: nowhere).
+    std::string journal;
 };
 
 struct SimBubble {
@@ -120,6 +132,7 @@ class SimRunner {
     void followThrows();
     std::pair<int, int> rowCol(const eng::GameObject* cell) const;
     Script* script_ = nullptr;
+    std::unique_ptr<ReplayFeeder> feeder_;
     std::vector<SimThrow> throws_;
     std::vector<eng::ObjRef> thrown_;  // the bubble of each throw, until it is followed up
     SimOptions options_;

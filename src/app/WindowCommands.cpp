@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/PlayCommand.h"
+#include "app/ReplayCommand.h"
 #include "app/ScreenshotCommand.h"
 #include "engine/SdlWindow.h"
 
@@ -14,6 +15,10 @@ int RunWindowCommand(const std::string& argv0, const std::vector<std::string>& a
     if (std::getenv(eng::SdlWindow::kGlProbeVariable)) return eng::SdlWindow::RunGlProbe();
     if (!args.empty() && args[0] == "screenshot")
         return RunScreenshotCommand(argv0, {args.begin() + 1, args.end()}, out, err);
+    if (!args.empty() && args[0] == "replay") {
+        ReplayRequest r = ParseReplay(argv0, {args.begin() + 1, args.end()});
+        return RunPlayCommand(argv0, r.window, out, err, &r.options);
+    }
     return RunPlayCommand(argv0, args, out, err);
 }
 

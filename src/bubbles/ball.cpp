@@ -150,6 +150,7 @@ void ball::Launch(eng::Vec3 pointerWorld) {
     // What the aiming line showed for this release, kept to be held against the landing.
     FlightPath::Promise promise = FlightPath::Trace(scene(), gameObject(), pointerWorld.xy());
     promisedCell = promise.cell;
+    Game(*this).Journal.Add(scene(), "--shot", Journal::Shot(pointerWorld.x, pointerWorld.y));
     worldPos = pointerWorld.xy();
     target = {pointerWorld.x, pointerWorld.y, 0};
     setTarget = true;

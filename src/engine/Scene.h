@@ -85,6 +85,8 @@ class Scene {
     double timeD() const { return inFixedStep_ ? fixedTime_ : time_; }
     float deltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
     uint64_t frameCount() const { return frameCount_; }
+    // Inside frame(): the phases of a frame are running.
+    bool inFrame() const { return inFrame_; }
     uint64_t fixedStepCount() const { return fixedSteps_; }
 
     // Pause: the scene's clock stops, physics does not step, and objects neither update

@@ -14,6 +14,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "level/GameTypes.h"
+#include "level/Journal.h"
 #include "level/LevelData.h"
 #include "progress/Clock.h"
 
@@ -106,6 +107,7 @@ class GameContext {
     InitScriptState InitScript;
     GridState Grid;
     DrawLineState DrawLine;
+    riverpop::Journal Journal;
     Handle<riverpop::creatorBall> creatorBall;
     Handle<riverpop::SoundBase> SoundBase;
     Handle<riverpop::LockLevelRounded> LockLevelRounded;

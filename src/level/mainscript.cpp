@@ -197,6 +197,7 @@ void mainscript::ChangeBoost() {
     sec->busy = current;
     cat->busy = next;
     if (otterAnim) otterAnim->PlayThrowRoop();
+    Game(*this).Journal.Add(s, "--swap");
 }
 
 void mainscript::ShowHideWaitBall(bool isb) {

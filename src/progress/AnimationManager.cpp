@@ -163,8 +163,11 @@ void AnimationManager::PlayTutorial() {
     // Only the tutorial shown at the start of play lets it begin: never during the
     // level-start scroll, an end-of-level flow or a pause.
     GameState st = Game(s).GamePlay.GameStatus();
-    if (st == GameState::PreTutorial || st == GameState::Tutorial)
+    if (st == GameState::PreTutorial || st == GameState::Tutorial) {
         Game(s).GamePlay.SetGameStatus(GameState::Playing);
+        // Play began: a replay closes the pictures before it on the same frame.
+        Game(s).Journal.Add(s, "--start");
+    }
     PlaySwish(s, 1);
     gameObject().setActive(false);
 }

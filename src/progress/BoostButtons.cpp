@@ -20,6 +20,8 @@ void BoostButtons::Press(BoostType boost) {
     // The stored stock decides, not a copy that something else may have left stale.
     if (profile->StoredBoost(boost) >= 1) {
         profile->SpendBoost(boost);
+        static const char* const kNames[] = {"moves", "bomb", "fire"};
+        Game(*this).Journal.Add(s, "--boost", kNames[static_cast<int>(boost)]);
         return;
     }
     OpenBoostShop(boost);

@@ -32,6 +32,8 @@ void ContinueOffer::Buy() {
         return;
     }
     profile->SpendGems(price);
+    // Accepted as soon as it is offered, when played back.
+    Game(*this).Journal.AddUntimed("--continue");
     Game(*this).LevelData.SetLimitAmount(int64_t{Game(*this).LevelData.LimitAmount()} + moves);
     gameObject().setActive(false);
     Game(*this).GamePlay.SetGameStatus(GameState::WaitAfterClose);

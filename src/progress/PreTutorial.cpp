@@ -81,6 +81,8 @@ void PreTutorial::Stop() {
     // Reopened from the pause menu the picture only informs; asking for Tutorial then
     // would start play under the menu (or park it in Tutorial, where nothing is thrown).
     if (Game(*this).GamePlay.GameStatus() == GameState::PreTutorial) {
+        // When play began: a replay closes the picture on the same frame.
+        Game(*this).Journal.Add(scene(), "--start");
         // The level's tutorial page comes next; play starts when it closes.
         eng::GameObject* page = GamePopups::CanvasChild(scene(), "Tutorial");
         Tutorial* tut = page ? page->getComponent<Tutorial>() : nullptr;

@@ -283,6 +283,8 @@ void GameScene::BuildGame(eng::Scene& s) {
     game.GamePlay.ResetMetrics(layout::kFitScale);
     game.Grid.waitForAnim = false;
     game.mainscript.StopControl = false;
+    // Seeded afresh for the level and written down, so that the play can be seen again.
+    game.Journal.Begin(s, s.store().getInt("OpenLevel", 1));
     setupCollisions(s.physics());
 
     // The state machine comes first so that it starts before the controller and the board.
