@@ -73,6 +73,8 @@ void hideRun(std::array<eng::ObjRef, N>& dots) {
 }  // namespace
 
 void DrawLine::awake() {
+    // A pause under a held pointer must take the line away: a release then throws nothing.
+    gameObject().setRunsWhilePaused(true);
     line = gameObject().getComponent<eng::LineRenderer>();
     if (!line) {
         auto* made = gameObject().addComponent<eng::LineRenderer>();
