@@ -37,7 +37,11 @@ eng::Routine SmoothMove::StartMove() {
     float t = 0;
     while (true) {
         if (t >= Game(*this).GamePlay.bei) {
-            s.destroy(&o);
+            // The holder goes with its marker: left behind, every goal popped in a level
+            // stayed an empty object under the board.
+            eng::GameObject* holder = o.parent();
+            bool ownHolder = holder && holder->childCount() == 1 && holder->name() != "-Meshes";
+            s.destroy(ownHolder ? holder : &o);
             co_return;
         }
         t = (s.time() - startTime) * speed;

@@ -1,7 +1,11 @@
 #include "extras/EffeArma.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "level/GameContext.h"
 
 namespace riverpop {
 
@@ -30,15 +34,29 @@ void EffeArma::PlayHitAir() {
         ps->endColor = {color_.r, color_.g, color_.b, 0};
         ps->emit(ps->burstCount);
     }
-    playing_ = true;
-    started_ = time();
+    begin();
 }
 
 // A splash keeps the colours its template gave it (water, not a bubble's colour).
 void EffeArma::PlayHitGround() {
     if (auto* ps = gameObject().getComponent<eng::ParticleSystem>()) ps->emit(ps->burstCount);
+    begin();
+}
+
+void EffeArma::begin() {
+    bool again = playing_;
     playing_ = true;
     started_ = time();
+    if (again) return;
+    std::vector<eng::ObjRef>& live = Game(*this).EffeArma.playing;
+    live.erase(std::remove_if(live.begin(), live.end(),
+                              [](const eng::ObjRef& r) { return !r || r->destroyRequested(); }),
+               live.end());
+    live.push_back(&gameObject());
+    while (live.size() > kMostPlaying) {
+        if (eng::GameObject* oldest = live.front().get()) scene().destroy(oldest);
+        live.erase(live.begin());
+    }
 }
 
 void EffeArma::update() {
@@ -61,6 +79,12 @@ bool EffeArma::receiveMessage(std::string_view name) {
     return false;
 }
 
-void EffeArma::destroy() { gameObject().setParent(nullptr, true); }
+// Detached, so it no longer follows the cell it burst on, and removed: played, it shows
+// nothing more, and each one left standing until its maker's timer was one more object in
+// every frame (a big clear or a win's landings left dozens).
+void EffeArma::destroy() {
+    gameObject().setParent(nullptr, true);
+    scene().destroy(&gameObject());
+}
 
 }  // namespace riverpop

@@ -1,6 +1,6 @@
 #pragma once
-// A hit effect made from a template: a burst in the popped bubble's colour that detaches
-// from the cell it was attached to when it completes.
+// A hit effect made from a template: a burst in the popped bubble's colour (or a pot's
+// splash) that detaches from the cell it was attached to when it completes, and goes.
 #include "engine/Component.h"
 #include "level/GameTypes.h"
 
@@ -19,8 +19,12 @@ class EffeArma : public eng::Component {
     static eng::Color ColorOf(BallColor color);
     // A play ends by this time at the latest; its maker removes the effect after it.
     static constexpr float kLongestPlay = 0.9f;
+    // Effects playing at once, at most: a blast that pops hundreds of bubbles in a few
+    // frames shows the newest bursts, and the oldest give way.
+    static constexpr size_t kMostPlaying = 32;
 
   private:
+    void begin();
     bool playing_ = false;
     float started_ = 0;
     eng::Color color_ = eng::Color::white();

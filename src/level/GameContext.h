@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -87,6 +88,10 @@ class GameContext {
     struct Handle {
         eng::Ref<T> Instance;
     };
+    struct EffeArmaState {
+        // Hit effects playing now, oldest first (their number is capped).
+        std::vector<eng::ObjRef> playing;
+    };
 
     // Level files are read from the resources of the scene that owns the context.
     explicit GameContext(const eng::Resources& resources, GameOptions options = {});
@@ -112,6 +117,7 @@ class GameContext {
     Handle<riverpop::SoundBase> SoundBase;
     Handle<riverpop::LockLevelRounded> LockLevelRounded;
     Handle<riverpop::ProgressBarScript> ProgressBarScript;
+    EffeArmaState EffeArma;
 
     riverpop::Clock& clock() const { return *clock_; }
 

@@ -235,6 +235,8 @@ void mainscript::SetComboCount(int v) {
     if (v >= 6) {
         if (Game(*this).SoundBase.Instance && Game(*this).SoundBase.Instance->combo.size() >= 6)
             play(*this, Game(*this).SoundBase.Instance->combo[5]);
+        if (Game(*this).mainscript.doubleScore != 2)
+            if (eng::GameObject* notice = doubleScoreNotice.get()) notice->setActive(true);
         Game(*this).mainscript.doubleScore = 2;
     }
 }

@@ -47,6 +47,8 @@ class mainscript : public eng::Component {
     eng::ObjRef ElectricLiana;
     eng::ObjRef TopBorder;
     eng::ObjRef perfect;
+    // Shown when the pots' values double.
+    eng::ObjRef doubleScoreNotice;
     int revertButterFly = 1;
     // The pickup templates, and where copies of them appear.
     std::string BonusLiana = "Prefabs/BonusLiana", BonusScore = "Prefabs/BonusScore";

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
@@ -50,14 +49,6 @@ void HudLabels::update() {
     if (score && Game(*this).mainscript.score != shownScore_) {
         shownScore_ = Game(*this).mainscript.score;
         score->text = std::to_string(Game(*this).mainscript.score);
-    }
-    int mode = static_cast<int>(Game(*this).LevelData.mode);
-    if (goalIcon && mode != shownMode_) {
-        shownMode_ = mode;
-        goalIcon->sprite = scene().resources().sprite(
-            Game(*this).LevelData.mode == ModeGame::Rounded   ? "icon_target_chicken"
-            : Game(*this).LevelData.mode == ModeGame::Animals ? "icon_target_animal"
-                                                              : "icon_target_top");
     }
     if (!ms) return;
     if (level && ms->currentLevel != shownLevel_) {

@@ -4,7 +4,6 @@
 
 namespace eng {
 class UiText;
-class UiImage;
 }  // namespace eng
 
 namespace riverpop {
@@ -12,7 +11,6 @@ namespace riverpop {
 class HudLabels : public eng::Component {
   public:
     eng::Ref<eng::UiText> moves, score, level, goal;
-    eng::Ref<eng::UiImage> goalIcon;
     void update() override;
     // The moves label's own alert animation: a pulse of this many seconds.
     static constexpr float kAlertSeconds = 1.2f;
@@ -21,7 +19,7 @@ class HudLabels : public eng::Component {
   private:
     void Alert(int movesLeft);
     float alertStart_ = -1;
-    int shownMoves_ = -1, shownScore_ = -1, shownGoal_ = -1, shownLevel_ = -1, shownMode_ = -1;
+    int shownMoves_ = -1, shownScore_ = -1, shownGoal_ = -1, shownLevel_ = -1;
 };
 
 }  // namespace riverpop

@@ -5,6 +5,7 @@
 
 #include "bubbles/Grid.h"
 #include "bubbles/LockLevelRounded.h"
+#include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -16,10 +17,14 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "engine/UiFocus.h"
+#include "extras/AutoDestroy.h"
+#include "extras/ButtonX.h"
 #include "extras/DrawLine.h"
 #include "extras/KeyboardAim.h"
+#include "extras/Perfect.h"
 #include "extras/Pot.h"
 #include "extras/SoundBase.h"
+#include "extras/TargetIcon.h"
 #include "extras/creatorButterFly.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
@@ -169,7 +174,10 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     hudLabels->level =
         label(s, "Level", hud, {0, 55, 0}, 44, {300, 60}, eng::Color::fromHex(0xfff3d6));
     hudLabels->score = label(s, "Score", hud, {0, -10, 0}, 64, {300, 80});
-    hudLabels->goalIcon = image(s, "goalIcon", hud, "icon_target_top", {330, 10, 0}, {96, 96});
+    eng::UiImage* goalIcon = image(s, "goalIcon", hud, "icon_target_top", {330, 10, 0}, {96, 96});
+    goalIcon->gameObject().addComponent<TargetIcon>()->targets = {
+        s.resources().sprite("icon_target_top"), s.resources().sprite("icon_target_chicken"),
+        s.resources().sprite("icon_target_animal")};
     hudLabels->goal = label(s, "Goal", hud, {440, 10, 0}, 56, {140, 80});
     // Star bar under the score: a mark at each star's threshold, filled once reached.
     eng::GameObject* bar = s.createObject("StarBar", hud);
@@ -207,13 +215,45 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     auto* btn = change->addComponent<eng::UiButton>();
     btn->size = {130, 130};
     btn->color = {1, 1, 1, 0};
-    btn->onClick = [sp] {
-        GameContext& game = Game(*sp);
-        if (game.GamePlay.GameStatus() == GameState::Playing && game.mainscript.Instance)
-            game.mainscript.Instance->ChangeBoost();
+    eng::Ref<ButtonX> swap = change->addComponent<ButtonX>();
+    btn->onClick = [swap] {
+        if (swap) swap->OnClick();
     };
     image(s, "swapIcon", change, "icon_swap", {70, 55, 0}, {56, 56});
     buildBoostButtons(s, canvas);
+}
+
+// The praise for a large group, over the board: it grows in, holds and fades out before it
+// hides itself.
+void buildPraise(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
+    eng::GameObject* o = s.createObject("Perfect", canvas);
+    o->setActive(false);
+    o->setLocalPosition({0, 260, 0});
+    o->addComponent<eng::UiImage>();
+    auto* praise = o->addComponent<Perfect>();
+    for (const char* n : {"praise_perfect", "praise_great", "praise_super"})
+        praise->images.push_back(s.resources().sprite(n));
+    o->addComponent<eng::UiAppear>()->duration = 0.3f;
+    auto* anim = o->addComponent<eng::Animation>();
+    eng::AnimationClip fade;
+    fade.name = "praise";
+    fade.curve(eng::AnimProperty::Alpha, eng::AnimationCurve({{0, 1},
+                                                              {Perfect::kShowSeconds - 0.45f, 1},
+                                                              {Perfect::kShowSeconds - 0.05f, 0}}));
+    anim->addClip(fade);
+    anim->playAutomatically = true;
+    if (ms) ms->perfect = o;
+
+    // Shown for a few seconds when the pots' values double.
+    eng::GameObject* doubled = s.createObject("DoublePots", canvas);
+    doubled->setActive(false);
+    doubled->setLocalPosition({0, -250, 0});
+    eng::UiText* t =
+        label(s, "Text", doubled, {0, 0, 0}, 66, {700, 90}, eng::Color::fromHex(0xffc933));
+    t->text = "Pots x2!";
+    doubled->addComponent<eng::UiAppear>()->duration = 0.3f;
+    doubled->addComponent<AutoDestroy>();
+    if (ms) ms->doubleScoreNotice = doubled;
 }
 
 // The row of pots on "CanvasPots", drawn over its dark strip. Each pot object sits where its
@@ -396,6 +436,7 @@ void GameScene::BuildGame(eng::Scene& s) {
     // The interface goes on while the level is paused under a menu.
     canvas->setRunsWhilePaused(true);
     buildHud(s, canvas, ms);
+    buildPraise(s, canvas, ms);
     GamePopups::Build(s, canvas, pots);
     buildPots(s, pots);
     // In play the keys aim and throw; back opens the pause menu.

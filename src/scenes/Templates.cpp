@@ -17,6 +17,7 @@
 #include "extras/Bug.h"
 #include "extras/EffeArma.h"
 #include "extras/LinePoint.h"
+#include "extras/ParticleSorting.h"
 #include "extras/bonus.h"
 #include "extras/butterfly.h"
 #include "level/GameContext.h"
@@ -158,7 +159,8 @@ eng::GameObject* makeEffect(eng::Scene& s) {
     ps->endSize = 0.04f;
     ps->speedMin = 1.2f;
     ps->speedMax = 3.2f;
-    ps->setSortingLayer("Effects");
+    // Over the bubbles around the pop and the spiders below it.
+    o->addComponent<ParticleSorting>()->sortingOrder = 1;
     o->addComponent<EffeArma>();
     return o;
 }
@@ -168,18 +170,20 @@ eng::GameObject* makeSplash(eng::Scene& s) {
     eng::GameObject* o = s.createObject("Splash");
     auto* ps = o->addComponent<eng::ParticleSystem>();
     ps->sprite = s.resources().sprite("splash");
-    ps->startColor = eng::Color::fromHex(0xd8f1f7);
-    ps->endColor = {0.65f, 0.85f, 0.89f, 0};
-    ps->burstCount = 7;
-    ps->lifetime = 0.5f;
-    ps->startSize = 0.34f;
-    ps->endSize = 0.1f;
-    ps->speedMin = 1.4f;
-    ps->speedMax = 2.6f;
+    // Thrown well over the rim (the pot's picture covers what stays low) in a water blue
+    // that shows on the clay and on the river behind.
+    ps->startColor = eng::Color::fromHex(0x3fa3d8);
+    ps->endColor = {ps->startColor.r, ps->startColor.g, ps->startColor.b, 0};
+    ps->burstCount = 10;
+    ps->lifetime = 0.6f;
+    ps->startSize = 0.5f;
+    ps->endSize = 0.26f;
+    ps->speedMin = 3.0f;
+    ps->speedMax = 4.5f;
     ps->direction = 90.0f;
-    ps->spread = 70.0f;
-    ps->gravity = -7.0f;
-    ps->setSortingLayer("Effects");
+    ps->spread = 100.0f;
+    ps->gravity = -10.0f;
+    o->addComponent<ParticleSorting>()->sortingOrder = 2;
     o->addComponent<EffeArma>();
     return o;
 }

@@ -250,6 +250,7 @@ TEST_F(GoalMarker, DuringPlayItCountsAtTheStartOfItsFlightAndGoesAtTheEnd) {
     eng::Vec3 at{-1.0f, 4.3f, 0};
     gamePlay->gameStatus = GameState::Playing;
     eng::GameObject* holder = scene->instantiate("Prefabs/TargetStar", at);
+    eng::ObjRef holderRef = holder;
     eng::ObjRef marker = holder->findChild("TargetStar");
     ASSERT_TRUE(marker);
     EXPECT_EQ(controller->TargetCounter, 0);  // nothing before its first frame
@@ -286,6 +287,8 @@ TEST_F(GoalMarker, DuringPlayItCountsAtTheStartOfItsFlightAndGoesAtTheEnd) {
     EXPECT_LE(goneAt, Game(*scene).GamePlay.bei / 0.4f + 3 * kFrame);
     // Arrival at progress 0.5 and the end at progress bei share one speed.
     EXPECT_NEAR(goneAt / arrivedAt, Game(*scene).GamePlay.bei / 0.5f, 0.15f);
+    // Its holder goes with it: each goal of a level once left an empty one on the board.
+    EXPECT_FALSE(holderRef);
 }
 
 TEST_F(GoalMarker, EveryMarkerCountsOnce) {
