@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Armature.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
 #include "level/GameContext.h"
 
 namespace riverpop {
@@ -28,48 +30,59 @@ eng::Color EffeArma::ColorOf(BallColor color) {
 
 void EffeArma::SetColorFrom(BallColor color) { color_ = ColorOf(color); }
 
-void EffeArma::PlayHitAir() {
-    if (auto* ps = gameObject().getComponent<eng::ParticleSystem>()) {
-        ps->startColor = color_;
-        ps->endColor = {color_.r, color_.g, color_.b, 0};
-        ps->emit(ps->burstCount);
-    }
-    begin();
+void EffeArma::start() { listen(); }
+
+// Its maker plays the effect in the frame that makes it, before its first frame: the
+// listener is then registered by the play itself.
+void EffeArma::listen() {
+    if (dbDelegate) return;
+    if (!dragon) dragon = gameObject().getComponent<eng::Armature>();
+    eng::Armature* arm = dragon.get();
+    if (!arm) return;
+    eng::Ref<EffeArma> self = this;
+    dbDelegate =
+        arm->addListener("complete", [self](const std::string& type, const eng::ArmatureEvent&) {
+            if (EffeArma* e = self.get()) e->OnAnimationEventHandler(type);
+        });
 }
+
+void EffeArma::PlayHitAir() { play("hit_air", true); }
 
 // A splash keeps the colours its template gave it (water, not a bubble's colour).
-void EffeArma::PlayHitGround() {
-    if (auto* ps = gameObject().getComponent<eng::ParticleSystem>()) ps->emit(ps->burstCount);
-    begin();
-}
+void EffeArma::PlayHitGround() { play("hit_ground", false); }
 
-void EffeArma::begin() {
-    bool again = playing_;
+void EffeArma::play(const char* animation, bool tinted) {
+    listen();
+    eng::GameObject& self = gameObject();
+    if (auto* ps = self.getComponent<eng::ParticleSystem>()) {
+        if (tinted) {
+            ps->startColor = color_;
+            ps->endColor = {color_.r, color_.g, color_.b, 0};
+        }
+        ps->emit(ps->burstCount);
+    }
+    if (tinted)
+        for (eng::GameObject* part : self.children())
+            if (auto* sr = part->getComponent<eng::SpriteRenderer>()) sr->color = color_;
+    if (eng::Armature* arm = dragon.get()) arm->play(animation, 1);
+    if (playing_) return;
     playing_ = true;
-    started_ = time();
-    if (again) return;
     std::vector<eng::ObjRef>& live = Game(*this).EffeArma.playing;
     live.erase(std::remove_if(live.begin(), live.end(),
                               [](const eng::ObjRef& r) { return !r || r->destroyRequested(); }),
                live.end());
-    live.push_back(&gameObject());
+    live.push_back(&self);
     while (live.size() > kMostPlaying) {
         if (eng::GameObject* oldest = live.front().get()) scene().destroy(oldest);
         live.erase(live.begin());
     }
 }
 
-void EffeArma::update() {
-    if (!playing_) return;
-    auto* ps = gameObject().getComponent<eng::ParticleSystem>();
-    bool done = !ps || (!ps->isAlive() && time() - started_ > 0.05f);
-    if (done || time() - started_ > kLongestPlay) {
-        playing_ = false;
-        OnAnimationEventHandler("complete");
-    }
+// Not inside the armature's event: the effect lets go on a later update.
+void EffeArma::OnAnimationEventHandler(const std::string&) {
+    playing_ = false;
+    invoke("destroy", 0);
 }
-
-void EffeArma::OnAnimationEventHandler(const std::string&) { invoke("destroy", 0); }
 
 bool EffeArma::receiveMessage(std::string_view name) {
     if (name == "destroy") {

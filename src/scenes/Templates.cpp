@@ -8,6 +8,7 @@
 #include "bubbles/ball.h"
 #include "bubbles/bouncer.h"
 #include "engine/Animation.h"
+#include "engine/Armature.h"
 #include "engine/Collider2D.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Resources.h"
@@ -149,6 +150,19 @@ eng::GameObject* makeTargetStar(eng::Scene& s) {
     return holder;
 }
 
+// The ring of a hit effect, and the armature that plays it once; the effect's particles
+// burst with it. The ring shows only while an animation swaps its picture in.
+eng::Armature* effectRig(eng::Scene& s, eng::GameObject* o, int order) {
+    eng::GameObject* ring = s.createObject("ring", o);
+    auto* sr = ring->addComponent<eng::SpriteRenderer>();
+    sr->size = {0.8f, 0.8f};
+    sr->setSortingLayer("UI layer");
+    sr->sortingOrder = order;
+    auto* arm = o->addComponent<eng::Armature>();
+    arm->fadeTime = 0;
+    return arm;
+}
+
 eng::GameObject* makeEffect(eng::Scene& s) {
     eng::GameObject* o = s.createObject("EffeArma");
     auto* ps = o->addComponent<eng::ParticleSystem>();
@@ -161,11 +175,21 @@ eng::GameObject* makeEffect(eng::Scene& s) {
     ps->speedMax = 3.2f;
     // Over the bubbles around the pop and the spiders below it.
     o->addComponent<ParticleSorting>()->sortingOrder = 1;
-    o->addComponent<EffeArma>();
+    eng::Armature* arm = effectRig(s, o, 1);
+    // The bubble's skin bursts as a ring that widens and thins out while the sparks fly.
+    eng::ArmatureAnimation hit;
+    hit.name = "hit_air";
+    hit.duration = ps->lifetime;
+    eng::PartTrack& ring = hit.track("ring");
+    ring.scaleX = eng::AnimationCurve({{0, 0.55f}, {0.28f, 1.35f}});
+    ring.scaleY = ring.scaleX;
+    ring.swap(0, s.resources().sprite("hit_ring")).swap(0.28f, nullptr);
+    arm->addAnimation(hit);
+    o->addComponent<EffeArma>()->dragon = arm;
     return o;
 }
 
-// A pot's splash: a burst of water drops out of the opening.
+// A pot's splash: a burst of water drops and a ring of spray out of the opening.
 eng::GameObject* makeSplash(eng::Scene& s) {
     eng::GameObject* o = s.createObject("Splash");
     auto* ps = o->addComponent<eng::ParticleSystem>();
@@ -184,7 +208,22 @@ eng::GameObject* makeSplash(eng::Scene& s) {
     ps->spread = 100.0f;
     ps->gravity = -10.0f;
     o->addComponent<ParticleSorting>()->sortingOrder = 2;
-    o->addComponent<EffeArma>();
+    eng::Armature* arm = effectRig(s, o, 2);
+    // Foam: paler than the drops, so it reads over them.
+    o->findChild("ring")->getComponent<eng::SpriteRenderer>()->color =
+        eng::Color::fromHex(0xe3f5fb);
+    // A flat ring of spray that rises out of the opening as it spreads: the pot's picture
+    // covers the water inside, so only what clears the rim is seen.
+    eng::ArmatureAnimation hit;
+    hit.name = "hit_ground";
+    hit.duration = ps->lifetime;
+    eng::PartTrack& ring = hit.track("ring");
+    ring.y = eng::AnimationCurve({{0, 0.1f}, {0.4f, 0.4f}});
+    ring.scaleX = eng::AnimationCurve({{0, 0.4f}, {0.4f, 1.1f}});
+    ring.scaleY = eng::AnimationCurve({{0, 0.18f}, {0.4f, 0.36f}});
+    ring.swap(0, s.resources().sprite("hit_ring")).swap(0.4f, nullptr);
+    arm->addAnimation(hit);
+    o->addComponent<EffeArma>()->dragon = arm;
     return o;
 }
 

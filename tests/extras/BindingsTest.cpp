@@ -1,7 +1,7 @@
-// The small bindings of animations and effects to game events, in the real game scene: the
+// The small bindings of animations and effects to game events, in the real scenes: the
 // praise a long pop shows (and a short one does not), the notice that hides itself, the
-// hit effects and splashes that go once played (and are never too many at once), the goal
-// icon by mode and the swap button that acts only in play.
+// hit effects and splashes that play their animation once and go (never too many at once),
+// the goal icon by mode and the swap button that acts only in play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "bubbles/Grid.h"
+#include "engine/Armature.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/UiElement.h"
 #include "extras/AutoDestroy.h"
 #include "extras/EffeArma.h"
@@ -122,26 +124,60 @@ TEST(Notice, TheDoubledPotsNoticeHidesItselfThreeSecondsAfterEachShowing) {
     EXPECT_NEAR(h.time() - shownAt, AutoDestroy::kShowSeconds, 0.05f);
 }
 
-// A pop's burst and a pot's splash go as soon as they have played, well before their
-// makers' timers (1 s and 2 s): each one left standing was more work in every frame.
-TEST(Effects, BurstsAndSplashesGoOnceTheyHavePlayedAndDrawOverTheBoard) {
-    BoardHarness h(QuietLevel());
-    ASSERT_TRUE(h.ok()) << h.error;
-    eng::GameObject* fx = h.scene().instantiate("Particles/EffeArma", {0, 0, 0});
-    eng::GameObject* splash = h.scene().instantiate("Prefabs/Splash", {0, -5, 0});
-    eng::ObjRef fxRef = fx, splashRef = splash;
-    fx->getComponent<EffeArma>()->PlayHitAir();
-    splash->getComponent<EffeArma>()->PlayHitGround();
-    h.scene().destroy(fx, 1.0f);
-    h.scene().destroy(splash, 2.0f);
-    float t0 = h.time();
-    h.frames(1);
-    auto* ps = fx->getComponent<eng::ParticleSystem>();
-    EXPECT_EQ(ps->sortingLayer, h.scene().sortingLayer("UI layer"));
-    EXPECT_GT(ps->sortingLayer, h.scene().sortingLayer("Ball"));
-    EXPECT_TRUE(ps->isAlive()) << "it plays";
-    ASSERT_TRUE(h.runUntil([&] { return !fxRef && !splashRef; }, 120));
-    EXPECT_LT(h.time() - t0, 0.75f);
+// Each effect plays its armature's animation once, attached to what it burst on, and lets
+// go and goes when the play completes (on a later update, not inside the event): well
+// before its maker's timer, since each one left standing was more work in every frame.
+TEST(Effects, BurstsAndSplashesPlayTheirAnimationOnceAndGoWhenItCompletes) {
+    struct Case {
+        const char* prefab;
+        const char* animation;
+        bool burst;
+    };
+    for (Case k : {Case{"Particles/EffeArma", "hit_air", true},
+                   Case{"Prefabs/Splash", "hit_ground", false}}) {
+        SCOPED_TRACE(k.prefab);
+        BoardHarness h(QuietLevel());
+        ASSERT_TRUE(h.ok()) << h.error;
+        eng::GameObject* cell = h.scene().createObject("cell");
+        eng::GameObject* fx = h.scene().instantiate(k.prefab, {0, 0, 0});
+        fx->setParent(cell, true);
+        eng::ObjRef fxRef = fx;
+        auto* effect = fx->getComponent<EffeArma>();
+        ASSERT_TRUE(effect->dragon) << "the template gives the effect its armature";
+        eng::Armature* arm = effect->dragon.get();
+        if (k.burst) {
+            effect->SetColorFrom(BallColor::violet);
+            effect->PlayHitAir();
+        } else {
+            effect->PlayHitGround();
+        }
+        h.scene().destroy(fx, 2.0f);
+        EXPECT_EQ(arm->currentAnimation(), k.animation);
+        EXPECT_TRUE(arm->isPlaying());
+        const float length = arm->animation(k.animation)->length();
+        int completions = 0;
+        bool attachedInEvent = false;
+        arm->addListener("complete", [&](const std::string&, const eng::ArmatureEvent&) {
+            ++completions;
+            attachedInEvent = fx->parent() == cell;
+        });
+        float t0 = h.time();
+        h.frames(6);
+        auto* ps = fx->getComponent<eng::ParticleSystem>();
+        EXPECT_TRUE(ps->isAlive()) << "its particles burst with it";
+        EXPECT_EQ(ps->sortingLayer, h.scene().sortingLayer("UI layer"));
+        EXPECT_GT(ps->sortingLayer, h.scene().sortingLayer("Ball"));
+        auto* ring = fx->findChild("ring")->getComponent<eng::SpriteRenderer>();
+        EXPECT_NE(ring->sprite, nullptr) << "the ring shows while it plays";
+        if (k.burst) {
+            EXPECT_EQ(ring->color, EffeArma::ColorOf(BallColor::violet));
+        }
+        ASSERT_TRUE(h.runUntil([&] { return !fxRef; }, 120));
+        EXPECT_EQ(completions, 1);
+        EXPECT_TRUE(attachedInEvent);
+        EXPECT_NEAR(h.time() - t0, length, 0.05f);
+        EXPECT_TRUE(cell->children().empty());
+    }
 }
 
 TEST(Effects, ABigClearNeverHasMoreThanTheCapOfBurstsAtOnce) {
