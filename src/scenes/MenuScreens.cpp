@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -11,6 +12,7 @@
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "engine/UiFocus.h"
+#include "extras/RabbitAnim.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "progress/AnimationManager.h"
@@ -103,10 +105,47 @@ void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     gems->gameObject().addComponent<Counter>();
 }
 
+// A rabbit on the bank beside the Play button. As the title opens it looks round, and its
+// clip's last event has it hop; a tap makes it hop again. It stands outside the screen's
+// focus scope (the keys never land on it) and before every popup, which cover it.
+void rabbit(eng::Scene& s, eng::GameObject* canvas) {
+    constexpr eng::Vec3 at{-390, -250, 0};
+    eng::GameObject* o = s.createObject("Rabbit", canvas);
+    o->setLocalPosition(at);
+    auto* b = o->addComponent<eng::UiButton>();
+    b->sprite = s.resources().sprite("rabbit");
+    b->size = {150, 150};
+    auto* anim = o->addComponent<eng::Animation>();
+    eng::AnimationClip look;
+    look.name = "rabbit_look";
+    look.curve(eng::AnimProperty::Rotation,
+               eng::AnimationCurve({{0, 0}, {0.35f, 8}, {0.7f, 8}, {1.0f, 0}}));
+    look.event(1.0f, "Idle");
+    anim->addClip(look);
+    eng::AnimationClip hop;
+    hop.name = "rabbit_idle";
+    hop.curve(eng::AnimProperty::PositionY,
+              eng::AnimationCurve(
+                  {{0, at.y}, {0.1f, at.y}, {0.3f, at.y + 70}, {0.5f, at.y}, {0.6f, at.y}}));
+    hop.curve(
+        eng::AnimProperty::ScaleY,
+        eng::AnimationCurve({{0, 1}, {0.1f, 0.85f}, {0.2f, 1.08f}, {0.5f, 0.88f}, {0.6f, 1}}));
+    hop.curve(eng::AnimProperty::ScaleX,
+              eng::AnimationCurve({{0, 1}, {0.1f, 1.1f}, {0.2f, 0.95f}, {0.5f, 1.1f}, {0.6f, 1}}));
+    anim->addClip(hop);
+    anim->setDefaultClip("rabbit_look");
+    anim->playAutomatically = true;
+    eng::Ref<RabbitAnim> binding(o->addComponent<RabbitAnim>());
+    b->onClick = [binding] {
+        if (binding) binding.get()->Idle();
+    };
+}
+
 }  // namespace
 
 void MenuScreens::BuildTitle(eng::Scene& s) {
     eng::GameObject* canvas = baseScene(s);
+    rabbit(s, canvas);
     eng::GameObject* main = s.createObject("PlayMain", canvas);
     auto* ops = main->addComponent<AnimationManager>();
     ops->PlayOnEnable = false;  // it is the screen itself, not a popup over it

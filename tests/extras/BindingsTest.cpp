@@ -1,7 +1,7 @@
 // The small bindings of animations and effects to game events, in the real scenes: the
 // praise a long pop shows (and a short one does not), the notice that hides itself, the
 // hit effects and splashes that play their animation once and go (never too many at once),
-// the goal icon by mode and the swap button that acts only in play.
+// the goal icon by mode, the swap button that acts only in play, and the title's rabbit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,17 +9,20 @@
 #include <vector>
 
 #include "bubbles/Grid.h"
+#include "engine/Animation.h"
 #include "engine/Armature.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 #include "extras/AutoDestroy.h"
 #include "extras/EffeArma.h"
 #include "extras/Perfect.h"
 #include "extras/TargetIcon.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
+#include "scenes/GameScene.h"
 #include "support/BoardHarness.h"
 
 namespace riverpop {
@@ -265,6 +268,47 @@ TEST(SwapButton, SwapsTheWaitingBubblesOnlyWhilePlaying) {
             EXPECT_EQ(inCell(h.ms().boxSecond), next);
         }
     }
+}
+
+// The rabbit looks round as the title opens and its clip's last event makes it hop once;
+// then it rests (a still title lets the window sleep) until a tap makes it hop again. The
+// keys never land on it.
+TEST(Rabbit, OnTheTitleItLooksRoundHopsOnceAndHopsAgainWhenTapped) {
+    eng::Scene scene;
+    GameScene::RegisterAll(scene);
+    scene.loadScene("menu");
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) scene.frame(1.0f / 60);
+    };
+    frames(1);
+    eng::GameObject* rabbit = scene.find("Rabbit");
+    ASSERT_NE(rabbit, nullptr);
+    auto* anim = rabbit->getComponent<eng::Animation>();
+    ASSERT_NE(anim, nullptr);
+    const float restY = rabbit->localPosition().y;
+    EXPECT_EQ(anim->currentClip(), "rabbit_look");
+    int hopAt = 0;
+    for (int i = 0; i < 120 && anim->currentClip() != "rabbit_idle"; ++i, ++hopAt) frames(1);
+    EXPECT_EQ(anim->currentClip(), "rabbit_idle") << "the look's last event hops";
+    EXPECT_NEAR(hopAt / 60.0f, 1.0f, 0.05f);
+    float highest = restY;
+    for (int i = 0; i < 120 && anim->isPlaying(); ++i) {
+        frames(1);
+        highest = std::max(highest, rabbit->localPosition().y);
+    }
+    EXPECT_GT(highest, restY + 50) << "it hops";
+    frames(60);
+    EXPECT_FALSE(anim->isPlaying()) << "one hop, then it rests";
+    EXPECT_FLOAT_EQ(rabbit->localPosition().y, restY);
+
+    rabbit->getComponent<eng::UiButton>()->click();
+    EXPECT_TRUE(anim->isPlaying("rabbit_idle"));
+    frames(18);
+    EXPECT_GT(rabbit->localPosition().y, restY + 50);
+
+    eng::UiFocusScope* keys = eng::UiFocusScope::top(scene);
+    ASSERT_NE(keys, nullptr);
+    for (eng::UiButton* b : keys->buttons()) EXPECT_NE(&b->gameObject(), rabbit);
 }
 
 }  // namespace
