@@ -7,13 +7,12 @@ namespace riverpop {
 
 void OtterAnim::start() {
     if (!dragon) dragon = gameObject().getComponent<eng::Armature>();
-    if (dragon && !listening_) {
-        listening_ = true;
-        eng::ObjRef self = &gameObject();
-        dragon->addListener("complete",
-                            [this, self](const std::string& type, const eng::ArmatureEvent&) {
-                                if (self) OnAnimationEventHandler(type);
-                            });
+    if (dragon && !dbDelegate) {
+        eng::Ref<OtterAnim> self = this;
+        dbDelegate = dragon->addListener(
+            "complete", [self](const std::string& type, const eng::ArmatureEvent&) {
+                if (OtterAnim* o = self.get()) o->OnAnimationEventHandler(type);
+            });
     }
     PlayIdle();
 }

@@ -14,6 +14,7 @@ namespace riverpop {
 class OtterAnim : public eng::Component {
   public:
     eng::Ref<eng::Armature> dragon;
+    int dbDelegate = 0;   // the "complete" listener on dragon; 0 before it is registered
     std::string current;  // the animation last asked for
     static constexpr int kIdleSways = 3;
 
@@ -27,7 +28,6 @@ class OtterAnim : public eng::Component {
 
   private:
     void play(const char* name, int times);
-    bool listening_ = false;
 };
 
 }  // namespace riverpop

@@ -1,7 +1,8 @@
 // The small bindings of animations and effects to game events, in the real scenes: the
 // praise a long pop shows (and a short one does not), the notice that hides itself, the
 // hit effects and splashes that play their animation once and go (never too many at once),
-// the goal icon by mode, the swap button that acts only in play, and the title's rabbit.
+// the goal icon by mode, the swap button that acts only in play, the thrower's throws and
+// the title's rabbit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/UiFocus.h"
 #include "extras/AutoDestroy.h"
 #include "extras/EffeArma.h"
+#include "extras/OtterAnim.h"
 #include "extras/Perfect.h"
 #include "extras/TargetIcon.h"
 #include "level/GameContext.h"
@@ -268,6 +270,41 @@ TEST(SwapButton, SwapsTheWaitingBubblesOnlyWhilePlaying) {
             EXPECT_EQ(inCell(h.ms().boxSecond), next);
         }
     }
+}
+
+// The thrower idles from the start, throws when a bubble is launched and when the player
+// swaps bubbles, and goes back to idle after each throw, also after one that cut into the
+// win's dance; the win and fail loops last once they start.
+TEST(Thrower, ThrowsOnLaunchAndSwapThenIdlesAndKeepsTheWinAndFailLoops) {
+    BoardHarness h(QuietLevel());
+    ASSERT_TRUE(h.ok()) << h.error;
+    eng::GameObject* otter = h.scene().find("otter");
+    ASSERT_NE(otter, nullptr);
+    auto* binding = otter->getComponent<OtterAnim>();
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(h.ms().otterAnim.get(), binding) << "the controller finds the thrower";
+    eng::Armature* arm = binding->dragon.get();
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(arm->currentAnimation(), "idle");
+    const auto throwsThenIdles = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(h.runUntil([&] { return arm->currentAnimation() == "throw"; }, 30));
+        EXPECT_TRUE(h.runUntil([&] { return arm->currentAnimation() != "throw"; }, 120));
+        EXPECT_EQ(arm->currentAnimation(), "idle");
+    };
+    h.sim().fire({0, 3, 0});
+    throwsThenIdles("a launch");
+    ASSERT_TRUE(h.runUntil([&] { return h.sim().gateOpen(); }, 600));
+    ASSERT_TRUE(h.sim().pressSwap());
+    throwsThenIdles("a swap");
+    binding->PlayWin();
+    h.frames(30);
+    binding->PlayThrow();
+    throwsThenIdles("a throw over the win");
+    binding->PlayFail();
+    h.frames(300);
+    EXPECT_EQ(arm->currentAnimation(), "fail");
+    EXPECT_TRUE(arm->isPlaying()) << "it loops";
 }
 
 // The rabbit looks round as the title opens and its clip's last event makes it hop once;

@@ -1,18 +1,22 @@
 // The pots along the bottom: a falling bubble that lands in one is gone with a splash and
 // scores the pot's points, doubled while the double-score flag is on; the label follows
 // the value; the splash sound is throttled; a bubble scores once even where two pots meet.
-// Bubbles really fall into the scene's pots, under gravity.
+// Bubbles really fall into the scene's pots, under gravity, and the moves left at a win
+// land in them through the simulator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Collider2D.h"
 #include "engine/Rigidbody2D.h"
 #include "extras/Pot.h"
 #include "level/GameContext.h"
+#include "level/GamePlay.h"
 #include "level/Layers.h"
+#include "scenes/Layout.h"
 #include "support/BoardHarness.h"
 
 namespace riverpop {
@@ -146,6 +150,43 @@ TEST(Pots, OnlyBubblesLandInAPot) {
     EXPECT_GT(rock->position().y, Opening(pot).y);
     EXPECT_EQ(Game(h.scene()).mainscript.Score(), before);
     EXPECT_EQ(Splashes(h.clipsSince(mark)), 0);
+}
+
+// At a win the moves left are thrown out as falling bubbles, and the board left falls
+// too: every one of them lands in a pot and scores there (before the pots, they dropped
+// through and the moves left were worth nothing), and none falls past the pots.
+TEST(Pots, EveryMoveLeftAtAWinLandsInAPotAndScores) {
+    SimOptions o;
+    o.level = 1;
+    o.levelsDir = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/autoplay/instant-win";
+    o.maxFrames = 3000;
+    SimRunner sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    eng::Scene& s = sim.scene();
+    // The lowest point each falling bubble reached before it went.
+    std::unordered_map<eng::ObjectId, float> lowest;
+    ASSERT_TRUE(sim.runUntil(
+        [&] {
+            s.forEachObject([&](eng::GameObject& b) {
+                if (b.tag() != "Ball" || b.name().rfind("ball", 0) != 0) return;
+                auto [it, fresh] = lowest.try_emplace(b.id(), b.position().y);
+                if (!fresh) it->second = std::min(it->second, b.position().y);
+            });
+            return sim.levelOver();
+        },
+        3000));
+    ASSERT_EQ(Game(s).GamePlay.GameStatus(), GameState::Win);
+    EXPECT_EQ(sim.movesLeftAtWin(), 12);
+    EXPECT_GE(lowest.size(), 12u) << "each move left is thrown out";
+    for (const auto& [id, y] : lowest)
+        EXPECT_GT(y, layout::kPotRimY - 1) << "it fell past the pots";
+    mainscript* ms = Game(s).mainscript.Instance.get();
+    ASSERT_NE(ms, nullptr);
+    EXPECT_GE(ms->potPoints, static_cast<int>(lowest.size()) * 50)
+        << "a landing for each, 50 in the smallest pot";
+    EXPECT_EQ(Game(s).mainscript.Score(), ms->potPoints + ms->bugPoints)
+        << "the pots and the spiders they passed score, nothing else";
 }
 
 }  // namespace
