@@ -11,10 +11,12 @@
 #include "app/AppConfig.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/EconomyRun.h"
 #include "app/HumanPlayer.h"
 #include "app/PlayerSkill.h"
 #include "app/SimRunner.h"
 #include "engine/Resources.h"
+#include "extras/PlayRewards.h"
 #include "level/JsonText.h"
 #include "level/LevelReader.h"
 
@@ -100,6 +102,36 @@ std::string runJson(const RateRun& r) {
                            {"moves_left_at_win", r.movesLeftAtWin}});
 }
 
+// The levels in order on one profile: one JSON line per level won, the summary, a table.
+int RunEconomyCommand(const std::vector<int>& levels, const std::string& levelsDir,
+                      const std::string& assetsDir, uint64_t seed, std::ostream& out) {
+    EconomyOptions o;
+    o.firstLevel = *std::min_element(levels.begin(), levels.end());
+    o.lastLevel = *std::max_element(levels.begin(), levels.end());
+    o.levelsDir = levelsDir;
+    o.assetsDir = assetsDir;
+    o.seed = seed;
+    EconomyReport r = RunEconomy(o, out);
+    out << r.json() << "\n";
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "\nlevels won %d of %d in %d attempts; %.1f h played, %.1f h waited for lives "
+                  "(%d waits)\n"
+                  "rewards: %d earned, %d spent, %d lost to the cap of %d\n"
+                  "gems: %d earned, %d spent, at most %d held; %d continues bought, %d losses "
+                  "without gems for one\n"
+                  "lives: %d bought with rewards, %d refills with gems; %d daily packs\n"
+                  "replays of a won level earned %d gems and %d rewards\n",
+                  r.wins, o.lastLevel - o.firstLevel + 1, r.attempts, r.playedSeconds / 3600,
+                  r.waitedSeconds / 3600, r.waits, r.rewardsEarned, r.rewardsSpent,
+                  r.rewardsOverCap, PlayRewards::kCap, r.gemsEarned, r.gemsSpent, r.maxGems,
+                  r.continuesBought, r.continuesUnaffordable, r.livesBought, r.refills,
+                  r.dailyPacks, r.replayGems, r.replayRewards);
+    out << line;
+    if (!r.stuckReason.empty()) out << "stuck: " << r.stuckReason << "\n";
+    return r.stuckReason.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 LevelRating RateLevel(int level, const std::vector<RateRun>& runs) {
@@ -149,7 +181,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     int seeds = 10;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     uint64_t firstSeed = 1000;
-    bool eachRun = false;
+    bool eachRun = false, economy = false;
     const PlayerSkill* skill = nullptr;
     std::vector<int> levels;
     CommandLine cl(args);
@@ -165,6 +197,8 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             jobs = CommandLine::parseInt(a, cl.value(a), 1, 1024);
         else if (a == "--runs")
             eachRun = true;
+        else if (a == "--economy")
+            economy = true;
         else if (a == "--assets")
             assets = cl.value(a);
         else if (a == "--skill") {
@@ -181,6 +215,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     if (levels.empty())
         for (int i = 1; i <= LevelReader::kFileCount; ++i) levels.push_back(i);
     std::string assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
+    if (economy) return RunEconomyCommand(levels, levelsDir, assetsDir, firstSeed, out);
 
     std::vector<RateRun> runs;
     for (int l : levels)

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/SimCommand.h"
 #include "app/SimRunner.h"
+#include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
@@ -50,6 +51,12 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
             popup = cl.value(a);
         else if (a == "--shot")
             o.shots.push_back(ParseShot(cl.value(a)));
+        else if (a == "--buy")
+            o.buys.push_back(cl.value(a));
+        else if (a == "--gems")
+            o.gems = CommandLine::parseInt(a, cl.value(a), 0, 1000000000);
+        else if (a == "--rewards")
+            o.rewards = CommandLine::parseInt(a, cl.value(a), 0, 1000);
         else
             throw UsageError{"screenshot: unknown option '" + a + "'"};
     }

@@ -8,8 +8,10 @@
 #include "app/CommandLine.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "extras/PlayRewards.h"
 #include "level/GameContext.h"
 #include "progress/Clock.h"
+#include "progress/ShopItems.h"
 
 namespace riverpop {
 
@@ -105,6 +107,19 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
                     "2026-12-24T18:00:00Z, got '" +
                     v + "'"};
             o.now = t;
+        } else if (a == "--buy") {
+            std::string item = cl.value(a);
+            if (!ShopItems::Find(item)) {
+                std::string names;
+                for (const ShopItem& it : ShopItems::All())
+                    names += std::string(names.empty() ? "" : ", ") + it.tag;
+                throw UsageError{"--buy: no shop item '" + item + "' (items: " + names + ")"};
+            }
+            o.buys.push_back(item);
+        } else if (a == "--gems") {
+            o.gems = CommandLine::parseInt(a, cl.value(a), 0, 1000000000);
+        } else if (a == "--rewards") {
+            o.rewards = CommandLine::parseInt(a, cl.value(a), 0, PlayRewards::kCap);
         } else if (a == "--max-frames") {
             o.maxFrames = CommandLine::parseInt(a, cl.value(a), 1, 2000000000);
         } else {
@@ -127,6 +142,7 @@ int RunSimCommand(const std::string& argv0, const std::vector<std::string>& args
         err << "riverpop: " << error << "\n";
         return 2;
     }
+    for (const std::string& message : sim.buyMessages()) err << message << "\n";
     sim.run();
     if (!options.journal.empty()) {
         std::ofstream f(options.journal, std::ios::binary | std::ios::trunc);

@@ -23,6 +23,7 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
+#include "extras/PlayRewards.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
@@ -33,6 +34,8 @@
 #include "progress/FakeClock.h"
 #include "progress/InitScript.h"
 #include "progress/LIFESAddCounter.h"
+#include "progress/Shop.h"
+#include "progress/ShopPopup.h"
 #include "progress/SystemClock.h"
 #include "scenes/GameScene.h"
 
@@ -81,12 +84,15 @@ bool SimRunner::start(std::string* error) {
     scene_->setFrameEndHook([this](eng::Scene&) { afterGameFrame(); });
     GameScene::RegisterAll(*scene_);
     store_->setInt("OpenLevel", options_.level);
+    if (options_.gems) store_->setInt("Gems", *options_.gems);
+    if (options_.rewards) store_->setInt(PlayRewards::kKey, *options_.rewards);
     scene_->loadScene("game");
     frame();
     // The time since the game was last left counts as it would in the game; the run itself
     // spends no life.
     if (InitScript* profile = Game(*scene_).InitScript.Instance.get())
         LIFESAddCounter::CatchUp(*profile);
+    for (const std::string& tag : options_.buys) buyMessages_.push_back(buy(tag));
     if (Game(*scene_).creatorBall.Instance &&
         !Game(*scene_).creatorBall.Instance->loadError.empty()) {
         if (error) *error = Game(*scene_).creatorBall.Instance->loadError;
@@ -224,6 +230,21 @@ bool SimRunner::pressBoost(BoostType boost) {
         return false;
     profile->AddBoost(boost, 1);
     return clickButton(scene_->find("Canvas"), kButtons[i]);
+}
+
+std::string SimRunner::buy(const std::string& tag) {
+    eng::GameObject* canvas = scene_->find("Canvas");
+    eng::GameObject* popup = canvas ? canvas->findChild("Shop") : nullptr;
+    Shop* shop = popup ? popup->getComponent<Shop>() : nullptr;
+    if (!shop) return {};
+    popup->setActive(true);
+    shop->lastMessage.clear();
+    clickButton(popup, (std::string(ShopPopup::ButtonPrefix()) + tag).c_str());
+    // A rewarded item is answered on a later frame.
+    for (int i = 0; i < 10 && shop->waiting(); ++i) frame();
+    std::string message = shop->lastMessage;
+    shop->CloseMenu();
+    return message;
 }
 
 bool SimRunner::pressSwap() {
@@ -451,6 +472,9 @@ std::string SimRunner::resultJson() const {
          {BoostType::FiveBallsBoost, BoostType::ColorBallBoost, BoostType::FireBallBoost})
         stocks[BoostTypeName(boost)] = store_->getInt(BoostTypeName(boost), 0);
     result["boosts"] = stocks;
+    result["gems"] = Game(*scene_).InitScript.Gems;
+    result["lives"] = Game(*scene_).InitScript.Lifes;
+    result["rewards"] = PlayRewards::Held(*store_);
     nlohmann::ordered_json bubbles = nlohmann::ordered_json::array();
     for (const SimBubble& b : board()) {
         // Three decimals: positions that differ only in float noise print the same.

@@ -57,6 +57,10 @@ struct SimOptions {
     int64_t startAt = -1;
     // Where `riverpop sim --journal` writes the play's journal (empty: nowhere).
     std::string journal;
+    // Shop items bought before the level starts, as a player would in the shop, by tag.
+    std::vector<std::string> buys;
+    // The profile's gems and rewards held, set before the game starts.
+    std::optional<int> gems, rewards;
 };
 
 struct SimBubble {
@@ -115,6 +119,11 @@ class SimRunner {
     bool pressBoost(BoostType boost);
     // From now on the level's popups stay open (a screenshot of one).
     void keepPopups() { keepPopups_ = true; }
+    // The shop's message for each item of SimOptions::buys, in order.
+    const std::vector<std::string>& buyMessages() const { return buyMessages_; }
+    // Opens the shop, presses the item's button and waits for its answer; returns the
+    // shop's message (empty when the scene has no shop or nothing was said).
+    std::string buy(const std::string& tag);
     // Moves left at the moment the level was won; -1 when it was not won.
     int movesLeftAtWin() const { return movesAtWin_; }
     // Chooses the aim of the next shot when autoplay is on.
@@ -150,6 +159,7 @@ class SimRunner {
     bool holdPressed_ = false;
     std::optional<eng::Vec3> pendingAim_;
     int movesAtWin_ = -1;
+    std::vector<std::string> buyMessages_;
     bool pressPending_ = false;
     bool keepPopups_ = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "extras/AdsService.h"
 #include "level/GameTypes.h"
 #include "level/Journal.h"
 #include "level/LevelData.h"
@@ -28,6 +29,7 @@ class creatorBall;
 class SoundBase;
 class LockLevelRounded;
 class ProgressBarScript;
+class AdsManager;
 
 // What the application decides for a game before it starts.
 struct GameOptions {
@@ -36,6 +38,8 @@ struct GameOptions {
     // Wall-clock time for the lives and the exit time; none gives a fake clock that stands
     // at a fixed moment, so only the app's own game reads the device's clock.
     std::shared_ptr<riverpop::Clock> clock;
+    // What answers the rewarded items of the shops; none gives the rewards earned by play.
+    std::shared_ptr<riverpop::AdsService> ads;
 };
 
 class GameContext {
@@ -117,12 +121,15 @@ class GameContext {
     Handle<riverpop::SoundBase> SoundBase;
     Handle<riverpop::LockLevelRounded> LockLevelRounded;
     Handle<riverpop::ProgressBarScript> ProgressBarScript;
+    Handle<riverpop::AdsManager> AdsManager;
     EffeArmaState EffeArma;
 
     riverpop::Clock& clock() const { return *clock_; }
+    riverpop::AdsService& ads() const { return *ads_; }
 
   private:
     std::shared_ptr<riverpop::Clock> clock_;
+    std::shared_ptr<riverpop::AdsService> ads_;
 };
 
 // The game a scene, an object or a component belongs to.

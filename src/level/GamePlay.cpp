@@ -7,7 +7,9 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "extras/AdsManager.h"
 #include "extras/OtterAnim.h"
+#include "extras/PlayRewards.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/LevelData.h"
@@ -35,13 +37,19 @@ void playSound(eng::Scene& s, const std::shared_ptr<const eng::AudioClip>& clip)
 }
 // The level's stars and best score, each written only when better than the stored one.
 // One save, since unlocking the next level reads the score and the map shows the stars.
-void saveResult(eng::Store& store, const mainscript& ms) {
+// The rewards of new stars, and with firstWinCounts of a first win, go into the same save;
+// returns how many were kept.
+int saveResult(eng::Store& store, const mainscript& ms, bool firstWinCounts) {
     auto save = store.transaction();
     int score = Game(ms).mainscript.Score();
+    int oldStars = InitScript::StoredStars(store, ms.currentLevel);
+    bool firstWin =
+        firstWinCounts && InitScript::StoredScore(store, ms.currentLevel) <= 0 && oldStars == 0;
     std::string starsKey = InitScript::StarsKey(ms.currentLevel);
     if (store.getInt(starsKey, 0) < ms.stars) store.setInt(starsKey, ms.stars);
     std::string scoreKey = InitScript::ScoreKey(ms.currentLevel);
     if (store.getInt(scoreKey, 0) < score) store.setInt(scoreKey, score);
+    return PlayRewards::Earn(store, firstWin, ms.stars - oldStars);
 }
 }  // namespace
 
@@ -139,7 +147,7 @@ eng::Routine GamePlay::WinAction() {
         // end of the flow saves again with the final score.
         auto save = s.store().transaction();
         if (Game(*this).InitScript.Instance) Game(*this).InitScript.Instance->AddLife(1);
-        if (ms) saveResult(s.store(), *ms);
+        if (ms) rewardsEarned = saveResult(s.store(), *ms, true);
     }
     showChild(s, "Canvas", "LevelCleared", true);
     if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->winSound);
@@ -185,7 +193,8 @@ eng::Routine GamePlay::WinAction() {
 
     if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->aplauds);
     ms = Game(*this).mainscript.Instance.get();
-    if (ms) saveResult(s.store(), *ms);
+    // Stars that the thrown remaining moves bring are earned too.
+    if (ms) rewardsEarned += saveResult(s.store(), *ms, false);
     showChild(s, "Canvas", "LevelCleared", false);
     showChild(s, "Canvas", "MenuComplete", true);
 }
@@ -200,7 +209,7 @@ eng::Routine GamePlay::LoseAction() {
     showChild(s, "Canvas", "OutOfMoves", false);
     if (Game(*this).LevelData.LimitAmount() <= 0) showChild(s, "Canvas", "MenuPreGameOver", true);
     co_await eng::waitSeconds(0.1f);
-    // Interstitial adverts are not shown on this platform.
+    AdsManager::Of(s).showInterstitial();
 }
 
 eng::Routine GamePlay::WaitAfterClose() {

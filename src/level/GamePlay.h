@@ -13,6 +13,8 @@ class GamePlay : public eng::Component {
   public:
     GameState gameStatus = GameState::Playing;
     bool winStarted = false;
+    // Rewards this win earned (a first win, new stars), shown on the result popup.
+    int rewardsEarned = 0;
     eng::Ref<OtterAnim> otterAnim;
 
     // The flows a change of state sets off; reached through GamePlay.SetGameStatus of the

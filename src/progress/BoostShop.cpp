@@ -2,11 +2,14 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "progress/GamePopups.h"
+#include "progress/Hint.h"
+#include "progress/InitScript.h"
 
 namespace riverpop {
 
@@ -21,7 +24,44 @@ void BoostShop::SetBoost(BoostType boost) {
     if (icon) icon->sprite = icons[i];
     if (title) title->text = titles[i];
     if (description) description->text = descriptions[i];
-    if (earned) earned->text = kHowEarned;
+    if (price) price->text = std::to_string(prices[i]);
+    update();
+}
+
+void BoostShop::update() {
+    if (!gameObject().activeInHierarchy()) return;
+    if (Game(*this).GamePlay.GameStatus() != GameState::Pause)
+        Game(*this).GamePlay.SetGameStatus(GameState::Pause);
+    if (balance)
+        balance->text = "You have " + std::to_string(Game(*this).InitScript.Gems) + " gems";
+}
+
+void BoostShop::BuyBoost() {
+    eng::Scene& s = scene();
+    GamePopups::PlayClick(s);
+    size_t i = static_cast<size_t>(boostType);
+    InitScript* profile = Game(s).InitScript.Instance.get();
+    if (i >= prices.size() || !profile) return;
+    int cost = prices[i];
+    if (Game(s).InitScript.Gems < cost) {
+        if (eng::GameObject* shop = GamePopups::CanvasChild(s, "Shop")) {
+            shop->setActive(true);
+        } else {
+            Hint::BuildHint(s, ShopItems::kNotEnoughCoins);
+        }
+        return;
+    }
+    bool used = false;
+    {
+        // Paid, stocked and used in one save: a kill at any point leaves the gems with the
+        // player or the boost in stock, never neither.
+        auto save = store().transaction();
+        profile->BuyBoost(boostType, 1, cost);
+        used = profile->SpendBoost(boostType);
+    }
+    // A catapult that cannot take the boost now (a bubble in flight) keeps it in stock.
+    if (!used) Hint::BuildHint(s, "Bought: it waits in your boosts.");
+    CloseMenu();
 }
 
 void BoostShop::CloseMenu() {

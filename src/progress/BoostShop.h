@@ -1,13 +1,13 @@
 #pragma once
 // The boost popup ("BoostShop"), opened by a boost button with no stock. It pauses the
-// level and shows the boost. Buying here comes with the shops; until then it says how
-// boosts are earned, and its button closes it and play resumes.
+// level while it is open and shows the boost with its gem price; buying uses it at once.
 #include <array>
 #include <memory>
 #include <string>
 
 #include "engine/Ref.h"
 #include "level/GameTypes.h"
+#include "progress/ShopItems.h"
 
 namespace eng {
 class Sprite;
@@ -27,16 +27,19 @@ class BoostShop : public eng::Component {
         "Adds five moves to the level at once.",
         "Arms the next shot: it pops every\nbubble around the spot where it lands.",
         "Arms the next shot: it burns through\nup to nine bubbles on its way."};
-    static constexpr const char* kHowEarned =
-        "You have none left. Boosts are earned in the shop:\nfive for 15 gems or for watching "
-        "an advert,\nand two of each come with the daily supply pack.";
+    std::array<int, 3> prices{ShopItems::kBoostPrices};
     eng::Ref<eng::UiImage> icon;
-    eng::Ref<eng::UiText> title, description, earned;
+    eng::Ref<eng::UiText> title, description, price, balance;
     BoostType boostType = BoostType::FiveBallsBoost;
 
     // Pauses the level and shows the popup for that boost.
     void SetBoost(BoostType boost);
-    // The popup's button: closes it; a paused level resumes after its short delay.
+    // Keeps the level paused while the popup is open.
+    void update() override;
+    // The buy button: with enough gems the boost is bought, used at once and the popup
+    // closes; otherwise the gem shop opens over it.
+    void BuyBoost();
+    // The close button: a paused level resumes after its short delay.
     void CloseMenu();
 };
 

@@ -228,6 +228,13 @@ std::string Clock::FormatDate(int64_t epochSeconds) {
     return out;
 }
 
+int Clock::DayStamp(double epochSeconds) {
+    std::time_t t = static_cast<std::time_t>(std::floor(epochSeconds));
+    std::tm local{};
+    if (!localtime_r(&t, &local) && !gmtime_r(&t, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
 std::string Clock::NowText() const { return FormatDate(static_cast<int64_t>(std::floor(Now()))); }
 
 double Clock::ParseIsoDate(const std::string& text) {

@@ -22,6 +22,9 @@ class Clock {
     static double ParseIsoDate(const std::string& text);
     // The moment (seconds since the epoch) as local ISO 8601 text with its UTC offset.
     static std::string FormatDate(int64_t epochSeconds);
+    // The local calendar day of that moment as year * 10000 + month * 100 + day.
+    static int DayStamp(double epochSeconds);
+    int Today() const { return DayStamp(Now()); }
 };
 
 }  // namespace riverpop

@@ -18,6 +18,10 @@ void ContinueOffer::onEnable() {
     if (offerText)
         offerText->text =
             "+" + std::to_string(moves) + " moves for " + std::to_string(price) + " gems";
+    update();
+}
+
+void ContinueOffer::update() {
     if (balanceText)
         balanceText->text = "You have " + std::to_string(Game(*this).InitScript.Gems) + " gems";
 }
@@ -27,7 +31,7 @@ void ContinueOffer::Buy() {
     GamePopups::PlayClick(s);
     InitScript* profile = Game(*this).InitScript.Instance.get();
     if (!profile || Game(*this).InitScript.Gems < price) {
-        Hint::BuildHint(s, "Not enough gems");
+        Hint::BuildHint(s, ShopItems::kNotEnoughCoins);
         if (eng::GameObject* shop = GamePopups::CanvasChild(s, "Shop")) shop->setActive(true);
         return;
     }

@@ -24,6 +24,7 @@
 #include "progress/PopupBanner.h"
 #include "progress/PreTutorial.h"
 #include "progress/ResultMenu.h"
+#include "progress/ShopPopup.h"
 
 namespace riverpop {
 
@@ -179,11 +180,17 @@ void BuildBoostShop(eng::Scene& scene, eng::GameObject* canvas) {
     shop->icon = GamePopups::AddImage(p, "Icon", "boost_bomb", {200, 200}, {0, 180, 0});
     shop->description = GamePopups::AddText(p, "Description", "", 42, {0, 10, 0}, 800);
     shop->description->size.y = 130;
-    shop->earned = GamePopups::AddText(p, "HowEarned", "", 36, {0, -150, 0}, 800);
-    shop->earned->size.y = 170;
-    shop->earned->color = eng::Color::fromHex(0x6B4029);
+    GamePopups::AddImage(p, "GemIcon", "icon_gem", {90, 90}, {-70, -130, 0});
+    shop->price = GamePopups::AddText(p, "Price", "", 76, {40, -126, 0}, 160);
+    shop->balance = GamePopups::AddText(p, "Balance", "", 40, {0, -215, 0}, 800);
+    shop->balance->color = eng::Color::fromHex(0x6B4029);
     eng::Ref<BoostShop> ref(shop);
-    GamePopups::AddButton(p, "Close", "button_green", "OK", {0, -350, 0})->onClick = [ref] {
+    GamePopups::AddButton(p, "Buy", "button_green", "Buy", {0, -360, 0})->onClick = [ref] {
+        if (ref) ref->BuyBoost();
+    };
+    eng::UiButton* close = GamePopups::AddButton(p, "Close", "icon_close", "", {370, 420, 0});
+    close->size = {110, 110};
+    close->onClick = [ref] {
         if (ref) ref->CloseMenu();
     };
 }
@@ -252,6 +259,7 @@ void GamePopups::Build(eng::Scene& scene, eng::GameObject* canvas, eng::GameObje
     MenuPopups::BuildPause(scene, canvas);
     MenuPopups::BuildMenuPlay(scene, canvas);
     MenuPopups::BuildLiveShop(scene, canvas);
+    ShopPopup::Build(scene, canvas);
     AddScopes(canvas);
 }
 

@@ -18,6 +18,7 @@ eng::GameObject* Hint::BuildHint(eng::Scene& scene, const std::string& text, flo
     auto* bg = hint->addComponent<eng::UiImage>();
     bg->sprite = scene.resources().sprite("panel_small");
     bg->size = {940, 170};
+    bg->preserveAspect = false;
     bg->color = {1, 1, 1, 0.95f};
     auto* label = scene.createObject("HintText", hint)->addComponent<eng::UiText>();
     label->text = text;

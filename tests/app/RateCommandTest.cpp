@@ -111,6 +111,27 @@ TEST(RateCommandTest, ALevelThatCannotBeReadIsReportedNotRated) {
     EXPECT_NE(r.out.find("\"failed\": 1"), std::string::npos) << r.out;
 }
 
+// The levels in order on one profile: every level won, the books balance, and replaying a
+// won level earns nothing.
+TEST(RateCommandTest, EconomyPlaysTheLevelsInOrderOnOneProfile) {
+    Result r = Rate({"--economy", "--levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows",
+                     "1", "2", "3", "4"});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    const std::vector<nlohmann::ordered_json> json = support::JsonLines(r.out);
+    ASSERT_EQ(json.size(), 5u) << r.out;  // the four levels, then the summary
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(json[static_cast<size_t>(i)]["level"], i + 1);
+    const nlohmann::ordered_json& sum = json[4];
+    EXPECT_EQ(sum["levels_won"], 4) << sum;
+    EXPECT_EQ(sum["stuck"], "");
+    EXPECT_EQ(sum["replay_gems"], 0);
+    EXPECT_EQ(sum["replay_rewards"], 0);
+    // Held at the end = earned - spent; never more than four a level.
+    int earned = sum["rewards_earned"], spent = sum["rewards_spent"];
+    EXPECT_EQ(json[3]["rewards"], earned - spent);
+    EXPECT_LE(earned + sum["rewards_over_cap"].get<int>(), 4 * 4);
+    EXPECT_NE(r.out.find("levels won 4 of 4"), std::string::npos) << r.out;
+}
+
 TEST(RateCommandTest, BadCommandLinesAreUsageErrors) {
     for (std::vector<std::string> args :
          std::vector<std::vector<std::string>>{{"--seeds", "0"},

@@ -225,7 +225,26 @@ const std::vector<std::vector<std::string>> kBadCommandLines = {
     Sim({"--now"}),
     Sim({"--boost", "rainbow"}),
     Sim({"--boost"}),
+    Sim({"--buy", "coinx1000"}),
+    Sim({"--buy"}),
+    Sim({"--rewards", "6"}),
 };
+
+TEST(SimCommand, BuyPrintsTheShopsMessageOnStderrBeforeTheLevel) {
+    Outcome run = RunApp(Sim({"--gems", "19", "--rewards", "1", "--buy", "g_fireballx5", "--buy",
+                              "coinx10", "--buy", "coinx10", "--buy", "g_fireballx5"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{"Get item Bullet x5", "Get 10 coins.",
+                                        "No reward to use: win a new level or a new star to earn "
+                                        "one.",
+                                        "Not enough coins."}));
+    Json j = Parse(run.out);
+    EXPECT_EQ(j["gems"], 14);
+    EXPECT_EQ(j["rewards"], 0);
+    EXPECT_EQ(j["boosts"]["FireBallBoost"], 5);
+    EXPECT_EQ(j["state"], "Playing") << "the level is played after the shop";
+}
 
 TEST(SimCommand, BadCommandLinesGetOneLineAndStatus2) {
     for (const auto& args : kBadCommandLines) {

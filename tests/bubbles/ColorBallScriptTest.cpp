@@ -456,7 +456,7 @@ TEST(BoostButtons, APressSpendsOneAndArmsTheCatapultOrAddsFiveMoves) {
     EXPECT_FALSE(h.shop()->activeSelf());
 }
 
-TEST(BoostButtons, WithNoStockThePopupSaysHowBoostsAreEarnedAndPlayResumes) {
+TEST(BoostButtons, WithNoStockThePopupOffersTheBoostAndPlayResumes) {
     ButtonLevel h;
     ASSERT_TRUE(h.ok()) << h.error;
     size_t mark = h.playMark();
@@ -466,7 +466,7 @@ TEST(BoostButtons, WithNoStockThePopupSaysHowBoostsAreEarnedAndPlayResumes) {
     BoostShop* shop = h.shop()->getComponent<BoostShop>();
     EXPECT_EQ(shop->boostType, BoostType::FireBallBoost);
     EXPECT_EQ(shop->title->text, "Fire ball");
-    EXPECT_NE(shop->earned->text.find("earned"), std::string::npos);
+    EXPECT_EQ(shop->price->text, std::to_string(shop->prices[2]));
     EXPECT_EQ(h.profile().StoredBoost(BoostType::FireBallBoost), 0) << "never below 0";
     EXPECT_FALSE(BoardHarness::bubble(h.catapult()).fireBall);
 
@@ -479,6 +479,22 @@ TEST(BoostButtons, WithNoStockThePopupSaysHowBoostsAreEarnedAndPlayResumes) {
     EXPECT_GT(open, mark) << "the press that opened it clicked";
 
     shop->CloseMenu();
+    EXPECT_FALSE(h.shop()->activeSelf());
+    EXPECT_TRUE(h.runUntil(
+        [&] { return Game(h.scene()).GamePlay.GameStatus() == GameState::Playing; }, 120));
+}
+
+TEST(BoostButtons, ABoostBoughtInThePopupArmsTheCatapultBubble) {
+    ButtonLevel h;
+    ASSERT_TRUE(h.ok()) << h.error;
+    h.buttons().FireBallBoost();
+    BoostShop* shop = h.shop()->getComponent<BoostShop>();
+    h.profile().AddGems(shop->prices[2] + 2);
+    shop->BuyBoost();
+    EXPECT_TRUE(BoardHarness::bubble(h.catapult()).fireBall);
+    EXPECT_EQ(Game(h.scene()).InitScript.Gems, 2);
+    EXPECT_EQ(h.scene().store().getInt("Gems", -1), 2);
+    EXPECT_EQ(h.profile().StoredBoost(BoostType::FireBallBoost), 0) << "bought and used";
     EXPECT_FALSE(h.shop()->activeSelf());
     EXPECT_TRUE(h.runUntil(
         [&] { return Game(h.scene()).GamePlay.GameStatus() == GameState::Playing; }, 120));
