@@ -185,8 +185,11 @@ bool Economy::playLevel(int level) {
             }
             continue;
         }
-        // Gems for a continue before the level, if a reward can pay for them.
-        if (p.gems < ShopItems::kContinuePrice && p.rewards >= 1 && buy("coinx100")) {
+        // Gems for a continue before the level, if a reward can pay for them; and at the
+        // cap, one reward is spent so that the next win's are not lost.
+        if ((p.gems < ShopItems::kContinuePrice ||
+             (o_.spendAtCap && p.rewards >= PlayRewards::kCap)) &&
+            p.rewards >= 1 && buy("coinx100")) {
             ++r_.rewardsSpent;
             r_.gemsEarned += 100;
             p = read();

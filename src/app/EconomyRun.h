@@ -16,6 +16,9 @@ struct EconomyOptions {
     std::string levelsDir, assetsDir;
     // A level not won in this many attempts ends the run (the player, not the economy).
     int maxAttempts = 40;
+    // At the cap of rewards the player spends one on gems before the next level; a thrifty
+    // player spends them only on what is needed (a continue, lives).
+    bool spendAtCap = true;
     // Replays of the first level once the run is over: they must earn nothing.
     int replays = 5;
 };

@@ -104,8 +104,10 @@ std::string runJson(const RateRun& r) {
 
 // The levels in order on one profile: one JSON line per level won, the summary, a table.
 int RunEconomyCommand(const std::vector<int>& levels, const std::string& levelsDir,
-                      const std::string& assetsDir, uint64_t seed, std::ostream& out) {
+                      const std::string& assetsDir, uint64_t seed, bool spendAtCap,
+                      std::ostream& out) {
     EconomyOptions o;
+    o.spendAtCap = spendAtCap;
     o.firstLevel = *std::min_element(levels.begin(), levels.end());
     o.lastLevel = *std::max_element(levels.begin(), levels.end());
     o.levelsDir = levelsDir;
@@ -181,7 +183,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     int seeds = 10;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     uint64_t firstSeed = 1000;
-    bool eachRun = false, economy = false;
+    bool eachRun = false, economy = false, thrifty = false;
     const PlayerSkill* skill = nullptr;
     std::vector<int> levels;
     CommandLine cl(args);
@@ -199,6 +201,8 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
             eachRun = true;
         else if (a == "--economy")
             economy = true;
+        else if (a == "--thrifty")
+            thrifty = true;
         else if (a == "--assets")
             assets = cl.value(a);
         else if (a == "--skill") {
@@ -215,7 +219,7 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     if (levels.empty())
         for (int i = 1; i <= LevelReader::kFileCount; ++i) levels.push_back(i);
     std::string assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
-    if (economy) return RunEconomyCommand(levels, levelsDir, assetsDir, firstSeed, out);
+    if (economy) return RunEconomyCommand(levels, levelsDir, assetsDir, firstSeed, !thrifty, out);
 
     std::vector<RateRun> runs;
     for (int l : levels)
