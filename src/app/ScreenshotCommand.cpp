@@ -23,6 +23,8 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
                          std::ostream& out, std::ostream& err) {
     SimOptions o;
     std::string outPath, sceneName = "game", assets, popup;
+    // Bought in the open shop just before the picture, so that its message shows.
+    std::vector<std::string> buys;
     int frames = 150, w = 1080, h = 1920;
     CommandLine cl(args);
     while (!cl.done()) {
@@ -52,7 +54,7 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
         else if (a == "--shot")
             o.shots.push_back(ParseShot(cl.value(a)));
         else if (a == "--buy")
-            o.buys.push_back(cl.value(a));
+            buys.push_back(cl.value(a));
         else if (a == "--gems")
             o.gems = CommandLine::parseInt(a, cl.value(a), 0, 1000000000);
         else if (a == "--rewards")
@@ -91,6 +93,9 @@ int RunScreenshotCommand(const std::string& argv0, const std::vector<std::string
         // Long enough for the popup to grow in.
         for (int i = 0; i < 40; ++i) s.frame(1.0f / 60);
     }
+    for (const std::string& tag : buys) sim.buy(tag, true);
+    if (!buys.empty())
+        for (int i = 0; i < 15; ++i) sim.frame();
     if (!eng::renderSceneToPng(sim.scene(), w, h, outPath, &error)) {
         err << "riverpop: " << error << "\n";
         return 1;

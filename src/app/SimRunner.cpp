@@ -232,7 +232,7 @@ bool SimRunner::pressBoost(BoostType boost) {
     return clickButton(scene_->find("Canvas"), kButtons[i]);
 }
 
-std::string SimRunner::buy(const std::string& tag) {
+std::string SimRunner::buy(const std::string& tag, bool leaveOpen) {
     eng::GameObject* canvas = scene_->find("Canvas");
     eng::GameObject* popup = canvas ? canvas->findChild("Shop") : nullptr;
     Shop* shop = popup ? popup->getComponent<Shop>() : nullptr;
@@ -243,7 +243,7 @@ std::string SimRunner::buy(const std::string& tag) {
     // A rewarded item is answered on a later frame.
     for (int i = 0; i < 10 && shop->waiting(); ++i) frame();
     std::string message = shop->lastMessage;
-    shop->CloseMenu();
+    if (!leaveOpen) shop->CloseMenu();
     return message;
 }
 

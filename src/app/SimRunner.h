@@ -122,8 +122,9 @@ class SimRunner {
     // The shop's message for each item of SimOptions::buys, in order.
     const std::vector<std::string>& buyMessages() const { return buyMessages_; }
     // Opens the shop, presses the item's button and waits for its answer; returns the
-    // shop's message (empty when the scene has no shop or nothing was said).
-    std::string buy(const std::string& tag);
+    // shop's message (empty when the scene has no shop or nothing was said). The shop is
+    // closed again unless leaveOpen.
+    std::string buy(const std::string& tag, bool leaveOpen = false);
     // Moves left at the moment the level was won; -1 when it was not won.
     int movesLeftAtWin() const { return movesAtWin_; }
     // Chooses the aim of the next shot when autoplay is on.

@@ -17,6 +17,8 @@ AdsManager& AdsManager::Of(eng::Scene& scene) {
 
 void AdsManager::awake() {
     scene().dontDestroyOnLoad(&gameObject());
+    // A shop over a paused level still hears its answers.
+    gameObject().setRunsWhilePaused(true);
     Game(*this).AdsManager.Instance = this;
 }
 

@@ -16,6 +16,7 @@
 #include "progress/GamePopups.h"
 #include "progress/Hint.h"
 #include "progress/InitScript.h"
+#include "progress/ShopItems.h"
 
 namespace riverpop {
 
@@ -182,20 +183,15 @@ void AnimationManager::BuyLifeShop() {
     ShowPopup(scene(), "LiveShop");
 }
 
-void AnimationManager::BuyLife(eng::GameObject* button) {
+void AnimationManager::BuyLife(int price) {
     eng::Scene& s = scene();
     PlayClip(s, &SoundBase::click);
-    eng::GameObject* priceObj = button ? button->findChild("Price") : nullptr;
-    auto* label = priceObj ? priceObj->getComponent<eng::UiText>() : nullptr;
     InitScript* profile = Game(s).InitScript.Instance.get();
-    if (!label || !profile) return;
-    char* end = nullptr;
-    long price = std::strtol(label->text.c_str(), &end, 10);
-    // A price that does not read as a number buys nothing.
-    if (end == label->text.c_str() || price < 0) return;
-    // Full lives: a refill would take the gems and give nothing.
-    if (Game(s).InitScript.Lifes >= Game(s).InitScript.CapOfLife) {
-        Hint::BuildHint(s, "Your lives are full");
+    if (!profile || price < 0) return;
+    // Full lives (or infinite energy) need no refill: no gems are taken for nothing.
+    if (Game(s).InitScript.Lifes >= Game(s).InitScript.CapOfLife ||
+        store().getInt("infinite_life", 0) >= ShopItems::kInfiniteLifeCount) {
+        Hint::BuildHint(s, ShopItems::kLivesFull);
         return;
     }
     if (Game(s).InitScript.Gems < price) {
@@ -206,7 +202,7 @@ void AnimationManager::BuyLife(eng::GameObject* button) {
     {
         // One save: never paid without the lives.
         auto save = profile->store().transaction();
-        profile->SpendGems(static_cast<int>(price));
+        profile->SpendGems(price);
         profile->RestoreLifes();
     }
     CloseMenu();

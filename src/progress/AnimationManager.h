@@ -30,7 +30,9 @@ class AnimationManager : public eng::Component {
     void PlayTutorial();
     void BuyGems();
     void BuyLifeShop();
-    void BuyLife(eng::GameObject* button);
+    // The life shop's refill to the cap for that many gems (the price comes from the
+    // shop's table, never from a label).
+    void BuyLife(int price);
     void ShowSettings(eng::GameObject* menuSettings);
     void SoundOff(eng::GameObject* Off);
     void MusicOff(eng::GameObject* Off);

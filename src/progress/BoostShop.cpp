@@ -7,6 +7,7 @@
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
+#include "progress/AnimationManager.h"
 #include "progress/GamePopups.h"
 #include "progress/Hint.h"
 #include "progress/InitScript.h"
@@ -44,11 +45,7 @@ void BoostShop::BuyBoost() {
     if (i >= prices.size() || !profile) return;
     int cost = prices[i];
     if (Game(s).InitScript.Gems < cost) {
-        if (eng::GameObject* shop = GamePopups::CanvasChild(s, "Shop")) {
-            shop->setActive(true);
-        } else {
-            Hint::BuildHint(s, ShopItems::kNotEnoughCoins);
-        }
+        if (!AnimationManager::ShowPopup(s, "Shop")) Hint::BuildHint(s, ShopItems::kNotEnoughCoins);
         return;
     }
     bool used = false;

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/UiElement.h"
+#include "extras/PlayRewards.h"
 #include "level/GameContext.h"
 #include "progress/InitScript.h"
 
@@ -19,6 +20,8 @@ void Counter::update() {
                                                 : Game(*this).InitScript.Lifes;
     else if (name == "Gems")
         value = Game(*this).InitScript.Gems;
+    else if (name == "Rewards")
+        value = PlayRewards::Held(store());
     else
         return;
     if (value == shown_) return;

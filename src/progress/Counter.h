@@ -1,7 +1,7 @@
 #pragma once
 // A number of the profile on a text label, read every frame so that it shows the loaded
 // value and every change at once. The label's object name chooses the number: "Lifes",
-// "Gems".
+// "Gems", "Rewards" (held, earned by play).
 #include "engine/Component.h"
 
 namespace riverpop {

@@ -123,7 +123,13 @@ void BuildResult(eng::Scene& scene, eng::GameObject* canvas) {
         menu->stars[static_cast<size_t>(i)] = &star->gameObject();
     }
     menu->scoresText = GamePopups::AddText(p, "Scores", "0", 90, {0, -10, 0});
-    menu->bestText = GamePopups::AddText(p, "BestScore", "", 48, {0, -110, 0});
+    menu->bestText = GamePopups::AddText(p, "BestScore", "", 48, {0, -95, 0});
+    // What the win earned for the shop; shown only when it earned something.
+    eng::UiImage* reward =
+        GamePopups::AddImage(p, "RewardsEarned", "icon_reward", {64, 64}, {-230, -160, 0});
+    menu->rewardsText =
+        GamePopups::AddText(&reward->gameObject(), "Text", "", 38, {330, 0, 0}, 560);
+    menu->rewardsText->color = eng::Color::fromHex(0x6B4029);
     GamePopups::AddButton(p, "Next", "button_green", "Next", {0, -270, 0})->onClick = [ref] {
         if (ref) ref->Next();
     };
@@ -218,7 +224,7 @@ void AddScopes(eng::GameObject* canvas) {
                             {"MenuGameOver", "Retry", "Map"},
                             {"MenuComplete", "Next", "Map"},
                             {"PreTutorial", "Close", "Close"},
-                            {"BoostShop", "Close", "Close"}};
+                            {"BoostShop", "Buy", "Close"}};
     for (const Scope& sc : scopes) {
         eng::GameObject* root = canvas->findChild(sc.popup);
         if (!root) continue;

@@ -16,6 +16,8 @@
 #include "progress/GamePopups.h"
 #include "progress/LIFESAddCounter.h"
 #include "progress/Offlineleadboard.h"
+#include "progress/Shop.h"
+#include "progress/ShopItems.h"
 #include "progress/Tutorial.h"
 
 namespace riverpop {
@@ -182,34 +184,54 @@ void MenuPopups::BuildSettings(eng::Scene& scene, eng::GameObject* canvas) {
 void MenuPopups::BuildLiveShop(eng::Scene& scene, eng::GameObject* canvas) {
     eng::GameObject* root = Root(scene, canvas, "LiveShop");
     Ops ops(root->addComponent<AnimationManager>());
-    const eng::Vec2 size{900, 1000};
+    // The reward item of the shop, on this popup.
+    auto* shop = root->addComponent<Shop>();
+    const eng::Vec2 size{900, 1200};
     eng::GameObject* p = Panel(root, size, "Lives");
-    GamePopups::AddImage(p, "Heart", "icon_heart", {150, 150}, {-90, 250, 0});
-    eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 96, {90, 250, 0}, 220);
+    GamePopups::AddImage(p, "Heart", "icon_heart", {150, 150}, {-90, 350, 0});
+    eng::UiText* lives = GamePopups::AddText(p, "Lifes", "", 96, {90, 350, 0}, 220);
     lives->gameObject().addComponent<Counter>();
-    GamePopups::AddText(p, "LifeCountdown", "", 52, {300, 245, 0}, 200)
+    GamePopups::AddText(p, "LifeCountdown", "", 52, {300, 345, 0}, 200)
         ->gameObject()
         .addComponent<LIFESAddCounter>();
     // One paragraph, wrapped to the panel: its lines keep one size.
-    eng::UiText* about = GamePopups::AddText(p, "About", kLiveShopText, 44, {0, 70, 0}, 760);
+    eng::UiText* about = GamePopups::AddText(p, "About", kLiveShopText, 44, {0, 170, 0}, 760);
     about->size.y = 190;
-    // The refill: lives back to the cap for the gems its "Price" says.
-    eng::UiButton* refill = GamePopups::AddButton(p, "Refill", "button_blue", "", {0, -135, 0});
-    refill->size = {600, 140};
-    eng::GameObject* r = &refill->gameObject();
-    eng::UiText* caption = GamePopups::AddText(r, "Text", "Fill up", 56, {-95, 6, 0}, 330);
-    eng::UiText* price =
-        GamePopups::AddText(r, "Price", std::to_string(kLifeRefillPrice), 56, {150, 6, 0}, 110);
-    for (eng::UiText* t : {caption, price}) {
-        t->color = eng::Color::white();
-        t->outline = eng::Color::fromHex(GamePopups::kInk);
-    }
-    GamePopups::AddImage(r, "Gem", "icon_gem", {70, 70}, {240, 4, 0});
-    eng::ObjRef refillRef(r);
-    refill->onClick = [ops, refillRef] {
-        if (ops) ops->BuyLife(refillRef.get());
+
+    // Lives back to the cap for gems, or five lives for a reward; each button says its
+    // price beside the coin it is paid in.
+    auto offer = [&](const char* name, const char* caption, int price, const char* coin, float y) {
+        eng::UiButton* b = GamePopups::AddButton(p, name, "button_blue", "", {0, y, 0});
+        b->size = {600, 140};
+        eng::GameObject* r = &b->gameObject();
+        eng::UiText* text = GamePopups::AddText(r, "Text", caption, 56, {-95, 6, 0}, 330);
+        eng::UiText* label =
+            GamePopups::AddText(r, "Price", std::to_string(price), 56, {150, 6, 0}, 110);
+        for (eng::UiText* t : {text, label}) {
+            t->color = eng::Color::white();
+            t->outline = eng::Color::fromHex(GamePopups::kInk);
+        }
+        GamePopups::AddImage(r, "Coin", coin, {70, 70}, {240, 4, 0});
+        return b;
     };
-    eng::UiButton* ok = GamePopups::AddButton(p, "Ok", "button_green", "OK", {0, -330, 0});
+    eng::UiButton* refill =
+        offer("Refill", "Fill up", ShopItems::kLifeRefillPrice, "icon_gem", -35);
+    refill->onClick = [ops] {
+        if (ops) ops->BuyLife(ShopItems::kLifeRefillPrice);
+    };
+    const ShopItem* five = ShopItems::Find("lifex5");
+    eng::UiButton* reward =
+        offer("Buy_lifex5", "5 lives", five ? five->price : 1, "icon_reward", -195);
+    eng::Ref<Shop> ref(shop);
+    reward->onClick = [ref] {
+        if (ref) ref->OnClick("lifex5");
+    };
+    const eng::Color note = eng::Color::fromHex(0x6B4029);
+    GamePopups::AddImage(p, "RewardIcon", "icon_reward", {64, 64}, {-210, -325, 0});
+    shop->rewardsText = GamePopups::AddText(p, "Rewards", "", 48, {-140, -325, 0}, 80);
+    GamePopups::AddText(p, "RewardsHeld", "rewards held", 40, {40, -325, 0}, 300)->color = note;
+
+    eng::UiButton* ok = GamePopups::AddButton(p, "Ok", "button_green", "OK", {0, -450, 0});
     ok->onClick = CloseOp(ops);
     Close(p, size)->onClick = CloseOp(ops);
     AddScope(root, ok, CloseOp(ops));

@@ -21,8 +21,6 @@ namespace riverpop {
 
 class MenuPopups {
   public:
-    // The life shop's refill: lives back to the cap for this many gems.
-    static constexpr int kLifeRefillPrice = 10;
     static constexpr const char* kLiveShopText =
         "Up to 5 lives. One comes back every 15 minutes, even while the game is closed, and "
         "one with every level won.";

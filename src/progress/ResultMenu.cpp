@@ -3,10 +3,12 @@
 #include <climits>
 #include <string>
 
+#include "engine/GameObject.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "extras/SoundBase.h"
 #include "level/GameContext.h"
+#include "level/GamePlay.h"
 #include "level/mainscript.h"
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
@@ -25,6 +27,13 @@ void ResultMenu::onEnable() {
     int best = InitScript::StoredScore(s.store(), level);
     if (best < Game(*this).mainscript.Score()) best = Game(*this).mainscript.Score();
     if (bestText) bestText->text = "Best: " + std::to_string(best);
+    int earned = Game(*this).GamePlay.Instance ? Game(*this).GamePlay.Instance->rewardsEarned : 0;
+    if (rewardsText) {
+        rewardsText->text =
+            "+" + std::to_string(earned) + (earned == 1 ? " reward" : " rewards") + " for the shop";
+        // The line and its icon.
+        if (eng::GameObject* line = rewardsText->gameObject().parent()) line->setActive(earned > 0);
+    }
 }
 
 void ResultMenu::onDisable() { stopAllRoutines(); }

@@ -20,6 +20,8 @@ class ResultMenu : public eng::Component {
     eng::Ref<eng::UiText> titleText;
     eng::Ref<eng::UiText> scoresText;  // "Scores" under "Image"
     eng::Ref<eng::UiText> bestText;
+    // "+2 rewards for the shop": what a first win and new stars earned.
+    eng::Ref<eng::UiText> rewardsText;
     std::array<eng::ObjRef, 3> stars;  // "Star1" ... "Star3" under "Image"
 
     void onEnable() override;

@@ -44,7 +44,7 @@ class ShopItems {
 
     static constexpr const char* kNotEnoughCoins = "Not enough coins.";
     static constexpr const char* kComeBackTomorrow = "Come back tomorrow.";
-    static constexpr const char* kLivesFull = "Your lives are full already.";
+    static constexpr const char* kLivesFull = "Your lives are full";
     static constexpr const char* kInfiniteAlready = "You have infinite energy already.";
 };
 

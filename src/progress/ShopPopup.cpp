@@ -9,6 +9,7 @@
 #include "engine/UiElement.h"
 #include "extras/PlayRewards.h"
 #include "progress/GamePopups.h"
+#include "progress/MenuPopups.h"
 #include "progress/Shop.h"
 #include "progress/ShopItems.h"
 
@@ -35,7 +36,8 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
     eng::GameObject* root = scene.createObject("Shop", canvas);
     root->setActive(false);
     auto* shade = root->addComponent<eng::UiImage>();
-    shade->size = {eng::Canvas::kReferenceWidth, eng::Canvas::kReferenceHeight};
+    // Over the whole window, whatever its ratio.
+    shade->size = {eng::Canvas::kReferenceWidth * 5, eng::Canvas::kReferenceHeight * 3};
     shade->color = {0.08f, 0.05f, 0.12f, 0.6f};
     shade->raycastTarget = true;
     auto* shop = root->addComponent<Shop>();
@@ -56,7 +58,7 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
                         {300, 640, 0}, 120);
     eng::UiText* how = GamePopups::AddText(p, "HowToEarn",
                                            "Rewards come from play: one for each level won for "
-                                           "the\nfirst time, and one for each new star.",
+                                           "the first time, and one for each new star.",
                                            31, {0, 560, 0}, 920);
     how->size.y = 90;
     how->color = kNote;
@@ -65,6 +67,7 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
     Section(p, "ForGems", "For gems", 478);
     Section(p, "ForRewards", "For a reward", 150);
     int gemIndex = 0, rewardIndex = 0;
+    eng::UiButton* first = nullptr;
     for (const ShopItem& item : ShopItems::All()) {
         bool gems = item.pay == ShopItem::Pay::Gems;
         eng::UiImage* card;
@@ -108,6 +111,7 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
         eng::UiButton* buy = GamePopups::AddButton(c, buyName.c_str(), "button_green",
                                                    std::to_string(item.price), button);
         buy->size = buttonSize;
+        if (!first) first = buy;
         if (eng::GameObject* label = buy->gameObject().findChild("Text")) {
             auto* lt = label->getComponent<eng::UiText>();
             lt->fontSize = 46;
@@ -124,9 +128,11 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
 
     eng::UiButton* x = GamePopups::AddButton(p, "Close", "icon_close", "", {440, 775, 0});
     x->size = {110, 110};
-    x->onClick = [ref] {
+    auto close = [ref] {
         if (ref) ref->CloseMenu();
     };
+    x->onClick = close;
+    MenuPopups::AddScope(root, first, close);
     return root;
 }
 

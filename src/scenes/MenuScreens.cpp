@@ -21,6 +21,7 @@
 #include "progress/LIFESAddCounter.h"
 #include "progress/LevelMap.h"
 #include "progress/MenuPopups.h"
+#include "progress/ShopPopup.h"
 #include "scenes/ScreenFit.h"
 
 namespace riverpop {
@@ -73,36 +74,52 @@ void clickSound(eng::Scene& s) {
     if (SoundBase* sounds = Game(s).SoundBase.Instance.get()) sounds->Play(sounds->click);
 }
 
+// A small "+" beside a balance that opens the popup where more is had.
+eng::UiButton* plus(eng::Scene& s, eng::GameObject* bar, const char* name, float x,
+                    const char* popup) {
+    eng::UiButton* b = button(s, bar, name, "icon_plus", {x, 0, 0}, {78, 78});
+    eng::Scene* sp = &s;
+    b->onClick = [sp, popup] { GamePopupsOpen(*sp, popup); };
+    return b;
+}
+
 void profileBar(eng::Scene& s, eng::GameObject* canvas) {
     eng::GameObject* bar = s.createObject("ProfileBar", canvas);
     ScreenFit::TopAnchored(*bar, 860);
     auto* heart = s.createObject("LifesIcon", bar)->addComponent<eng::UiImage>();
-    heart->gameObject().setLocalPosition({-380, 0, 0});
+    heart->gameObject().setLocalPosition({-420, 0, 0});
     heart->sprite = s.resources().sprite("icon_heart");
     heart->size = {90, 90};
     // The numbers are read from the profile every frame: at build time it has not loaded.
-    eng::UiText* lives = text(s, bar, "", {-280, 0, 0}, 60);
-    lives->size = {160, 90};
+    eng::UiText* lives = text(s, bar, "", {-320, 0, 0}, 60);
+    lives->size = {140, 90};
     lives->gameObject().setName("Lifes");
     lives->gameObject().addComponent<Counter>();
     // The time to the next life under the heart, and a button to the life shop while
     // lives are missing.
-    eng::UiText* countdown = text(s, bar, "", {-330, -80, 0}, 40);
+    eng::UiText* countdown = text(s, bar, "", {-350, -80, 0}, 40);
     countdown->size = {260, 56};
     countdown->gameObject().setName("LifeCountdown");
     auto* timer = countdown->gameObject().addComponent<LIFESAddCounter>();
-    auto* add = button(s, bar, "AddLifes", "icon_plus", {-175, 0, 0}, {72, 72});
-    eng::Scene* sp = &s;
-    add->onClick = [sp] { GamePopupsOpen(*sp, "LiveShop"); };
-    timer->addLifeBtn = &add->gameObject();
+    timer->addLifeBtn = &plus(s, bar, "AddLifes", -225, "LiveShop")->gameObject();
+    // The rewards earned by play, spent in the shop.
+    auto* reward = s.createObject("RewardsIcon", bar)->addComponent<eng::UiImage>();
+    reward->gameObject().setLocalPosition({20, 0, 0});
+    reward->sprite = s.resources().sprite("icon_reward");
+    reward->size = {90, 90};
+    eng::UiText* rewards = text(s, bar, "", {100, 0, 0}, 60);
+    rewards->size = {100, 90};
+    rewards->gameObject().setName("Rewards");
+    rewards->gameObject().addComponent<Counter>();
     auto* gem = s.createObject("GemsIcon", bar)->addComponent<eng::UiImage>();
-    gem->gameObject().setLocalPosition({250, 0, 0});
+    gem->gameObject().setLocalPosition({230, 0, 0});
     gem->sprite = s.resources().sprite("icon_gem");
     gem->size = {90, 90};
-    eng::UiText* gems = text(s, bar, "", {360, 0, 0}, 60);
-    gems->size = {160, 90};
+    eng::UiText* gems = text(s, bar, "", {335, 0, 0}, 60);
+    gems->size = {150, 90};
     gems->gameObject().setName("Gems");
     gems->gameObject().addComponent<Counter>();
+    plus(s, bar, "AddGems", 455, "Shop");
 }
 
 // A rabbit on the bank beside the Play button. As the title opens it looks round, and its
@@ -170,6 +187,7 @@ void MenuScreens::BuildTitle(eng::Scene& s) {
     MenuPopups::BuildLiveShop(s, canvas);
     MenuPopups::BuildTutorial(s, canvas, true);
     MenuPopups::BuildQuitGame(s, canvas);
+    ShopPopup::Build(s, canvas);
     eng::ObjRef settingsPopup(canvas->findChild("Settings"));
     settings->onClick = [ref, settingsPopup] {
         if (ref) ref->ShowSettings(settingsPopup.get());
@@ -209,6 +227,7 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     profileBar(s, canvas);
     MenuPopups::BuildMenuPlay(s, canvas);
     MenuPopups::BuildLiveShop(s, canvas);
+    ShopPopup::Build(s, canvas);
 }
 
 }  // namespace riverpop

@@ -17,6 +17,7 @@
 #include "progress/GamePopups.h"
 #include "progress/InitScript.h"
 #include "progress/MenuPopups.h"
+#include "progress/ShopItems.h"
 #include "progress/Tutorial.h"
 #include "support/PopupScene.h"
 
@@ -146,7 +147,7 @@ TEST_F(GamePopupsTest, TheLifeRefillFillsTheLivesForItsPriceOnlyWhenSomeAreMissi
         int lifesAfter, gemsAfter;
         const char* hint;  // nullptr: bought, the shop closes
     };
-    const int price = MenuPopups::kLifeRefillPrice;
+    const int price = ShopItems::kLifeRefillPrice;
     const Case cases[] = {
         {0, price, 5, 0, nullptr},
         {3, price + 4, 5, 4, nullptr},

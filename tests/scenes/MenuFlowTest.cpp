@@ -125,7 +125,7 @@ TEST_F(MenuFlowTest, WithNoLifeLeftTheStartMenuOpensTheLifeShopAndStaysOnTheMap)
     EXPECT_EQ(scene.sceneName(), "map");
     EXPECT_TRUE(shown("LiveShop"));
     EXPECT_EQ(Game(scene).InitScript.Lifes, 0);
-    EXPECT_EQ(focused(), "Ok");
+    EXPECT_EQ(focused(), "Refill");
     press(eng::Key::Escape);
     EXPECT_FALSE(shown("LiveShop"));
     EXPECT_TRUE(shown("MenuPlay")) << "back to the start menu under it";
@@ -184,7 +184,10 @@ TEST_F(MenuFlowTest, EveryPopupHasAFocusThatStartsOnTheLikelyButton) {
         {"menu", "Tutorial", "Next", eng::Key::Left, "Prev"},
         {"menu", "QuitGame", "Stay", eng::Key::Down, "Leave"},
         {"map", "MenuPlay", "Play", eng::Key::Up, "Close"},
-        {"map", "LiveShop", "Ok", eng::Key::Up, "Refill"},
+        {"map", "LiveShop", "Ok", eng::Key::Up, "Buy_lifex5"},
+        {"map", "Shop", "Buy_g_addballx5", eng::Key::Right, "Buy_g_fireballx5"},
+        {"game", "Shop", "Buy_g_addballx5", eng::Key::Down, "Buy_coinx10"},
+        {"game", "BoostShop", "Buy", eng::Key::Up, "Close"},
         {"game", "MenuPause", "Resume", eng::Key::Down, "Info"},
         {"game", "MenuPreGameOver", "BuyMoves", eng::Key::Down, "GiveUp"},
         {"game", "MenuGameOver", "Retry", eng::Key::Down, "Map"},
