@@ -7,6 +7,7 @@
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
+#include "progress/AnimationManager.h"
 #include "progress/GamePopups.h"
 #include "progress/Hint.h"
 #include "progress/InitScript.h"
@@ -32,7 +33,7 @@ void ContinueOffer::Buy() {
     InitScript* profile = Game(*this).InitScript.Instance.get();
     if (!profile || Game(*this).InitScript.Gems < price) {
         Hint::BuildHint(s, ShopItems::kNotEnoughCoins);
-        if (eng::GameObject* shop = GamePopups::CanvasChild(s, "Shop")) shop->setActive(true);
+        AnimationManager::ShowPopup(s, "Shop");
         return;
     }
     profile->SpendGems(price);
