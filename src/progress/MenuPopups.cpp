@@ -234,7 +234,8 @@ void MenuPopups::BuildLiveShop(eng::Scene& scene, eng::GameObject* canvas) {
     eng::UiButton* ok = GamePopups::AddButton(p, "Ok", "button_green", "OK", {0, -450, 0});
     ok->onClick = CloseOp(ops);
     Close(p, size)->onClick = CloseOp(ops);
-    AddScope(root, ok, CloseOp(ops));
+    // Opened when a level needs a life, so the refill is the likely choice.
+    AddScope(root, refill, CloseOp(ops));
 }
 
 void MenuPopups::BuildTutorial(eng::Scene& scene, eng::GameObject* canvas, bool browse) {

@@ -139,20 +139,22 @@ TEST_F(GamePopupsTest, GivingUpShowsGameOverWithTheScore) {
     EXPECT_GE(plays("click"), 1);
 }
 
-// The life shop's refill fills the lives for its price; short of gems it says so (the
-// gem shop where there is one), and with full lives it keeps the gems.
+// The life shop's refill fills the lives for its price; short of gems it opens the gem
+// shop above it, and with full lives it keeps the gems and says why.
 TEST_F(GamePopupsTest, TheLifeRefillFillsTheLivesForItsPriceOnlyWhenSomeAreMissing) {
     struct Case {
         int lifes, gems;
         int lifesAfter, gemsAfter;
-        const char* hint;  // nullptr: bought, the shop closes
+        bool stays;        // the life shop is still open
+        bool gemShop;      // the gem shop opened
+        const char* hint;  // nullptr: no message
     };
     const int price = ShopItems::kLifeRefillPrice;
     const Case cases[] = {
-        {0, price, 5, 0, nullptr},
-        {3, price + 4, 5, 4, nullptr},
-        {0, price - 1, 0, price - 1, "Not enough gems"},
-        {5, 50, 5, 50, "Your lives are full"},
+        {0, price, 5, 0, false, false, nullptr},
+        {3, price + 4, 5, 4, false, false, nullptr},
+        {0, price - 1, 0, price - 1, true, true, nullptr},
+        {5, 50, 5, 50, true, false, "Your lives are full"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -164,7 +166,8 @@ TEST_F(GamePopupsTest, TheLifeRefillFillsTheLivesForItsPriceOnlyWhenSomeAreMissi
         EXPECT_EQ(Game(*scene).InitScript.Lifes, c.lifesAfter) << c.lifes << " " << c.gems;
         EXPECT_EQ(Game(*scene).InitScript.Gems, c.gemsAfter) << c.lifes << " " << c.gems;
         EXPECT_EQ(scene->store().getInt("Gems", -9), c.gemsAfter);
-        EXPECT_EQ(shown("LiveShop"), c.hint != nullptr);
+        EXPECT_EQ(shown("LiveShop"), c.stays);
+        EXPECT_EQ(shown("Shop"), c.gemShop);
         eng::GameObject* hint = scene->find("HintText");
         EXPECT_EQ(hint ? hint->getComponent<eng::UiText>()->text : std::string("<none>"),
                   c.hint ? c.hint : "<none>");

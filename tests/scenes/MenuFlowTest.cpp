@@ -184,7 +184,7 @@ TEST_F(MenuFlowTest, EveryPopupHasAFocusThatStartsOnTheLikelyButton) {
         {"menu", "Tutorial", "Next", eng::Key::Left, "Prev"},
         {"menu", "QuitGame", "Stay", eng::Key::Down, "Leave"},
         {"map", "MenuPlay", "Play", eng::Key::Up, "Close"},
-        {"map", "LiveShop", "Ok", eng::Key::Up, "Buy_lifex5"},
+        {"map", "LiveShop", "Refill", eng::Key::Down, "Buy_lifex5"},
         {"map", "Shop", "Buy_g_addballx5", eng::Key::Right, "Buy_g_fireballx5"},
         {"game", "Shop", "Buy_g_addballx5", eng::Key::Down, "Buy_coinx10"},
         {"game", "BoostShop", "Buy", eng::Key::Up, "Close"},
