@@ -394,8 +394,14 @@ TEST_F(LevelMapTest, KeysStepAlongTheRiverLevelByLevelAndTheMapFollows) {
         tap(eng::Key::Up);
         ASSERT_EQ(focusedLevel(), expect);
     }
+    // Locked levels take no focus: above the furthest open level is the bar's way to the
+    // gem shop, and back down an open level under it.
     tap(eng::Key::Up);
-    EXPECT_EQ(focusedLevel(), 21) << "locked levels take no focus";
+    eng::UiButton* above = eng::UiFocusScope::top(*scene)->focused();
+    EXPECT_EQ(above ? above->gameObject().name() : "", "AddGems");
+    tap(eng::Key::Down);
+    EXPECT_GE(focusedLevel(), 1);
+    EXPECT_LE(focusedLevel(), 21);
     // A drag takes the focus out of view: it comes onto an open level in view.
     for (int i = 0; i < 3; ++i) Drag(-600, 600, 4);
     Run(3);
