@@ -24,7 +24,6 @@
 #include "level/mainscript.h"
 #include "progress/AnimationManager.h"
 #include "progress/FakeClock.h"
-#include "progress/GamePopups.h"
 #include "progress/InitScript.h"
 #include "progress/SystemClock.h"
 #include "support/KillAtWrite.h"
@@ -652,10 +651,7 @@ TEST(ProfileFile, AKillAtAnyWriteLeavesEachSaveWholeOrAbsent) {
          },
          [](InitScript& p) {
              eng::Scene& s = p.scene();
-             eng::GameObject* shop = s.createObject("LiveShop");
-             eng::GameObject* refill = s.createObject("Refill");
-             GamePopups::AddText(refill, "Price", "10", 56, {0, 0, 0}, 110);
-             shop->addComponent<AnimationManager>()->BuyLife(refill);
+             s.createObject("LiveShop")->addComponent<AnimationManager>()->BuyLife(10);
          },
          [](const eng::Store& s) {
              int gems = s.getInt("Gems"), lifes = s.getInt("Lifes");
