@@ -27,6 +27,7 @@ namespace {
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxTextPx = 400;
 constexpr int kMaxTextWidth = 8192;
+constexpr int kMaxTextHeight = 8192;
 constexpr size_t kMaxSpriteEntries = 4096;
 constexpr size_t kMaxMissesTracked = 1024;
 constexpr size_t kKeptScratchTexels = 256 * 256;
@@ -1014,6 +1015,17 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     int lineW = 0, lineH = 0;
     bool fits = TTF_SizeUTF8(f, text.c_str(), &lineW, &lineH) == 0 &&
                 (lineW <= kMaxTextWidth || (look.wrap > 0 && look.wrap <= kMaxTextWidth));
+    // Nor past this height. SDL_ttf's line breaking costs the square of the length, so a
+    // wrap that would end too tall is foreseen, not tried: its lines hold at most the
+    // wrap width each (or one glyph, at most two em wide) of the text without its blanks.
+    if (fits && look.wrap > 0 && lineW > look.wrap) {
+        int blankW = 0, blankH = 0;
+        if (TTF_SizeUTF8(f, " ", &blankW, &blankH) != 0) blankW = 0;
+        double inked = static_cast<double>(lineW) -
+                       static_cast<double>(std::count(text.begin(), text.end(), ' ')) * blankW;
+        double lines = std::floor(inked / std::max(look.wrap, 2 * px));
+        fits = lines * TTF_FontLineSkip(f) <= kMaxTextHeight;
+    }
     uint32_t wrap = static_cast<uint32_t>(std::max(0, look.wrap));
     SDL_Surface* s = fits ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), fc, wrap) : nullptr;
     if (s && outline) {

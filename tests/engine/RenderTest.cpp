@@ -500,6 +500,21 @@ TEST_F(RenderTest, UiTextIsAlignedInItsRectAndOutlined) {
     EXPECT_EQ(n, 0) << "zero alpha draws nothing";
 }
 
+// A paragraph too long for one line is wrapped over the height of its box, top to
+// bottom; only a text whose lines could never fit a texture is left out (above).
+TEST_F(RenderTest, ALongTextIsWrappedOverItsBox) {
+    auto* paragraph = ui<UiText>(canvas(), {0, 0}, {400, 1200});
+    paragraph->fontSize = 60;
+    for (int i = 0; i < 60; ++i) paragraph->text += i ? " word" : "word";
+    render(1080, 1920);
+    int top = 0, bottom = 0;
+    // The box spans rows 360 to 1560.
+    meanX(px, W, 0, 360, W, 560, 0xffffff, &top);
+    meanX(px, W, 0, 1360, W, 1560, 0xffffff, &bottom);
+    EXPECT_GT(top, 100);
+    EXPECT_GT(bottom, 100);
+}
+
 // The renderer itself, on a software target kept between frames.
 class SdlRendererTest : public RenderTest {
   protected:
