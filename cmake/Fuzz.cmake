@@ -27,18 +27,25 @@ if(RIVERPOP_FUZZ)
   set_source_files_properties(${RIVERPOP_FUZZED_SOURCES} PROPERTIES
     COMPILE_OPTIONS "-fsanitize=fuzzer-no-link")
 
-  function(riverpop_fuzz_target name source library)
-    add_executable(${name} "${CMAKE_SOURCE_DIR}/fuzz/${source}")
-    target_link_libraries(${name} PRIVATE ${library} riverpop_svg_headless)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  # Each target is built from the sources it runs and no more: the rest of the game is
+  # never fuzzed, and compiling all of it with clang and the sanitizers only costs time.
+  # A link error here means a fuzzed file has come to need another: add it to the list.
+  set(RIVERPOP_FUZZ_LEVEL_SOURCES src/level/LevelReader.cpp src/level/LevelCheck.cpp
+    src/level/LevelData.cpp src/level/GameTypes.cpp src/level/JsonText.cpp
+    src/engine/Resources.cpp src/engine/Random.cpp src/engine/detail/SvgSize.cpp)
+  set(RIVERPOP_FUZZ_STORE_SOURCES src/engine/Store.cpp)
+  function(riverpop_fuzz_target name source)
+    list(TRANSFORM ARGN PREPEND "${CMAKE_SOURCE_DIR}/")
+    set(entry "${CMAKE_SOURCE_DIR}/fuzz/${source}")
+    set_source_files_properties("${entry}" PROPERTIES COMPILE_OPTIONS "-fsanitize=fuzzer")
+    add_executable(${name} "${entry}" ${ARGN})
+    target_include_directories(${name} PRIVATE "${CMAKE_BINARY_DIR}/layers/engine"
+      "${CMAKE_BINARY_DIR}/layers/game")
+    target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json PkgConfig::SQLITE)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     riverpop_warnings(${name})
   endfunction()
-  # Made once the libraries they link exist.
-  function(riverpop_fuzz_targets)
-    riverpop_fuzz_target(riverpop_fuzz_level LevelFuzz.cpp riverpop_game)
-    riverpop_fuzz_target(riverpop_fuzz_store StoreFuzz.cpp riverpop_engine)
-    add_custom_target(riverpop_fuzz DEPENDS riverpop_fuzz_level riverpop_fuzz_store)
-  endfunction()
-  cmake_language(DEFER CALL riverpop_fuzz_targets)
+  riverpop_fuzz_target(riverpop_fuzz_level LevelFuzz.cpp ${RIVERPOP_FUZZ_LEVEL_SOURCES})
+  riverpop_fuzz_target(riverpop_fuzz_store StoreFuzz.cpp ${RIVERPOP_FUZZ_STORE_SOURCES})
+  add_custom_target(riverpop_fuzz DEPENDS riverpop_fuzz_level riverpop_fuzz_store)
 endif()
