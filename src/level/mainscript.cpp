@@ -120,7 +120,10 @@ void mainscript::CheckGoals() {
         Game(*this).GamePlay.SetGameStatus(GameState::Win);
     else if (mode == ModeGame::Animals && TargetCounter >= TotalTargets && st == GameState::Playing)
         Game(*this).GamePlay.SetGameStatus(GameState::Win);
-    else if (Game(*this).LevelData.LimitAmount() <= 0 && st == GameState::Playing && !newBall)
+    // The last shot's bubble may be popped (and its reference empty) before its clean-up
+    // has dropped what the pop cut off; those falls still count for this move.
+    else if (Game(*this).LevelData.LimitAmount() <= 0 && st == GameState::Playing && !newBall &&
+             cleanupsRunning == 0)
         Game(*this).GamePlay.SetGameStatus(GameState::GameOver);
 }
 

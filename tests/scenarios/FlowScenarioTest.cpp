@@ -39,6 +39,7 @@ using support::ChildProcess;
 //   3  Rounded: a blue pair beside the chicken at the wheel's centre; 5 moves.
 //   4  Animals: a green top row of three with two animals hanging from it; 5 moves.
 //   5  Rounded: the blue pair of level 3 and no chicken at all.
+//   6  Animals: one move, six green rows and two animals hanging from the lowest.
 std::string FlowLevels() { return std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"; }
 
 struct TempDir : support::TempDir {
@@ -206,6 +207,21 @@ TEST(FlowScenario, AnimalsLevelIsWonByCollectingItsTargets) {
     EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 2);
     EXPECT_FALSE(w.sawGameOver);
     EXPECT_TRUE(sim.board().empty());
+}
+
+// The last move pops a group so big that the thrown bubble is gone before the clean-up
+// drops the animals the pop cut off: the level waits for those falls, and they win it.
+TEST(FlowScenario, TheLastMovesFallsCountBeforeTheLevelIsLost) {
+    SimRunner sim(Options(6));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    Throw(sim, [](SimRunner& s) { return s.cellCentre(6, 5); });
+    Watch w;
+    ASSERT_TRUE(PlayToTheEnd(sim, w));
+    EXPECT_EQ(Game(sim.scene()).GamePlay.GameStatus(), GameState::Win);
+    EXPECT_FALSE(w.sawGameOver);
+    EXPECT_FALSE(w.sawOutOfMoves);
+    EXPECT_EQ(Game(sim.scene()).mainscript.Instance->TargetCounter, 2);
 }
 
 TEST(FlowScenario, LevelIsLostWhenTheMovesRunOut) {
