@@ -6,6 +6,8 @@
 #include "app/AppConfig.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/HumanPlayer.h"
+#include "app/PlayerSkill.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "extras/PlayRewards.h"
@@ -94,6 +96,11 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
             timed(press);
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--skill") {
+            o.skill = cl.value(a);
+            if (!PlayerSkill::Named(o.skill))
+                throw UsageError{"--skill: expected " + std::string(PlayerSkill::Names()) +
+                                 ", got '" + o.skill + "'"};
         } else if (a == "--continue") {
             ++o.continues;
         } else if (a == "--fps") {
@@ -128,6 +135,8 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
     }
     if (at >= 0) throw UsageError{"--at: nothing follows it"};
     if (!haveLevel) throw UsageError{"sim: --level N is required"};
+    if (!o.skill.empty() && !o.autoplay)
+        throw UsageError{"sim: --skill chooses the --autoplay player; give --autoplay too"};
     o.assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
     return o;
 }
@@ -136,7 +145,10 @@ int RunSimCommand(const std::string& argv0, const std::vector<std::string>& args
                   std::ostream& err) {
     SimOptions options = ParseSimOptions(argv0, args);
     SimRunner sim(options);
-    if (options.autoplay) sim.player = AutoPlayer::ChooseShot;
+    if (options.autoplay && options.skill.empty())
+        sim.player = AutoPlayer::ChooseShot;
+    else if (options.autoplay)
+        sim.player = HumanPlayer(*PlayerSkill::Named(options.skill), options.seed);
     std::string error;
     if (!sim.start(&error)) {
         err << "riverpop: " << error << "\n";

@@ -47,6 +47,9 @@ struct SimOptions {
     std::string assetsDir;  // empty: located next to the executable or the source tree
     std::vector<SimShot> shots;
     bool autoplay = false;
+    // The autoplay's player: empty for the built-in one, else the human-like player of this
+    // skill ("expert", "casual", "novice").
+    std::string skill;
     int continues = 0;
     float fps = 60;
     int64_t maxFrames = 200000;

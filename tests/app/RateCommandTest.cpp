@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RateCommand.h"
+#include "app/SimCommand.h"
 #include "support/CommandRunner.h"
 
 namespace riverpop {
@@ -85,7 +86,8 @@ TEST(RateCommandTest, PrintsAJsonLinePerLevelAndATable) {
 }
 
 // A rating with a human-like player gives the same runs every time, on any number of
-// worker threads; each run line explains its score with the pot points.
+// worker threads; each run line explains its score with the pot points, and is the play
+// that `sim --autoplay --skill` shows in full for its seed.
 TEST(RateCommandTest, ASkilledRatingRepeats) {
     const std::vector<std::string> args = {"--levels", kRoomy,    "--seeds", "3",
                                            "--runs",   "--skill", "novice",  "2"};
@@ -100,6 +102,18 @@ TEST(RateCommandTest, ASkilledRatingRepeats) {
         ASSERT_TRUE(run.contains("pot_points")) << run;
         EXPECT_GE(run["pot_points"].get<int>(), 0);
         EXPECT_LE(run["pot_points"].get<int>(), run["score"].get<int>());
+
+        const std::string seed = std::to_string(run["seed"].get<uint64_t>());
+        Result sim = support::Capture([&](std::ostream& out, std::ostream& err) {
+            return RunSimCommand("",
+                                 {"--levels", kRoomy, "--assets", RIVERPOP_SOURCE_ASSETS, "--level",
+                                  "2", "--seed", seed, "--autoplay", "--skill", "novice"},
+                                 out, err);
+        });
+        ASSERT_EQ(sim.status, 0) << sim.err;
+        const nlohmann::ordered_json played = nlohmann::ordered_json::parse(sim.out);
+        for (const char* key : {"state", "score", "pot_points", "stars", "shots"})
+            EXPECT_EQ(played[key], run[key]) << "seed " << seed << ": " << key;
     }
 }
 

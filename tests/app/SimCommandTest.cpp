@@ -228,6 +228,9 @@ const std::vector<std::vector<std::string>> kBadCommandLines = {
     Sim({"--buy", "coinx1000"}),
     Sim({"--buy"}),
     Sim({"--rewards", "6"}),
+    Sim({"--autoplay", "--skill", "pro"}),
+    Sim({"--autoplay", "--skill"}),
+    Sim({"--skill", "casual"}),
 };
 
 TEST(SimCommand, BuyPrintsTheShopsMessageOnStderrBeforeTheLevel) {
