@@ -29,6 +29,17 @@ bool KnownMode(ModeGame mode) {
     return m >= 0 && m <= static_cast<int>(ModeGame::Animals);
 }
 
+// The six cells around (row, col); odd rows sit half a cell to the right.
+std::array<std::pair<int, int>, 6> Neighbours(int r, int c) {
+    int shift = (r % 2 == 1) ? 1 : 0;
+    return {{{r, c - 1},
+             {r, c + 1},
+             {r - 1, c - 1 + shift},
+             {r - 1, c + shift},
+             {r + 1, c - 1 + shift},
+             {r + 1, c + shift}}};
+}
+
 // Bubbles reachable from the top row (or, on a round board, from the chicken) through
 // neighbouring cells; odd rows sit half a cell to the right.
 std::array<bool, LevelData::kCells> ConnectedCells(const LevelData& data, bool fromChicken) {
@@ -48,15 +59,7 @@ std::array<bool, LevelData::kCells> ConnectedCells(const LevelData& data, bool f
     while (!queue.empty()) {
         auto [r, c] = queue.front();
         queue.pop_front();
-        int shift = (r % 2 == 1) ? 1 : 0;
-        const int neighbours[6][2] = {{r, c - 1},
-                                      {r, c + 1},
-                                      {r - 1, c - 1 + shift},
-                                      {r - 1, c + shift},
-                                      {r + 1, c - 1 + shift},
-                                      {r + 1, c + shift}};
-        for (const auto& n : neighbours) {
-            int nr = n[0], nc = n[1];
+        for (auto [nr, nc] : Neighbours(r, c)) {
             if (nr < 0 || nr >= kRows || nc < 0 || nc >= kColumns) continue;
             size_t index = static_cast<size_t>(nc + kColumns * nr);
             if (seen[index] || Cell(data, nr, nc) == 0) continue;
@@ -65,6 +68,32 @@ std::array<bool, LevelData::kCells> ConnectedCells(const LevelData& data, bool f
         }
     }
     return seen;
+}
+
+// A round board is won when only the chicken is left. A black hole beside it always hangs
+// from it, so it never falls, and no pop or fire ball takes it: only a colour bomb would.
+void CheckAroundChicken(const LevelData& data, const LevelLayout& layout,
+                        std::vector<LevelProblem>& problems) {
+    for (const LevelLayout::MapRow& row : layout.mapRows) {
+        if (row.row >= kRows) continue;
+        int holes = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            if (Cell(data, row.row, c) != static_cast<int>(BallColor::black_hole)) continue;
+            bool touches = false;
+            for (auto [nr, nc] : Neighbours(row.row, c))
+                touches |= nr >= 0 && nr < kRows && nc >= 0 && nc < kColumns &&
+                           Cell(data, nr, nc) == static_cast<int>(BallColor::chicken);
+            holes += touches;
+        }
+        if (holes == 1)
+            problems.push_back({row.line,
+                                "a black hole (H) touches the chicken: it never falls and nothing "
+                                "but a colour bomb takes it, so the chicken cannot be freed"});
+        else if (holes > 1)
+            problems.push_back({row.line,
+                                "black holes (H) touch the chicken: they never fall and nothing "
+                                "but a colour bomb takes them, so the chicken cannot be freed"});
+    }
 }
 
 void CheckKeywords(const LevelData& data, const LevelLayout& layout, const BoardFields& board,
@@ -184,6 +213,7 @@ void CheckMap(const LevelData& data, const LevelLayout& layout, const BoardField
     if (board.maxCols != kColumns || !KnownMode(mode)) return;
     bool fromChicken = mode == ModeGame::Rounded;
     if (fromChicken && chickens == 0) return;
+    if (fromChicken) CheckAroundChicken(data, layout, problems);
     std::array<bool, LevelData::kCells> connected = ConnectedCells(data, fromChicken);
     for (const LevelLayout::MapRow& row : layout.mapRows) {
         if (row.row >= kRows) continue;

@@ -96,6 +96,24 @@ TEST(LevelCheck, RoundedBubblesHangFromTheChicken) {
                                        "at the first shot"});
 }
 
+TEST(LevelCheck, ABlackHoleBesideTheChickenKeepsItIn) {
+    auto rounded = [](const char* above, const char* middle) {
+        return std::string("MODE 1\nSIZE 11/3\nLIMIT 0/30\nCOLOR LIMIT 3\nSTARS 100/200/300\n") +
+               above + "\n" + middle + "\n0 0 0 0 1 1 0 0 0 0 0\n";
+    };
+    const std::string kept =
+        ": a black hole (H) touches the chicken: it never falls and nothing but a colour bomb "
+        "takes it, so the chicken cannot be freed";
+    // A round map starts 4 rows down, so its row 1 is an odd row: the chicken at (1,5)
+    // touches (0,5), (0,6), (1,4) and (1,6) here, and neither (0,4) nor (1,3).
+    EXPECT_EQ(Messages(rounded("0 0 0 0 1 1 H 0 0 0 0", "0 0 0 0 1 7 1 0 0 0 0")),
+              std::vector<std::string>{"6" + kept});
+    EXPECT_EQ(Messages(rounded("0 0 0 0 1 1 0 0 0 0 0", "0 0 0 H 1 7 H 0 0 0 0")),
+              std::vector<std::string>{"7" + kept});
+    EXPECT_EQ(Messages(rounded("0 0 0 0 H 1 1 0 0 0 0", "0 0 0 H 1 7 1 0 0 0 0")),
+              std::vector<std::string>{});
+}
+
 TEST(LevelCheck, CheckingLeavesTheRunningLevelAlone) {
     eng::Scene scene;
     LevelData& running = Game(scene).LevelData;
