@@ -98,6 +98,11 @@ Resources::TextRead Resources::readText(std::string_view path, size_t maxBytes) 
     return readTextFile(resolve(path, ".txt"), maxBytes);
 }
 
+bool Resources::hasText(std::string_view path) const {
+    struct stat st;
+    return ::stat(resolve(path, ".txt").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 namespace {
 
 const char* kindOf(mode_t mode) {

@@ -43,6 +43,8 @@ class Resources {
     // never ends, a named pipe blocks) and at most maxBytes of it.
     TextRead readText(std::string_view path, size_t maxBytes = kTextLimit) const;
     static TextRead readTextFile(const std::string& file, size_t maxBytes = kTextLimit);
+    // Whether "Levels/7" names a regular file, without reading it (counting what is there).
+    bool hasText(std::string_view path) const;
     // The text, or nullopt for any of the reasons readText gives.
     std::optional<std::string> loadText(std::string_view path) const;
     std::string resolve(std::string_view path, std::string_view extension) const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "engine/Canvas.h"
@@ -33,19 +32,16 @@ constexpr float kEase = 12.0f;  // 1/s: the share of the way to the target made 
 // A gamepad's stick, fully tilted, scrolls this many canvas units a second.
 constexpr float kStickSpeed = 1800.0f;
 constexpr float kStickDeadZone = 0.25f;
-// A focused button this close to the view's bottom edge, or under the bar at the top,
-// counts as out of view.
-constexpr float kFocusMarginBottom = 80.0f;
+// A focused button this close to the view's bottom edge (behind the buttons there), or
+// under the bar at the top, counts as out of view.
+constexpr float kFocusMarginBottom = 230.0f;
 constexpr float kFocusMarginTop = 260.0f;
 
 }  // namespace
 
 int LevelMap::GetLastLevel(const eng::Resources& resources, int limit) {
-    std::error_code ec;
-    for (int n = 1; n <= limit; ++n) {
-        std::string file = resources.resolve("Levels/" + std::to_string(n), ".txt");
-        if (!std::filesystem::is_regular_file(file, ec)) return n - 1;
-    }
+    for (int n = 1; n <= limit; ++n)
+        if (!resources.hasText("Levels/" + std::to_string(n))) return n - 1;
     // Every probe found a file: they are all levels (not none, as stopping at the first
     // gap would have it when the gap is never found).
     return std::max(0, limit);
@@ -74,6 +70,17 @@ float LevelY(int level) {
 float LevelMap::MinLimit() const { return std::min(0.0f, -LevelY(levelNum)); }
 
 float LevelMap::LimitFor(int level) const { return std::clamp(-LevelY(level), MinLimit(), 0.0f); }
+
+void LevelMap::ShowLevel(int level) {
+    ScrollTo(level, true);
+    eng::UiFocusScope* scope = Scope();
+    eng::GameObject* b = ButtonFor(level);
+    auto* button = b && b->activeSelf() ? b->getComponent<eng::UiButton>() : nullptr;
+    if (!scope || !button || !button->interactable) return;
+    scope->focus(button);
+    lastFocus_ = button;
+    lastFocusLevel_ = level;
+}
 
 void LevelMap::ScrollTo(int level, bool instant) {
     offer_y = 0;
@@ -120,7 +127,8 @@ eng::UiButton* LevelMap::NearestOpenButton() const {
                 eng::GameObject* o = b.get();
                 auto* button = o && o->activeSelf() ? o->getComponent<eng::UiButton>() : nullptr;
                 if (!button || !button->interactable) continue;
-                float y = std::fabs(o->position().y);
+                // Nearest the map's middle, which a scroll to a level puts it on.
+                float y = std::fabs(o->position().y - gameObject().position().y);
                 if (InView(o->position().y) && (!best || y < bestY)) {
                     best = button;
                     bestY = y;

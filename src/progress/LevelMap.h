@@ -54,6 +54,9 @@ class LevelMap : public eng::Component {
     float LimitFor(int level) const;
     // Scrolls to a level's button: smoothly, or at once.
     void ScrollTo(int level, bool instant);
+    // Puts the map at once on a level chosen elsewhere (the paged grid), with the focus of
+    // the keys on it when it is open.
+    void ShowLevel(int level);
     // True when the pointer has moved the map since it was pressed: that press is no click.
     bool WasDragged() const { return dragged_; }
     // True while a popup covers the map: it then takes no input.

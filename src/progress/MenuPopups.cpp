@@ -16,6 +16,7 @@
 #include "progress/GamePopups.h"
 #include "progress/LIFESAddCounter.h"
 #include "progress/Offlineleadboard.h"
+#include "progress/SelectLevels.h"
 #include "progress/Shop.h"
 #include "progress/ShopItems.h"
 #include "progress/Tutorial.h"
@@ -149,6 +150,40 @@ void MenuPopups::BuildMenuPlay(eng::Scene& scene, eng::GameObject* canvas) {
     };
     Close(p, size)->onClick = CloseOp(ops);
     AddScope(root, play, CloseOp(ops));
+}
+
+void MenuPopups::BuildLevelGrid(eng::Scene& scene, eng::GameObject* canvas,
+                                std::function<void(int)> chosen) {
+    eng::GameObject* root = Root(scene, canvas, "LevelGrid");
+    Ops ops(root->addComponent<AnimationManager>());
+    const eng::Vec2 size{1000, 1500};
+    eng::GameObject* p = Panel(root, size, "Levels");
+    eng::GameObject* gridObj = scene.createObject("Grid", p);
+    auto* grid = gridObj->addComponent<SelectLevels>();
+    grid->startPosition = {-345, 400, 0};
+    grid->offset = {230, 250};
+    eng::Ref<SelectLevels> gridRef(grid);
+    eng::UiButton* back = GamePopups::AddButton(p, "Back", "button_blue", "Back", {-230, -590, 0});
+    back->size = {380, 130};
+    back->onClick = [gridRef, scenePtr = &scene] {
+        GamePopups::PlayClick(*scenePtr);
+        if (gridRef) gridRef->Back();
+    };
+    eng::UiButton* next = GamePopups::AddButton(p, "Next", "button_blue", "Next", {230, -590, 0});
+    next->size = {380, 130};
+    next->onClick = [gridRef, scenePtr = &scene] {
+        GamePopups::PlayClick(*scenePtr);
+        if (gridRef) gridRef->Next();
+    };
+    grid->backButton = back;
+    grid->nextButton = next;
+    // A level chosen here closes the grid: its start menu opens over the map.
+    grid->onLevelChosen = [ops, chosen](int level) {
+        if (ops) ops->CloseMenu();
+        if (chosen) chosen(level);
+    };
+    Close(p, size)->onClick = CloseOp(ops);
+    AddScope(root, nullptr, CloseOp(ops));
 }
 
 void MenuPopups::BuildPause(eng::Scene& scene, eng::GameObject* canvas) {

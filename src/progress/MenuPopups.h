@@ -2,7 +2,8 @@
 // The popups of the menus, built hidden under a scene's "Canvas": the level's start menu
 // ("MenuPlay"), the pause menu ("MenuPause"), the settings ("Settings"), the life shop
 // ("LiveShop"), the tutorial pages ("Tutorial"), the question before leaving the game
-// ("QuitGame"). Every popup and screen has a focus scope, so keys and a gamepad reach it.
+// ("QuitGame"), the paged level grid of the map ("LevelGrid"). Every popup and screen has
+// a focus scope, so keys and a gamepad reach it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ class MenuPopups {
     // browse: every page with Prev and Next (title, map); else the level's own page.
     static void BuildTutorial(eng::Scene& scene, eng::GameObject* canvas, bool browse);
     static void BuildQuitGame(eng::Scene& scene, eng::GameObject* canvas);
+    // Every level on pages of 16, to jump along the map: a level chosen closes the grid,
+    // is told to `chosen` and opens its start menu.
+    static void BuildLevelGrid(eng::Scene& scene, eng::GameObject* canvas,
+                               std::function<void(int)> chosen = {});
 
     // A focus scope on root that starts on first and goes back with onBack.
     static eng::UiFocusScope* AddScope(eng::GameObject* root, eng::UiButton* first,

@@ -28,6 +28,8 @@ namespace riverpop {
 
 namespace {
 
+constexpr float kMapLift = 220.0f;
+
 void clickSound(eng::Scene& s);
 
 void GamePopupsOpen(eng::Scene& s, const char* name) {
@@ -202,6 +204,9 @@ void MenuScreens::BuildTitle(eng::Scene& s) {
 void MenuScreens::BuildMap(eng::Scene& s) {
     eng::GameObject* canvas = baseScene(s);
     eng::GameObject* mapRoot = s.createObject("LevelMap", canvas);
+    // A level in the middle of the map sits a little above the middle of the screen, so
+    // that level 1 and its stars clear the buttons along the bottom.
+    mapRoot->setLocalPosition({0, kMapLift, 0});
     auto* map = mapRoot->addComponent<LevelMap>();
     // Adding a level file adds a level.
     map->levelNum = LevelMap::GetLastLevel(s.resources());
@@ -213,7 +218,10 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     top->raycastTarget = true;
     ScreenFit::TopAnchored(top->gameObject(), 870);
     eng::Scene* sp = &s;
-    auto* back = button(s, canvas, "Back", "button_blue", {-375, -850, 0}, {280, 100});
+    // The buttons along the bottom keep to the bottom edge of a taller screen.
+    eng::GameObject* bottom = s.createObject("MapBottom", canvas);
+    ScreenFit::BottomAnchored(*bottom, -850);
+    auto* back = button(s, bottom, "Back", "button_blue", {-375, 0, 0}, {280, 100});
     back->onClick = [sp] {
         clickSound(*sp);
         sp->loadScene("menu");
@@ -224,7 +232,15 @@ void MenuScreens::BuildMap(eng::Scene& s) {
         sp->loadScene("menu");
     });
     text(s, &back->gameObject(), "Back", {0, 4, 0}, 50)->size = {260, 80};
+    // Every level on pages, to jump far along the river.
+    auto* all = button(s, bottom, "AllLevels", "button_blue", {375, 0, 0}, {280, 100});
+    all->onClick = [sp] { GamePopupsOpen(*sp, "LevelGrid"); };
+    text(s, &all->gameObject(), "Levels", {0, 4, 0}, 50)->size = {260, 80};
     profileBar(s, canvas);
+    eng::Ref<LevelMap> mapRef(map);
+    MenuPopups::BuildLevelGrid(s, canvas, [mapRef](int level) {
+        if (mapRef) mapRef->ShowLevel(level);
+    });
     MenuPopups::BuildMenuPlay(s, canvas);
     MenuPopups::BuildLiveShop(s, canvas);
     ShopPopup::Build(s, canvas);

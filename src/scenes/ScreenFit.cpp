@@ -64,6 +64,19 @@ ImageAspectRatioBehavior* ScreenFit::TopAnchored(eng::GameObject& o, float y) {
     return fit;
 }
 
+ImageAspectRatioBehavior* ScreenFit::BottomAnchored(eng::GameObject& o, float y) {
+    auto* fit = o.addComponent<ImageAspectRatioBehavior>();
+    fit->scalesBoardMetrics = false;
+    float fromBottom = 960.0f + y;
+    std::vector<RatioToImage> table;
+    for (float r : kTall)
+        table.emplace_back(r, 1.0f, eng::Vec3{0, fromBottom - 540.0f / r, 0}, nullptr);
+    table.emplace_back(kDesignRatio, 1.0f, eng::Vec3{0, y, 0}, nullptr);
+    table.emplace_back(kWide, 1.0f, eng::Vec3{0, y, 0}, nullptr);
+    fit->SetTable(std::move(table));
+    return fit;
+}
+
 eng::GameObject* ScreenFit::PlayField(eng::Scene& s, float scale) {
     eng::GameObject* o = s.createObject("PlayField");
     auto* fit = o->addComponent<ImageAspectRatioBehavior>();

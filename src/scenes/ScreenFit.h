@@ -25,6 +25,8 @@ class ScreenFit {
     // Keeps an interface object at reference height y (canvas units, from the centre) at
     // the same distance from the top edge on taller screens.
     static ImageAspectRatioBehavior* TopAnchored(eng::GameObject& o, float y);
+    // The same from the bottom edge.
+    static ImageAspectRatioBehavior* BottomAnchored(eng::GameObject& o, float y);
     // "PlayField": its fit is the board's scale and sets the board metrics.
     static eng::GameObject* PlayField(eng::Scene& s, float scale);
 };

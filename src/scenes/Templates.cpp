@@ -25,6 +25,7 @@
 #include "level/GamePlay.h"
 #include "level/Layers.h"
 #include "progress/FloatingLabel.h"
+#include "progress/Level.h"
 #include "progress/LevelMapItem.h"
 #include "scenes/Layout.h"
 
@@ -314,6 +315,46 @@ eng::GameObject* makeAimGhost(eng::Scene& s) {
     return o;
 }
 
+// One button of the paged level grid, in the look of the map's buttons: number, lock and
+// three stars. The grid gives it its number (SelectLevels::GenerateGrid).
+eng::GameObject* makeGridLevel(eng::Scene& s) {
+    eng::Resources& res = s.resources();
+    eng::GameObject* b = s.createObject("Level");
+    auto* button = b->addComponent<eng::UiButton>();
+    auto* level = b->addComponent<Level>();
+    level->openSprite = res.sprite("level_button");
+    level->lockedSprite = res.sprite("map_button_locked");
+    level->starOn = res.sprite("star_filled");
+    level->starOff = res.sprite("star_empty");
+    button->sprite = level->openSprite;
+    button->size = {170, 170};
+    eng::Ref<Level> ref(level);
+    button->onClick = [ref] {
+        if (ref) ref->StartLevel();
+    };
+    eng::GameObject* num = s.createObject("num", b);
+    num->setLocalPosition({0, 6, 0});
+    auto* t = num->addComponent<eng::UiText>();
+    t->fontSize = 68;
+    t->size = {150, 96};
+    level->label = t;
+    eng::GameObject* lock = s.createObject("lock", b);
+    lock->setLocalPosition({58, -50, 0});
+    auto* li = lock->addComponent<eng::UiImage>();
+    li->sprite = res.sprite("map_lock");
+    li->size = {60, 68};
+    level->lockimage = lock;
+    for (int j = 1; j <= 3; ++j) {
+        eng::GameObject* star = s.createObject("Star" + std::to_string(j), b);
+        star->setLocalPosition(
+            {-50.0f + 50.0f * static_cast<float>(j - 1), j == 2 ? -96.0f : -88.0f, 0});
+        auto* si = star->addComponent<eng::UiImage>();
+        si->sprite = level->starOff;
+        si->size = {54, 54};
+    }
+    return b;
+}
+
 }  // namespace
 
 void Templates::RegisterAll(eng::Scene& s) {
@@ -332,6 +373,7 @@ void Templates::RegisterAll(eng::Scene& s) {
     s.registerTemplate("Prefabs/AimDot", makeAimDot);
     s.registerTemplate("Prefabs/MapRow", makeMapRow);
     s.registerTemplate("Prefabs/AimGhost", makeAimGhost);
+    s.registerTemplate("Prefabs/GridLevel", makeGridLevel);
 }
 
 }  // namespace riverpop

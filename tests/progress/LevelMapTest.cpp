@@ -126,6 +126,10 @@ class LevelMapTest : public ::testing::Test {
         }
         return nullptr;
     }
+    // A button's height above the map's middle, which sits a little above the screen's.
+    float MapY(eng::GameObject* button) const {
+        return button->position().y - Map()->gameObject().position().y;
+    }
     std::string Number(eng::GameObject* button) const {
         return button->findChild("num")->getComponent<eng::UiText>()->text;
     }
@@ -207,11 +211,10 @@ TEST_F(LevelMapTest, OpensAtTheFurthestOpenLevel) {
         eng::GameObject* b = Button(c.furthest);
         ASSERT_NE(b, nullptr) << c.why;
         EXPECT_TRUE(b->getComponent<eng::UiButton>()->interactable) << c.why;
-        float y = b->position().y;
-        if (c.centred)
-            EXPECT_NEAR(y, 0, 1) << c.why;
-        else
-            EXPECT_LT(std::fabs(y), 960 - 75) << c.why << ": the button is in view";
+        if (c.centred) {
+            EXPECT_NEAR(MapY(b), 0, 1) << c.why;
+        }
+        EXPECT_LT(std::fabs(b->position().y), 960 - 75) << c.why << ": the button is in view";
         if (c.furthest == 1) {
             EXPECT_EQ(map->limit_y, 0) << c.why;
         }
@@ -286,7 +289,7 @@ TEST_F(LevelMapTest, DragsGlideAndStopAtBothEnds) {
     EXPECT_EQ(map->limit_y, map->MinLimit());
     eng::GameObject* last = Button(48);
     ASSERT_NE(last, nullptr);
-    EXPECT_NEAR(last->position().y, 0, 1) << "the last level stops in the middle";
+    EXPECT_NEAR(MapY(last), 0, 1) << "the last level stops in the middle";
 }
 
 TEST_F(LevelMapTest, EveryLevelIsReachedWithTheRightNumberInItsPlace) {
@@ -303,7 +306,7 @@ TEST_F(LevelMapTest, EveryLevelIsReachedWithTheRightNumberInItsPlace) {
             int row = (n - 1) / LevelMapItem::kButtonsPerRow;
             eng::Vec2 place =
                 LevelMapItem::ButtonPlace(row, (n - 1) % LevelMapItem::kButtonsPerRow);
-            EXPECT_NEAR(b->position().y, row * kRow + place.y + map->limit_y, 0.5f) << n;
+            EXPECT_NEAR(MapY(b), row * kRow + place.y + map->limit_y, 0.5f) << n;
             EXPECT_NEAR(b->position().x, place.x, 0.5f) << n;
         }
         EXPECT_EQ(map->limit_y, map->LimitFor(level)) << level;
