@@ -90,6 +90,15 @@ class Cursor {
         int digits = 0;
         return number(value, digits, width) && digits == width;
     }
+    // Exactly `width` digits, whatever follows ("+0100": hours, then minutes).
+    bool exactly(int& value, int width) {
+        value = 0;
+        for (int k = 0; k < width; ++k, ++i_) {
+            if (done() || !std::isdigit(static_cast<unsigned char>(s_[i_]))) return false;
+            value = value * 10 + (s_[i_] - '0');
+        }
+        return true;
+    }
     // Case-insensitive literal.
     bool word(const char* w) {
         size_t j = i_;
@@ -138,7 +147,7 @@ double ParseIso(const std::string& text) {
     } else {
         int sign = c.take('+') ? 1 : c.take('-') ? -1 : 0;
         int oh = 0, om = 0;
-        if (sign == 0 || !c.fixed(oh, 2)) return -1;
+        if (sign == 0 || !c.exactly(oh, 2)) return -1;
         c.take(':');
         if (!c.fixed(om, 2) || oh > 23 || om > 59) return -1;
         offset = sign * (oh * 3600 + om * 60);
