@@ -157,7 +157,17 @@ void LevelMap::FollowFocus() {
         // The focus moved. Between two levels it moves by one, along the river: the
         // nearest button on the screen may be two levels on where the river bends.
         int from = lastFocus_.get() ? lastFocusLevel_ : 0;
-        if (from > 0 && level != from) {
+        if (from == 0 && mapLevel_ > 0 && mapLevel_ != level) {
+            // Back onto the map from the bar or the bottom buttons: to the level the keys
+            // left, when it is still in view, not the one that happens to be nearest.
+            eng::GameObject* o = ButtonFor(mapLevel_);
+            auto* button = o && o->activeSelf() ? o->getComponent<eng::UiButton>() : nullptr;
+            if (button && button->interactable && InView(o->position().y)) {
+                scope->focus(button);
+                now = button;
+                level = mapLevel_;
+            }
+        } else if (from > 0 && level != from) {
             int step = level > from ? from + 1 : from - 1;
             eng::GameObject* o = ButtonFor(step);
             auto* button = o && o->activeSelf() ? o->getComponent<eng::UiButton>() : nullptr;
@@ -171,6 +181,7 @@ void LevelMap::FollowFocus() {
     }
     lastFocus_ = now;
     lastFocusLevel_ = level;
+    if (level > 0) mapLevel_ = level;
 }
 
 eng::GameObject* LevelMap::ButtonFor(int level) const {

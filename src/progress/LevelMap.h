@@ -93,6 +93,7 @@ class LevelMap : public eng::Component {
     int furthest_ = 1;
     eng::Ref<eng::UiButton> lastFocus_;
     int lastFocusLevel_ = 0;
+    int mapLevel_ = 0;  // the last level the focus stood on
 };
 
 }  // namespace riverpop

@@ -2,15 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +21,6 @@
 #include "progress/AnimationManager.h"
 #include "progress/FakeClock.h"
 #include "progress/InitScript.h"
-#include "progress/SystemClock.h"
 #include "support/KillAtWrite.h"
 #include "support/TempDir.h"
 

@@ -421,5 +421,25 @@ TEST_F(LevelMapTest, KeysStepAlongTheRiverLevelByLevelAndTheMapFollows) {
     EXPECT_EQ(scene->sceneName(), "menu");
 }
 
+// Up from the furthest level reaches the bar's add-lives button; down comes back to that
+// level, not to whichever open level lies nearest below the bar.
+TEST_F(LevelMapTest, KeysComeBackFromTheBarToTheLevelTheyLeft) {
+    Open(48, [](eng::Store& st) {
+        Won(st, 1, 22);
+        st.setInt("Lifes", 3);
+    });
+    eng::UiFocusScope* scope = scene->find("Canvas")->getComponent<eng::UiFocusScope>();
+    auto tap = [&](eng::Key k) {
+        scene->input().keyDown(k);
+        scene->input().keyUp(k);
+        Run(0.6f);
+    };
+    ASSERT_EQ(scope->focused()->gameObject().name(), "level23");
+    tap(eng::Key::Up);
+    ASSERT_EQ(scope->focused()->gameObject().name(), "AddLifes");
+    tap(eng::Key::Down);
+    EXPECT_EQ(scope->focused()->gameObject().name(), "level23");
+}
+
 }  // namespace
 }  // namespace riverpop
