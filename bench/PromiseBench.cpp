@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/SimRunner.h"
+#include "bubbles/FlightPath.h"
 #include "bubbles/ball.h"
 #include "engine/Scene.h"
 #include "level/GameContext.h"
@@ -42,7 +43,7 @@ void PromiseKept(benchmark::State& state) {
     }
     for (auto _ : state) {
         std::mt19937 rng(static_cast<uint32_t>(fps));
-        int aims = 0, kept = 0, lost = 0;
+        int aims = 0, kept = 0, lost = 0, banked = 0;
         for (int level = 1; level <= levels; ++level) {
             // Each level its share of the aims, over as many plays as it takes.
             int quota = kAims * level / levels - kAims * (level - 1) / levels;
@@ -73,6 +74,10 @@ void PromiseKept(benchmark::State& state) {
                     int wait = std::uniform_int_distribution<int>(0, 45)(rng);
                     for (int f = 0; f < wait && ready(); ++f) sim.frame();
                     if (!ready()) continue;
+                    riverpop::ball* thrown = riverpop::ball::InCatapult(sim.scene());
+                    bool bank =
+                        riverpop::FlightPath::Trace(sim.scene(), thrown->gameObject(), aim.xy())
+                            .bounces > 0;
                     sim.fire(aim);
                     if (!sim.runUntil([&] { return sim.throws().back().done; }, 1500)) {
                         ++stalls;
@@ -81,6 +86,7 @@ void PromiseKept(benchmark::State& state) {
                     const SimThrow& t = sim.throws().back();
                     ++aims;
                     --quota;
+                    if (bank) ++banked;
                     if (t.promisedRow < 0) ++lost;
                     if (t.promisedRow == t.settledRow && t.promisedCol == t.settledCol) {
                         ++kept;
@@ -102,9 +108,13 @@ void PromiseKept(benchmark::State& state) {
         state.counters["aims"] = aims;
         state.counters["kept"] = kept;
         state.counters["promised_lost"] = lost;
+        state.counters["bank_shots"] = banked;
         state.counters["kept_share"] = aims ? static_cast<double>(kept) / aims : 0.0;
-        std::fprintf(stderr, "promise at %g fps: %d of %d aims kept (%.4f)\n",
-                     static_cast<double>(fps), kept, aims, aims ? 1.0 * kept / aims : 0.0);
+        std::fprintf(stderr,
+                     "promise at %g fps: %d of %d aims kept (%.4f); %d off a wall, %d promised no "
+                     "cell (off the board or swallowed)\n",
+                     static_cast<double>(fps), kept, aims, aims ? 1.0 * kept / aims : 0.0, banked,
+                     lost);
     }
 }
 

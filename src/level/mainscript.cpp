@@ -387,7 +387,9 @@ void mainscript::CheckBallsBorderCross() {
 bool mainscript::ShotInFlight() const {
     eng::GameObject* o = newBall2.get();
     auto* b = o ? o->getComponent<ball>() : nullptr;
-    return b && b->setTarget;
+    // Until it has settled in its cell: a board that turned during the landing search would
+    // change which cell is the highest free one.
+    return b && (b->setTarget || b->findMesh || b->stopedBall);
 }
 
 eng::Routine mainscript::destroyAloneBall() {

@@ -87,8 +87,8 @@ class mainscript : public eng::Component {
     // The neighbour lists of the settled bubbles: only those a landing, a removal or a
     // move since the last call can have changed are made again.
     void connectNearBallsGlobal();
-    // A thrown bubble is on its way: the board holds still under it (no scroll, no turn, no
-    // drop), so that it lands where the aiming line promised.
+    // A thrown bubble is on its way or still finding its cell: the board holds still under
+    // it (no scroll, no turn, no drop), so that it lands where the aiming line promised.
     bool ShotInFlight() const;
     // Every list made again: what the incremental rebuild must always equal (tests hold
     // one against the other).

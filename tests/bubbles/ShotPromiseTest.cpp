@@ -13,6 +13,7 @@
 
 #include "app/SimRunner.h"
 #include "bubbles/FlightPath.h"
+#include "bubbles/LockLevelRounded.h"
 #include "bubbles/ball.h"
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
@@ -121,6 +122,55 @@ INSTANTIATE_TEST_SUITE_P(
                         std::to_string(static_cast<int>(i.param.degrees * 10));
         return n + (i.param.bounces ? "Bank" : "Graze");
     });
+
+// A round board still turning from the last landing waits for the next throw until that
+// bubble has settled in its cell: turned during the landing search, it would change which
+// free cell is the highest, and the bubble would settle in another than the promised one.
+TEST(ShotPromise, ARoundBoardHoldsStillUntilTheThrowHasSettled) {
+    SimOptions o;
+    o.level = 6;
+    o.levelsDir = kRoomy;
+    o.seed = 5;
+    SimRunner sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ASSERT_EQ(Game(sim.scene()).LevelData.mode, ModeGame::Rounded);
+    int metTurning = 0;
+    for (float x : {2.6f, -2.4f, 1.5f, -1.2f, 0.4f, 2.9f, -2.8f, 0.9f}) {
+        eng::Vec3 aim{x, 1.5f, 0};
+        ASSERT_TRUE(sim.runUntil(
+            [&] {
+                ball* b = ball::InCatapult(sim.scene());
+                return b && b->WouldLaunchAt(aim);
+            },
+            3000));
+        LockLevelRounded* wheel = Game(sim.scene()).LockLevelRounded.Instance.get();
+        ASSERT_NE(wheel, nullptr);
+        eng::ObjRef thrown = &ball::InCatapult(sim.scene())->gameObject();
+        auto state = [&] {
+            eng::GameObject* t = thrown.get();
+            return t ? t->getComponent<ball>() : nullptr;
+        };
+        sim.fire(aim);
+        ASSERT_TRUE(sim.runUntil([&] { return !state() || state()->launched; }, 60));
+        // Still turning from the last landing when this one left.
+        if (!wheel->gameObject().rotationQ().approxEquals(wheel->newRot)) ++metTurning;
+        float atLaunch = wheel->gameObject().rotation();
+        auto landing = [&] {
+            ball* b = state();
+            return b && (b->setTarget || b->findMesh || b->stopedBall);
+        };
+        int turnedAt = -1;
+        for (int f = 0; f < 600 && landing(); ++f) {
+            if (turnedAt < 0 && wheel->gameObject().rotation() != atLaunch) turnedAt = f;
+            sim.frame();
+        }
+        EXPECT_EQ(turnedAt, -1) << "aim " << x << ": the board turned under the landing";
+        ASSERT_TRUE(sim.runUntil([&] { return sim.throws().back().done; }, 600));
+        EXPECT_TRUE(Kept(sim.throws().back())) << Describe(sim.throws().back());
+    }
+    EXPECT_GT(metTurning, 0) << "no throw met a turning board: the case shows nothing";
+}
 
 // Random aims, thrown as soon as the launch gate would let a player through and up to
 // 0.75 s later: the board may still be rippling, popping, dropping, scrolling or turning.
