@@ -107,16 +107,21 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     journal.firstSeed = seed;
     std::unique_ptr<ReplayFeeder> feeder;
     if (replay) {
-        feeder =
-            std::make_unique<ReplayFeeder>(replay->shots, replay->startAt, [&scene](eng::Vec3 aim) {
-                eng::Camera* cam = eng::Camera::main(scene);
-                if (!cam) return;
-                eng::Vec2 p = cam->worldToScreen(aim);
-                scene.input().pointerPress(p);
-                scene.input().pointerRelease(p);
-            });
-        scene.setFrameEndHook([&feeder](eng::Scene& s) {
-            if (s.sceneName() == "game") feeder->afterFrame(s);
+        feeder = std::make_unique<ReplayFeeder>(replay->shots, replay->startAt, replay->continues,
+                                                [&scene](eng::Vec3 aim) {
+                                                    eng::Camera* cam = eng::Camera::main(scene);
+                                                    if (!cam) return;
+                                                    eng::Vec2 p = cam->worldToScreen(aim);
+                                                    scene.input().pointerPress(p);
+                                                    scene.input().pointerRelease(p);
+                                                });
+        // The recorded level only: what the player plays after it is theirs.
+        scene.setFrameEndHook([&feeder, play = uint64_t{0}](eng::Scene& s) mutable {
+            if (s.sceneName() != "game") return;
+            if (!play) play = Game(s).Journal.plays;
+            if (Game(s).Journal.plays != play) return;
+            feeder->handlePopups(s);
+            feeder->afterFrame(s);
         });
     }
     GameScene::RegisterAll(scene);

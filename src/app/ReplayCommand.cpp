@@ -51,6 +51,7 @@ ReplayRequest ParseReplay(const std::string& argv0, const std::vector<std::strin
     simArgs.insert(simArgs.end(), extra.begin(), extra.end());
     try {
         r.options = ParseSimOptions(argv0, simArgs);
+        r.options.recorded = true;
     } catch (const UsageError& e) {
         throw UsageError{"replay: " + file + ": " + e.message};
     }

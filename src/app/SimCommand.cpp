@@ -56,9 +56,12 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
             at = CommandLine::parseInt(a, cl.value(a), 0, 2000000000);
             continue;
         }
-        if (at >= 0 && a != "--shot" && a != "--boost" && a != "--swap" && a != "--start")
-            throw UsageError{"--at: expected --shot, --boost, --swap or --start after it, got '" +
-                             a + "'"};
+        if (at >= 0 && a != "--shot" && a != "--boost" && a != "--swap" && a != "--start" &&
+            a != "--pause" && a != "--resume")
+            throw UsageError{
+                "--at: expected --shot, --boost, --swap, --pause, --resume or --start after "
+                "it, got '" +
+                a + "'"};
         if (a == "--level") {
             o.level = CommandLine::parseInt(a, cl.value(a), 1, 1000000);
             haveLevel = true;
@@ -76,6 +79,11 @@ SimOptions ParseSimOptions(const std::string& argv0, const std::vector<std::stri
             SimShot swap;
             swap.swap = true;
             timed(swap);
+        } else if (a == "--pause" || a == "--resume") {
+            if (at < 0) throw UsageError{a + ": give its frame first (--at F " + a + ")"};
+            SimShot step;
+            (a == "--pause" ? step.pause : step.resume) = true;
+            timed(step);
         } else if (a == "--start") {
             if (at < 0) throw UsageError{"--start: give its frame first (--at F --start)"};
             o.startAt = at;

@@ -258,10 +258,14 @@ void SimRunner::handlePopups() {
     eng::Scene& s = *scene_;
     // The level's popups only: a screenshot of another scene keeps what it opened.
     if (s.sceneName() != "game" || keepPopups_) return;
-    // A recorded play closes the picture when its player did (its feeder does it).
-    if (!feeder_)
-        if (eng::GameObject* pre = activeChild(s, "Canvas", "PreTutorial"))
-            clickButton(pre, "Close");
+    // A recorded play meets its popups as its player did (its feeder closes the picture
+    // when the player did, and takes the offers the player took).
+    if (feeder_) {
+        feeder_->handlePopups(s);
+        declined_ = declined_ || feeder_->declined();
+        return;
+    }
+    if (eng::GameObject* pre = activeChild(s, "Canvas", "PreTutorial")) clickButton(pre, "Close");
     if (eng::GameObject* tut = activeChild(s, "Canvas", "Tutorial")) clickButton(tut, "Close");
     if (eng::GameObject* offer = activeChild(s, "Canvas", "MenuPreGameOver")) {
         // Accept once per continue; when the gems do not suffice the offer stays up and is
@@ -379,12 +383,16 @@ void SimRunner::run(int64_t frameLimit) {
     script.aims = options_.shots;
     script_ = &script;
     // A recorded play: every step on its own frame.
-    bool timed = options_.startAt >= 0;
+    bool timed = options_.recorded || options_.startAt >= 0;
     for (const SimShot& shot : options_.shots) timed = timed || shot.at >= 0;
     if (timed && !options_.autoplay && !feeder_)
-        feeder_ = std::make_unique<ReplayFeeder>(options_.shots, options_.startAt,
-                                                 [this](eng::Vec3 aim) { press(aim); });
+        feeder_ =
+            std::make_unique<ReplayFeeder>(options_.shots, options_.startAt, options_.continues,
+                                           [this](eng::Vec3 aim) { press(aim); });
     auto finished = [&] {
+        // A play that ended in a pause (left from the pause menu) ends there.
+        if (feeder_ && feeder_->done() && Game(*scene_).GamePlay.GameStatus() == GameState::Pause)
+            return true;
         bool scripted = options_.autoplay ? script.autoplayDone : script.next >= script.aims.size();
         if (feeder_)
             scripted = feeder_->done() || levelOver() ||

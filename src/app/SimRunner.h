@@ -33,6 +33,9 @@ struct SimShot {
     std::optional<BoostType> boost;
     // A press of the swap button, made as soon as the swap can run.
     bool swap = false;
+    // The level paused (a menu or a shop over it) and resumed: recorded plays only, on
+    // their own frames, so that the time the game stood still is given back as it was.
+    bool pause = false, resume = false;
     // The game frame (since the level was loaded) this step came in when it was recorded;
     // it is made on that frame, or as soon after as the game lets it through. -1: the
     // first frame on which the board is still.
@@ -58,6 +61,9 @@ struct SimOptions {
     std::optional<double> now;
     // The frame the pre-level picture was closed in a recorded play (-1: at once).
     int64_t startAt = -1;
+    // A journal played back: its steps are given as its player made them, and its popups
+    // met as the player met them, whether or not its steps carry their frames.
+    bool recorded = false;
     // Where `riverpop sim --journal` writes the play's journal (empty: nowhere).
     std::string journal;
     // Shop items bought before the level starts, as a player would in the shop, by tag.

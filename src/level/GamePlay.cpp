@@ -107,7 +107,11 @@ void GamePlay::SetGameStatus(GameState requested) {
             if (old != GameState::PreTutorial && old != GameState::Playing) gp->ShowPreTutorial();
             break;
         case GameState::Pause:
-            if (old != GameState::Pause) gp->stateBeforePause = old;
+            if (old != GameState::Pause) {
+                gp->stateBeforePause = old;
+                // Whatever paused it (the menu, a shop): a replay stands still as long.
+                Game(*gp).Journal.Add(gp->scene(), "--pause");
+            }
             break;
         default:
             break;
@@ -121,6 +125,7 @@ void GamePlay::SetGameStatus(GameState requested) {
 void GamePlay::ResumeAfterMenu() {
     GamePlay* gp = this;
     if (gp->gameStatus != GameState::Pause) return;
+    Game(*gp).Journal.Add(gp->scene(), "--resume");
     GameState back = gp->stateBeforePause;
     if (back == GameState::Playing || back == GameState::WaitAfterClose ||
         back == GameState::Pause) {

@@ -68,6 +68,11 @@ TEST_P(JournalReplay, ReplaysToTheSameJson) {
 
     auto json = support::ParseJson(first.out);
     EXPECT_EQ(Count(text, "--shot"), json["shots"].get<int>());
+    // A pause is written down with its frames, so that the replay stands still as long.
+    for (const char* step : {"--pause", "--resume"})
+        EXPECT_EQ(Count(text, step),
+                  std::count(GetParam().args.begin(), GetParam().args.end(), std::string(step)))
+            << step;
     EXPECT_NE(text.find("--seed " + std::to_string(json["seed"].get<uint64_t>()) + "\n"),
               std::string::npos);
 }
@@ -84,13 +89,34 @@ INSTANTIATE_TEST_SUITE_P(
         Play{"early throws",
              {"--level", "3",      "--seed", "8",    "--at",   "2",      "--start", "--at",
               "70",      "--shot", "-1,2",   "--at", "100",    "--shot", "1.2,3",   "--at",
-              "101",     "--swap", "--at",   "140",  "--shot", "0.3,4"}}),
+              "101",     "--swap", "--at",   "140",  "--shot", "0.3,4"}},
+        // The level paused between throws (the menu, a shop): the wait after it, and what
+        // the board does meanwhile, come back as they were.
+        Play{"paused",
+             {"--level", "3",     "--seed",  "8",    "--at",   "70",       "--shot", "-1,2",
+              "--at",    "120",   "--pause", "--at", "400",    "--resume", "--at",   "430",
+              "--shot",  "1.2,3", "--at",    "600",  "--shot", "0.3,4"}}),
     [](const ::testing::TestParamInfo<Play>& i) {
         std::string n;
         for (const char* c = i.param.what; *c; ++c)
             if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
         return n;
     });
+
+// The player had the gems for the offer; the replay's fresh profile has none, and still
+// takes it, as the player did.
+TEST(Journal, AnOfferThePlayerTookIsTakenOnAFreshProfile) {
+    support::TempDir dir;
+    const std::string levels = std::string(RIVERPOP_TEST_FIXTURES) + "/levels/replay";
+    std::string path = dir.path() + "/j.txt";
+    std::ofstream(path) << "--level 2\n--seed 3\n--continue\n"
+                        << "--shot 3,3\n--shot -3,3\n--shot 0,3\n--shot 1,3\n";
+    Outcome run = RunApp({"replay", path, "--headless", "--levels", levels});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto json = support::ParseJson(run.out);
+    EXPECT_EQ(json["shots"].get<int>(), 4) << "two moves, then two more after the offer";
+    EXPECT_NE(json["state"].get<std::string>(), "GameOver");
+}
 
 TEST(Journal, DamagedOrMissingJournalsAreRefusedWithOneLine) {
     support::TempDir dir;
