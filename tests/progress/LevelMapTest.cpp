@@ -21,6 +21,7 @@
 #include "progress/LevelMap.h"
 #include "progress/LevelMapItem.h"
 #include "scenes/GameScene.h"
+#include "support/MapScene.h"
 #include "support/TempDir.h"
 
 namespace riverpop {
@@ -31,18 +32,8 @@ namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 60;
 constexpr float kRow = LevelMapItem::kRowHeight;
 
-// A folder of level files with these numbers, each a copy of a shipped level.
-void WriteLevels(const std::string& dir, const std::vector<int>& numbers) {
-    std::ifstream in(std::string(RIVERPOP_SOURCE_ASSETS) + "/Levels/1.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (int n : numbers) std::ofstream(dir + "/" + std::to_string(n) + ".txt") << text;
-}
-
-std::vector<int> Range(int from, int to) {
-    std::vector<int> v;
-    for (int n = from; n <= to; ++n) v.push_back(n);
-    return v;
-}
+using support::Range;
+using support::WriteLevels;
 
 TEST(LevelCount, IsTheFilesBeforeTheFirstGap) {
     struct Case {
@@ -85,24 +76,13 @@ TEST(LevelCount, ShippedLevelsAreAllOnTheMap) {
 }
 
 // The map scene as the game builds it, over a folder of `levels` level files.
-class LevelMapTest : public ::testing::Test {
+class LevelMapTest : public support::MapScene {
   protected:
     void Open(int levels, const std::function<void(eng::Store&)>& prepare = {}) {
-        scene.reset();
-        levelsDir = std::make_unique<support::TempDir>("riverpop-map");
-        WriteLevels(levelsDir->path(), Range(1, levels));
-        resources = std::make_unique<eng::Resources>(RIVERPOP_SOURCE_ASSETS);
-        resources->setFolder("Levels", levelsDir->path());
-        scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, resources.get(), &audio});
-        GameScene::RegisterAll(*scene);
-        scene->store().setInt("Lauched", 1);
-        scene->store().setInt("Lifes", 5);
-        if (prepare) prepare(scene->store());
-        scene->loadScene("map");
+        LoadMap(levels, prepare);
         Frame();
         ASSERT_NE(Map(), nullptr);
     }
-    void TearDown() override { scene.reset(); }
 
     LevelMap* Map() const {
         eng::GameObject* o = scene->find("LevelMap");
@@ -177,10 +157,6 @@ class LevelMapTest : public ::testing::Test {
         EXPECT_EQ(scene->objectsEverCreated(), objects) << "scrolling made objects";
     }
 
-    eng::RecordingAudioOut audio;
-    std::unique_ptr<support::TempDir> levelsDir;
-    std::unique_ptr<eng::Resources> resources;
-    std::unique_ptr<eng::Scene> scene;
     uint64_t objects = 0;
 };
 

@@ -20,29 +20,16 @@
 #include "progress/LevelMap.h"
 #include "progress/SelectLevels.h"
 #include "scenes/GameScene.h"
-#include "support/TempDir.h"
+#include "support/MapScene.h"
 
 namespace riverpop {
 namespace {
 
-class SelectLevelsTest : public ::testing::Test {
+class SelectLevelsTest : public support::MapScene {
   protected:
     // The map scene over `levels` level files, with its grid opened by its button.
     void Open(int levels, const std::function<void(eng::Store&)>& prepare = {}) {
-        scene.reset();
-        levelsDir = std::make_unique<support::TempDir>("riverpop-grid");
-        std::ifstream in(std::string(RIVERPOP_SOURCE_ASSETS) + "/Levels/1.txt");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (int n = 1; n <= levels; ++n)
-            std::ofstream(levelsDir->file(std::to_string(n) + ".txt")) << text;
-        resources = std::make_unique<eng::Resources>(RIVERPOP_SOURCE_ASSETS);
-        resources->setFolder("Levels", levelsDir->path());
-        scene = std::make_unique<eng::Scene>(eng::SceneServices{nullptr, resources.get(), &audio});
-        GameScene::RegisterAll(*scene);
-        scene->store().setInt("Lauched", 1);
-        scene->store().setInt("Lifes", 5);
-        if (prepare) prepare(scene->store());
-        scene->loadScene("map");
+        LoadMap(levels, prepare);
         Frame();
         scene->find("AllLevels")->getComponent<eng::UiButton>()->click();
         Frame();
@@ -71,11 +58,6 @@ class SelectLevelsTest : public ::testing::Test {
         b->click();
         Frame();
     }
-
-    eng::RecordingAudioOut audio;
-    std::unique_ptr<support::TempDir> levelsDir;
-    std::unique_ptr<eng::Resources> resources;
-    std::unique_ptr<eng::Scene> scene;
 };
 
 TEST_F(SelectLevelsTest, PagesOfSixteenWithBackAndNext) {
