@@ -4,9 +4,9 @@
 // snapshot, a search from every start, the drop of what is cut off), without the waits the
 // rules prescribe between them. In two colours the groups are huge; in five, small. Each
 // repetition plays one shot on a freshly built board; the median is the figure. Counters:
-// search_ms (the group search), walk_ms = neighbours_ms + searches_ms + drops_ms + the
-// snapshot, starts (searches, one frame each in play), steps (recursive steps), group, fell,
-// lists_made (the neighbour lists the landing and the pops made again, of 770).
+// search_ms (the group search), walk_ms = neighbours_ms + searches_ms (the snapshot and the
+// starts) + drops_ms, starts (searches, one frame each in play), steps (recursive steps), group,
+// fell, lists_made (the neighbour lists the landing and the pops made again, of 770).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -116,25 +116,26 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
     w.lists = ms.nearListsRebuilt;
     ms.controlArray.clear();
     int steps0 = ms.arraycounter;
+    ObjectList cluster;
+    // No clock around each start (there are 160 of them): the searches are the loop's time
+    // less the drops, which are few.
     for (eng::ObjectId id : s.snapshot()) {
+        if (s.layerOf(id) != Layers::Ball || ms.controlArray.containsLive(id)) continue;
         eng::GameObject* o = s.get(id);
-        if (!o || o->destroyRequested() || o->layer() != Layers::Ball ||
-            ms.controlArray.contains(o))
-            continue;
+        if (o->destroyRequested()) continue;
         auto* b = o->getComponent<ball>();
         if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) continue;
         ++w.starts;
-        ObjectList cluster;
-        auto a = Clock::now();
+        cluster.clear();
         b->checkNearestBall(cluster);
-        auto z = Clock::now();
-        w.searchesS += std::chrono::duration<double>(z - a).count();
         if (!cluster.empty()) {
+            auto z = Clock::now();
             w.dropped += static_cast<int>(cluster.size());
             ms.destroy(cluster.items());
             w.dropsS += std::chrono::duration<double>(Clock::now() - z).count();
         }
     }
+    w.searchesS = std::chrono::duration<double>(Clock::now() - t1).count() - w.dropsS;
     w.steps = ms.arraycounter - steps0;
     return w;
 }

@@ -17,6 +17,10 @@ class ObjectList {
         return id.index < present_.size() && present_[id.index] == id.generation &&
                o->scene().alive(id);
     }
+    // For an object the caller knows to be alive: no visit to the object itself.
+    bool containsLive(eng::ObjectId id) const {
+        return id.index < present_.size() && present_[id.index] == id.generation;
+    }
     // Appends when not yet present; returns whether it was added.
     bool add(eng::GameObject* o) {
         if (!o) return false;
@@ -26,11 +30,14 @@ class ObjectList {
         if (present_[id.index] == id.generation) return false;
         present_[id.index] = id.generation;
         items_.push_back(o);
+        slots_.push_back(id.index);
         return true;
     }
+    // Forgets only its own slots: the connection test clears a list at every start.
     void clear() {
+        for (uint32_t slot : slots_) present_[slot] = 0;
         items_.clear();
-        present_.assign(present_.size(), 0);
+        slots_.clear();
     }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -45,6 +52,7 @@ class ObjectList {
     std::vector<eng::ObjRef> items_;
     // Membership by the object's slot: the generation of the member held there, 0 if none.
     std::vector<uint32_t> present_;
+    std::vector<uint32_t> slots_;  // the slot of each item, which a destroyed item's ref hides
 };
 
 }  // namespace riverpop

@@ -379,17 +379,21 @@ void ball::checkNearestColor() {
         if (S.layer() == Layers::Ball) FindLight(&S);
         return;
     }
-    s.forEachObject([&](eng::GameObject& o) {
-        if (o.layer() == Layers::Ball && contains(o.name(), "Rainbow")) o.setTag(S.tag());
+    s.forEachOnLayer(Layers::Ball, [&](eng::GameObject& o) {
+        if (contains(o.name(), "Rainbow")) o.setTag(S.tag());
     });
     auto list = std::make_shared<ObjectList>();
     list->add(&S);
     eng::Vec3 sp = S.position();
     float limit = Game(*this).GamePlay.bei * 0.9f;
-    for (auto* O : s.findWithTag(S.tag())) {
-        // Only settled bubbles: one popped a moment ago keeps its tag until it goes, and
-        // must neither count again nor bridge two groups.
-        if (O->layer() != Layers::Ball) continue;
+    // Only settled bubbles: one popped a moment ago keeps its tag until it goes, and must
+    // neither count again nor bridge two groups. (The search below changes no layer, so
+    // they are picked first, by the slot table, without visiting the other objects.)
+    std::vector<eng::GameObject*> same;
+    s.forEachOnLayer(Layers::Ball, [&](eng::GameObject& o) {
+        if (o.tag() == S.tag() && o.activeInHierarchy()) same.push_back(&o);
+    });
+    for (auto* O : same) {
         float d = eng::distance(sp, O->position());
         if (d > 0 && d <= limit && !list->contains(O)) {
             list->add(O);
@@ -466,11 +470,16 @@ bool ball::checkNearestBall(ObjectList& b) {
     b.add(&X);
     eng::Vec3 xp = X.position();
     float limit = Game(*this).GamePlay.bei * 0.9f;
+    eng::Scene& s = scene();
     for (size_t i = 0; i < nearBalls.size(); ++i) {
-        eng::GameObject* Y = nearBalls[i].get();
-        if (!Y || Y == &X || Y->layer() != Layers::Ball) continue;
+        // Layer and membership come from the slot table and the list: most neighbours of a
+        // searched bubble are already in it, and are passed over without visiting them.
+        eng::ObjectId id = nearBalls[i].id();
+        if (s.layerOf(id) != Layers::Ball || b.containsLive(id)) continue;
+        eng::GameObject* Y = s.get(id);
+        if (Y == &X) continue;
         float d = eng::distance(xp, Y->position());
-        if (d > 0 && d <= limit && !b.contains(Y)) {
+        if (d > 0 && d <= limit) {
             ms->arraycounter += 1;
             if (auto* yb = Y->getComponent<ball>(); yb && yb->checkNearestBall(b)) return true;
         }

@@ -15,6 +15,7 @@ GameObject::~GameObject() = default;
 void GameObject::setLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer;
+    scene_->slots_[id_.index].layer = static_cast<uint8_t>(layer);
     scene_->physics().layerChanged(*this);
 }
 
@@ -211,6 +212,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     ref.object_ = this;
     ref.serial_ = scene_->nextSerial();
     components_.push_back(std::move(c));
+    forgetLookups();
     scene_->registerComponent(ref);
     scene_->componentAttached(ref);
 }
@@ -223,6 +225,7 @@ void GameObject::removeComponent(Component* c) {
     }
     c->onDestroy();
     c->removed_ = true;
+    forgetLookups();
     scene_->unregister(*c);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a transform in a parent/child hierarchy,
 // and the components attached to it.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,10 +84,20 @@ class GameObject {
     }
     template <class T>
     T* getComponent() const {
+        // The board's searches ask a bubble for its components at every step; a remembered
+        // answer spares the casts through all of them.
+        const void* key = &LookupKey<T>::id;
+        for (const Lookup& l : lookups_)
+            if (l.key == key) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
             if (!c->removed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    found = t;
+                    break;
+                }
+        remember(key, found);
+        return found;
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -121,6 +132,26 @@ class GameObject {
     void touchTransform();
     void updateWorld() const;
     void propagateActive(bool wasActive);
+    // Answers of getComponent, forgotten whenever a component comes or goes.
+    template <class T>
+    struct LookupKey {
+        static constexpr char id = 0;
+    };
+    struct Lookup {
+        const void* key = nullptr;
+        void* found = nullptr;
+    };
+    void remember(const void* key, void* found) const {
+        lookups_[nextLookup_] = {key, found};
+        nextLookup_ = static_cast<unsigned char>((nextLookup_ + 1) % kLookups);
+    }
+    void forgetLookups() {
+        lookups_ = {};
+        nextLookup_ = 0;
+    }
+    static constexpr int kLookups = 4;
+    mutable std::array<Lookup, kLookups> lookups_{};
+    mutable unsigned char nextLookup_ = 0;
 
     Scene* scene_;
     ObjectId id_;

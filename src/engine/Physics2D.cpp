@@ -19,6 +19,15 @@ Collider2D* colliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 
+// A fixture carries its object's layer in the group index, which our own contact filter
+// leaves unused: a query then skips other layers without visiting the collider or object.
+int layerOf(const b2Fixture* f) { return f->GetFilterData().groupIndex; }
+void setLayerOf(b2Fixture* f, int layer) {
+    b2Filter filter = f->GetFilterData();
+    filter.groupIndex = static_cast<int16>(layer);
+    f->SetFilterData(filter);
+}
+
 struct ContactEvent {
     Collider2D* a;
     Collider2D* b;
@@ -57,8 +66,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         Collider2D* b = colliderOf(fb);
         if (!a || !b) return false;
         if (&a->gameObject() == &b->gameObject()) return false;
-        int la = a->gameObject().layer(), lb = b->gameObject().layer();
-        if ((matrix[la] & layerBit(lb)) == 0) return false;
+        if ((matrix[layerOf(fa)] & layerBit(layerOf(fb))) == 0) return false;
         return ignored.empty() || !ignoredPair(a->gameObject().id(), b->gameObject().id());
     }
 
@@ -88,8 +96,8 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
             b2Body* body = self->GetBody();
             auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
             if (!rb || !rb->stopOnContactLayers() || other->IsSensor()) continue;
-            Collider2D* oc = colliderOf(other);
-            if (!oc || !(rb->stopOnContactLayers() & layerBit(oc->gameObject().layer()))) continue;
+            if (!colliderOf(other) || !(rb->stopOnContactLayers() & layerBit(layerOf(other))))
+                continue;
             body->SetLinearVelocity(b2Vec2(0, 0));
             body->SetAngularVelocity(0);
             c->SetRestitution(0);
@@ -154,6 +162,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         fd.restitutionThreshold = 0.5f;
         fd.density = 1;
         fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+        fd.filter.groupIndex = static_cast<int16>(o.layer());
         c.fixture_ = body->CreateFixture(&fd);
         c.body_ = body;
         c.builtScale_ = scale;
@@ -393,7 +402,7 @@ void Physics2D::objectMoved(ObjectId id) { impl_->moved.push_back(id); }
 void Physics2D::layerChanged(GameObject& obj) {
     for (auto& comp : obj.components())
         if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->fixture_)
-            c->fixture_->Refilter();
+            setLayerOf(c->fixture_, obj.layer());  // and the fixture's contacts are filtered again
 }
 
 void Physics2D::objectDestroyed(GameObject& obj) {
@@ -515,8 +524,9 @@ class OverlapQuery : public b2QueryCallback {
         xf_.Set(b2Vec2(c.x, c.y), 0);
     }
     bool ReportFixture(b2Fixture* f) override {
+        if (!(mask_ & layerBit(layerOf(f)))) return true;
         Collider2D* c = colliderOf(f);
-        if (!c || !(mask_ & layerBit(c->gameObject().layer()))) return true;
+        if (!c) return true;
         const b2Shape* shape = f->GetShape();
         const b2Transform& xf = f->GetBody()->GetTransform();
         bool overlaps = shape->GetType() == b2Shape::e_polygon
@@ -542,8 +552,9 @@ class CastQuery : public b2RayCastCallback {
   public:
     explicit CastQuery(uint32_t mask) : mask_(mask) {}
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+        if (!(mask_ & layerBit(layerOf(f)))) return -1;
         Collider2D* c = colliderOf(f);
-        if (!c || !(mask_ & layerBit(c->gameObject().layer()))) return -1;
+        if (!c) return -1;
         hits.push_back({c, {p.x, p.y}, {n.x, n.y}, fraction, 0});
         return 1;  // keep going: we want every hit
     }

@@ -51,6 +51,7 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
     ObjectId id{index, s.generation};
     s.object = std::make_unique<GameObject>(*this, id, std::move(name));
     s.used = true;
+    s.layer = 0;
     s.callsEpoch = 0;
     GameObject* obj = s.object.get();
     order_.push_back(id);
@@ -192,6 +193,7 @@ void Scene::destroyNow(GameObject* obj) {
         }
         if (c->awoken_) c->onDestroy();
         c->removed_ = true;
+        obj->forgetLookups();
         unregister(*c);
     }
     physics_->objectDestroyed(*obj);

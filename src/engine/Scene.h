@@ -65,6 +65,13 @@ class Scene {
     void destroy(GameObject* obj, float delay = 0);
     GameObject* get(ObjectId id) const;
     bool alive(ObjectId id) const;
+    // The layer of a live object, -1 for none: read from the slot table, so a pass over
+    // many objects for one layer does not visit the others.
+    int layerOf(ObjectId id) const {
+        if (id.index >= slots_.size()) return -1;
+        const Slot& s = slots_[id.index];
+        return s.used && s.generation == id.generation ? s.layer : -1;
+    }
     // First object of that name in creation order (active or not).
     GameObject* find(std::string_view name) const;
     // Active objects with that tag, in creation order.
@@ -74,6 +81,12 @@ class Scene {
     void forEachObject(F&& f) const {
         for (auto id : order_)
             if (auto* o = get(id)) f(*o);
+    }
+    // The live objects on one layer, in creation order, found through the slot table.
+    template <class F>
+    void forEachOnLayer(int layer, F&& f) const {
+        for (auto id : order_)
+            if (layerOf(id) == layer) f(*slots_[id.index].object);
     }
     // A copy of all live objects in creation order.
     std::vector<ObjectId> snapshot() const;
@@ -231,6 +244,7 @@ class Scene {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;
         bool used = false;
+        uint8_t layer = 0;  // the object's, kept by setLayer
         // Which of the object's components take update and fixedUpdate (bit k for
         // component k; every bit past 64 components), as of the calls epoch callsEpoch.
         // Kept here, beside the slot, so the frame passes over objects without reading

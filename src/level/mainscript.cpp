@@ -403,10 +403,13 @@ eng::Routine mainscript::destroyAloneBall() {
     co_await eng::waitSeconds(std::max(0.6f, static_cast<float>(countOfPreparedToDestroy) / 50.0f));
     connectNearBallsGlobal();
     controlArray.clear();
+    ObjectList cluster;  // one list for every start: it keeps its room
     for (eng::ObjectId id : s.snapshot()) {
+        // Layer and membership first: they are read without visiting the object, and most
+        // objects fail them.
+        if (s.layerOf(id) != Layers::Ball || controlArray.containsLive(id)) continue;
         eng::GameObject* o = s.get(id);
-        if (!o || o->destroyRequested() || o->layer() != Layers::Ball || controlArray.contains(o))
-            continue;
+        if (o->destroyRequested()) continue;
         auto* b = o->getComponent<ball>();
         if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) continue;
         co_await eng::endOfFrame();
@@ -414,7 +417,7 @@ eng::Routine mainscript::destroyAloneBall() {
         if (!o || o->layer() != Layers::Ball || controlArray.contains(o)) continue;
         b = o->getComponent<ball>();
         if (!b) continue;
-        ObjectList cluster;
+        cluster.clear();
         b->checkNearestBall(cluster);
         if (cluster.empty()) continue;
         while (ShotInFlight()) co_await eng::nextFrame();

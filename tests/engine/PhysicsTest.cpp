@@ -128,6 +128,32 @@ TEST(Physics, QueriesRespectLayerMasksAndOrder) {
     EXPECT_LT(line[0].fraction, line[1].fraction);
 }
 
+// Queries and the contact filter read a collider's layer as it is now: an object moved to
+// another layer is found there and no longer on the old one, and collides by its new layer.
+TEST(Physics, AnObjectMovedToAnotherLayerIsQueriedAndFilteredByIt) {
+    Scene s;
+    s.physics().setLayerCollision(13, 9, false);
+    auto* board = box(s, "board", {0, 0}, {1, 1}, 12);
+    auto hits = [&](int layer) {
+        return s.physics().overlapCircleAll({0, 0}, 0.3f, layerBit(layer));
+    };
+    ASSERT_EQ(hits(12).size(), 1u);
+    board->setLayer(9);
+    EXPECT_TRUE(hits(12).empty());
+    ASSERT_EQ(hits(9).size(), 1u);
+    EXPECT_EQ(s.physics().linecastAll({-2, 0}, {2, 0}, layerBit(12)).size(), 0u);
+    EXPECT_EQ(s.physics().linecastAll({-2, 0}, {2, 0}, layerBit(9)).size(), 1u);
+    auto* falling = ball(s, "falling", {0, 2}, 0.25f, 13, {0, -5});
+    auto* log = board->addComponent<ContactLog>();
+    for (int i = 0; i < 50; ++i) s.frame(0.02f);
+    EXPECT_TRUE(log->collisions.empty()) << "layer 13 passes through layer 9";
+    board->setLayer(8);
+    falling->setPosition({0, 2, 0});
+    falling->getComponent<Rigidbody2D>()->setVelocity({0, -5});
+    for (int i = 0; i < 50; ++i) s.frame(0.02f);
+    EXPECT_EQ(log->collisions, std::vector<std::string>{"falling"});
+}
+
 TEST(Physics, CollidersWithoutBodyFollowTheirObjectAndDisabledOnesVanish) {
     Scene s;
     auto* parent = s.createObject("board");

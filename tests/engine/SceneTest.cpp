@@ -75,6 +75,65 @@ TEST(Scene, KeepsCreationOrderAndFindsByNameAndTag) {
     EXPECT_EQ(s.find("c"), c);                    // but are found by name
 }
 
+// The objects of one layer come in creation order, by the layer they have now.
+TEST(Scene, ObjectsOfOneLayerInCreationOrder) {
+    Scene s;
+    auto* a = s.createObject("a");
+    auto* b = s.createObject("b");
+    auto* c = s.createObject("c");
+    auto* d = s.createObject("d");
+    for (auto* o : {a, b, c, d}) o->setLayer(9);
+    b->setLayer(4);
+    s.destroy(c);
+    s.frame(0.016f);
+    auto* e = s.createObject("e");  // takes c's slot
+    e->setLayer(9);
+    std::vector<std::string> names;
+    s.forEachOnLayer(9, [&](GameObject& o) { names.push_back(o.name()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "d", "e"}));
+    EXPECT_EQ(s.layerOf(b->id()), 4);
+    EXPECT_EQ(s.layerOf(ObjectId{}), -1);
+    ObjectId gone = d->id();
+    s.destroy(d);
+    s.frame(0.016f);
+    EXPECT_EQ(s.layerOf(gone), -1);
+}
+
+// getComponent answers as the components are now: one added after a miss is found, a
+// removed one is not, also to a component asking while its object is being destroyed.
+TEST(Scene, GetComponentFollowsComponentsComingAndGoing) {
+    struct Asker : Component {
+        std::vector<bool>* sawSprite = nullptr;
+        void onDestroy() override {
+            sawSprite->push_back(gameObject().getComponent<SpriteRenderer>() != nullptr);
+        }
+    };
+    Scene s;
+    GameObject* a = s.createObject("a");
+    auto* first = a->addComponent<Recorder>("first");
+    EXPECT_EQ(a->getComponent<Recorder>(), first);
+    EXPECT_EQ(a->getComponent<SpriteRenderer>(), nullptr);
+    auto* sprite = a->addComponent<SpriteRenderer>();
+    EXPECT_EQ(a->getComponent<SpriteRenderer>(), sprite);
+    auto* second = a->addComponent<Recorder>("second");
+    EXPECT_EQ(a->getComponent<Recorder>(), first);
+    a->removeComponent(first);
+    EXPECT_EQ(a->getComponent<Recorder>(), second);
+    a->removeComponent(second);
+    EXPECT_EQ(a->getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(a->getComponent<Component>(), sprite);
+
+    // The sprite goes before the asker, which must not see it any more.
+    std::vector<bool> saw;
+    GameObject* b = s.createObject("b");
+    b->addComponent<SpriteRenderer>();
+    b->addComponent<Asker>()->sawSprite = &saw;
+    EXPECT_NE(b->getComponent<SpriteRenderer>(), nullptr);
+    s.destroy(b);
+    s.frame(0.016f);
+    EXPECT_EQ(saw, std::vector<bool>{false});
+}
+
 TEST(Scene, HandlesReadEmptyAfterDeferredDestroyAndSlotReuse) {
     Scene s;
     auto* a = s.createObject("a");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +66,11 @@ void Compare(mainscript& ms, Tally& t) {
 
 TEST(NearLists, OnlyChangedListsAreMadeAgainAndAllEqualAFullRebuild) {
     Tally total;
-    for (int level = 1; level <= 32; ++level) {
+    const std::string shipped = std::string(RIVERPOP_SOURCE_ASSETS) + "/Levels/";
+    int levels = 0;
+    for (int level = 1; std::filesystem::is_regular_file(shipped + std::to_string(level) + ".txt");
+         ++level) {
+        ++levels;
         for (uint64_t seed : {3u, 4u}) {
             SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
             total.level = level;
@@ -95,6 +100,7 @@ TEST(NearLists, OnlyChangedListsAreMadeAgainAndAllEqualAFullRebuild) {
             if (ms) ms->afterNearLists = nullptr;
         }
     }
+    EXPECT_GE(levels, 48);
     EXPECT_EQ(total.mismatches, 0)
         << total.first << " (" << total.orderOnly << " differing in order only)";
     EXPECT_GT(total.checks, 500);
