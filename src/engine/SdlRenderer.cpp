@@ -57,6 +57,16 @@ int ladderRung(int n) {
 
 }  // namespace
 
+void SdlRenderer::mirror(uint32_t* px, int w, int h, int flip) {
+    if (flip & SDL_FLIP_HORIZONTAL)
+        for (int y = 0; y < h; ++y)
+            std::reverse(px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w);
+    if (flip & SDL_FLIP_VERTICAL)
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w,
+                             px + static_cast<size_t>(h - 1 - y) * w);
+}
+
 // SDL's standard blending wants straight alpha. Transparent texels take the colour of an
 // opaque neighbour, so filtering at an edge does not pull in black.
 void SdlRenderer::toStraightAlpha(const uint32_t* src, uint32_t* dst, int w, int h) {
@@ -116,7 +126,7 @@ int ttfAlign(TextAlign a) {
 size_t SdlRenderer::SpriteKeyHash::operator()(const SpriteKey& k) const {
     uint64_t h = std::hash<const void*>()(k.sprite);
     h = mix(h, static_cast<uint32_t>(k.w));
-    h = mix(h, static_cast<uint32_t>(k.h));
+    h = mix(h, static_cast<uint32_t>(k.h) * 4 + static_cast<uint32_t>(k.flip));
     return static_cast<size_t>(h);
 }
 
@@ -588,29 +598,48 @@ void SdlRenderer::drawSprite(const SpriteRenderer& sr) {
     Vec2 c = worldToTarget(o.position());
     bool fx = sr.flipX != (sc.x < 0), fy = sr.flipY != (sc.y < 0);
     drawSpriteAt(sr.sprite, c.x, c.y, size.x * std::fabs(sc.x) * ppu_,
-                 size.y * std::fabs(sc.y) * ppu_, -o.rotation(), fx, fy, sr.color, false);
+                 size.y * std::fabs(sc.y) * ppu_, -o.rotation(), fx, fy, sr.color, false, 1.0f,
+                 sr.tiled);
 }
 
 void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float w,
                                float h, float angle, bool flipX, bool flipY, Color tint,
-                               bool ladderOnly, float fillAmount) {
+                               bool ladderOnly, float fillAmount, bool tiled) {
     if (!(w >= 0.5f && h >= 0.5f) || !(tint.a > 0.002f) || !(fillAmount > 0)) return;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle)) return;
     if (!std::isfinite(w) || !std::isfinite(h) || !onScreen(cx, cy, w, h)) return;
-    // Drawn at a whole number of pixels so the raster maps one to one.
-    float dw = std::max(1.0f, std::round(w)), dh = std::max(1.0f, std::round(h));
+    // A tiled picture covers the pixels its own edges round to, so that copies laid edge
+    // to edge (the background beside a wide view) meet without a gap at any scale; others
+    // keep their size wherever they stand. Either is drawn at a whole number of pixels, from
+    // a raster of that size: software scaling costs ten times a plain copy.
+    const bool upright = angle == 0;
+    Uint8 alpha = to8(tint.a);
+    const bool edges = tiled && upright && fillAmount >= 1;
+    float left = std::round(cx - w * 0.5f), top = std::round(cy - h * 0.5f);
+    float dw = edges ? std::round(cx + w * 0.5f) - left : std::round(w);
+    float dh = edges ? std::round(cy + h * 0.5f) - top : std::round(h);
+    dw = std::max(1.0f, dw);
+    dh = std::max(1.0f, dh);
     int rw = std::min(static_cast<int>(std::min(dw, 1e6f)), maxRaster_);
     int rh = std::min(static_cast<int>(std::min(dh, 1e6f)), maxRaster_);
-    const SpriteEntry* entry = spriteTexture(sprite, rw, rh, ladderOnly);
+    // Upright pictures are mirrored in their raster: a mirrored copy in software costs a
+    // hundred times a plain one (a full-screen picture, some 27 ms).
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // (Not a partly filled one: it shows the unmirrored picture's left part, mirrored.)
+    const bool baked = upright && fillAmount >= 1;
+    const SpriteEntry* entry = spriteTexture(sprite, rw, rh, ladderOnly, baked ? flip : 0);
     if (!entry || !entry->texture) return;
+    if (baked) flip = 0, flipX = flipY = false;
     SDL_Texture* tex = entry->texture;
     int tw = entry->w, th = entry->h;
-    Uint8 alpha = to8(tint.a);
     SDL_Color mod{to8(tint.r), to8(tint.g), to8(tint.b), alpha};
     // Solid pictures (the background) skip blending: a large saving in software.
     SDL_BlendMode blend = entry->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_FRect dst{cx - dw * 0.5f, cy - dh * 0.5f, dw, dh};
-    if (angle == 0) {
+    if (edges) {
+        dst.x = left;
+        dst.y = top;
+    } else if (upright) {
         dst.x = std::round(dst.x);
         dst.y = std::round(dst.y);
     }
@@ -621,7 +650,6 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         if (src.w <= 0) return;
         dst.w = dw * src.w / tw;
     }
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (angle == 0 && (dst.w > 2 * box_.w || dst.h > 2 * box_.h)) {
         // Far larger than the view: only the visible part is sent, with float texture
         // coordinates, as a rectangle of millions of pixels overflows SDL's integers.
@@ -906,8 +934,9 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
 // ---- caches --------------------------------------------------------------------------
 
 const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr<Sprite>& sprite,
-                                                           int w, int h, bool ladderOnly) {
-    SpriteKey key{sprite.get(), w, h};
+                                                           int w, int h, bool ladderOnly,
+                                                           int flip) {
+    SpriteKey key{sprite.get(), w, h, flip};
     auto hit = [&](std::list<SpriteEntry>::iterator e) -> const SpriteEntry* {
         e->lastFrame = stats_.frames;
         spriteLru_.splice(spriteLru_.begin(), spriteLru_, e);
@@ -917,18 +946,18 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
         auto it = spriteIndex_.find(key);
         if (it != spriteIndex_.end()) return hit(it->second);
         bool held = std::find(missesPrev_.begin(), missesPrev_.end(), key) != missesPrev_.end();
-        if (exactAlways_ || held) return rasterToTexture(sprite, w, h);
+        if (exactAlways_ || held) return rasterToTexture(sprite, w, h, flip);
         if (missesNow_.size() < kMaxMissesTracked) missesNow_.push_back(key);
     }
     key.w = std::min(ladderRung(w), maxRaster_);
     key.h = std::min(ladderRung(h), maxRaster_);
     auto it = spriteIndex_.find(key);
     if (it != spriteIndex_.end()) return hit(it->second);
-    return rasterToTexture(sprite, key.w, key.h);
+    return rasterToTexture(sprite, key.w, key.h, flip);
 }
 
 const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_ptr<Sprite>& sprite,
-                                                             int w, int h) {
+                                                             int w, int h, int flip) {
     // A failure is kept too (without a texture), so it is not retried every frame.
     SDL_Texture* t = nullptr;
     bool opaque = false;
@@ -943,6 +972,7 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
                 opaque = false;
                 break;
             }
+        mirror(raster_.data(), w, h, flip);
         // In place: the conversion keeps every alpha, and only alphas are read across texels.
         toStraightAlpha(raster_.data(), raster_.data(), w, h);
         SDL_UpdateTexture(t, nullptr, raster_.data(), w * 4);
@@ -952,8 +982,8 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     // A full-screen picture's scratch copy would stay with us for good otherwise.
     if (raster_.capacity() > kKeptScratchTexels) std::vector<uint32_t>().swap(raster_);
     size_t bytes = t ? static_cast<size_t>(w) * h * 4 : 0;
-    spriteLru_.push_front({sprite, w, h, t, bytes, opaque, stats_.frames});
-    spriteIndex_[SpriteKey{sprite.get(), w, h}] = spriteLru_.begin();
+    spriteLru_.push_front({sprite, w, h, flip, t, bytes, opaque, stats_.frames});
+    spriteIndex_[SpriteKey{sprite.get(), w, h, flip}] = spriteLru_.begin();
     spriteBytes_ += bytes;
     return &spriteLru_.front();
 }
@@ -969,7 +999,7 @@ void SdlRenderer::trimSprites() {
     while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries || stale()) &&
            spriteLru_.size() > 1) {
         SpriteEntry& e = spriteLru_.back();
-        spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h});
+        spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h, e.flip});
         spriteBytes_ -= e.bytes;
         if (e.texture) SDL_DestroyTexture(e.texture);
         spriteLru_.pop_back();

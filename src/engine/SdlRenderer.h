@@ -93,8 +93,9 @@ class SdlRenderer {
     struct SpriteKey {
         const Sprite* sprite;
         int w, h;
+        int flip = 0;  // SDL_FLIP_* bits: the raster is mirrored so
         bool operator==(const SpriteKey& o) const {
-            return sprite == o.sprite && w == o.w && h == o.h;
+            return sprite == o.sprite && w == o.w && h == o.h && flip == o.flip;
         }
     };
     struct SpriteKeyHash {
@@ -103,6 +104,7 @@ class SdlRenderer {
     struct SpriteEntry {
         std::shared_ptr<const Sprite> sprite;  // keeps the key's address from being reused
         int w, h;
+        int flip;
         SDL_Texture* texture;
         size_t bytes;
         bool opaque;  // every texel solid: drawn without blending when untinted
@@ -184,7 +186,7 @@ class SdlRenderer {
     // Drawing helpers in target pixels; angles clockwise on screen, as SDL turns.
     void drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float w, float h,
                       float angle, bool flipX, bool flipY, Color tint, bool ladderOnly,
-                      float fillAmount = 1.0f);
+                      float fillAmount = 1.0f, bool tiled = false);
     void drawText(const std::string& text, const TextLook& look, float ax, float ay, float angle,
                   float alpha);
     void fillQuad(float cx, float cy, float w, float h, float angle, Color c);
@@ -193,8 +195,10 @@ class SdlRenderer {
 
     // Caches.
     const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
-                                     bool ladderOnly);
-    const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h);
+                                     bool ladderOnly, int flip = 0);
+    const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
+                                       int flip);
+    static void mirror(uint32_t* px, int w, int h, int flip);
     void trimSprites();
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
     void trimTexts();

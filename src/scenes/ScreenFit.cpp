@@ -28,6 +28,7 @@ eng::GameObject* ScreenFit::Background(eng::Scene& s) {
     sr->sprite = s.resources().sprite("background");
     sr->size = {kViewWidth, kViewHeight};
     sr->setSortingLayer("Background");
+    sr->tiled = true;
     // Mirrored beside it, so the edges meet; the same picture, so no more memory.
     for (int k : {-2, -1, 1, 2}) {
         eng::GameObject* side = s.createObject("BackgroundSide", bg);
@@ -36,6 +37,7 @@ eng::GameObject* ScreenFit::Background(eng::Scene& s) {
         ss->sprite = sr->sprite;
         ss->size = sr->size;
         ss->flipX = k % 2 != 0;
+        ss->tiled = true;
         ss->setSortingLayer("Background");
     }
     auto* fit = bg->addComponent<ImageAspectRatioBehavior>();

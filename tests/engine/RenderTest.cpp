@@ -162,6 +162,27 @@ TEST_F(RenderTest, RedSpriteLandsWhereTheCameraMapsIt) {
     }
 }
 
+// Tiled pictures laid edge to edge at a width that is no whole number of pixels (the
+// background's mirrored copies beside a wide view) meet without a gap: no pixel of the
+// camera's colour between them, at any of these sizes.
+TEST_F(RenderTest, TiledPicturesLaidEdgeToEdgeLeaveNoGap) {
+    const float width = 1.0137f;
+    for (int k = -3; k <= 3; ++k) {
+        SpriteRenderer* sr = sprite("red_square", {k * width, 0, 0});
+        sr->gameObject().setLocalScale({width, 1, 1});
+        sr->tiled = true;
+        sr->flipX = k % 2 != 0;
+    }
+    for (auto [w, h] : {std::pair{1080, 1920}, {1000, 1777}, {777, 1381}, {546, 972}}) {
+        render(w, h);
+        Vec2 from = target({-3.5f * width, 0, 0}), to = target({3.5f * width, 0, 0});
+        int gaps = 0;
+        for (int x = int(std::ceil(from.x)) + 1; x < int(to.x) - 1; ++x)
+            if (!near(at(float(x), from.y), 0xff0000)) ++gaps;
+        EXPECT_EQ(gaps, 0) << w << "x" << h;
+    }
+}
+
 struct BoxCase {
     int w, h;
     bool barsLeftRight, barsTopBottom;
