@@ -8,7 +8,8 @@
 #   bench/run.sh                 everything
 #   bench/run.sh --no-soak       the benchmarks only
 #   bench/run.sh REGEX           only the benchmarks whose names match (no soak)
-# JOBS=N limits the build's parallel jobs.
+# JOBS=N limits the build's parallel jobs; RIVERPOP_WINDOW_RUNS=N runs the window measures N
+# times (default 3) and shows their medians, as the machine may be shared.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +19,7 @@ soak=yes
 for arg in "$@"; do
     case $arg in
         --no-soak) soak=no ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "bench/run.sh: unknown option '$arg'" >&2; exit 2 ;;
         *) filter=$arg; soak=no ;;
     esac
@@ -67,7 +68,8 @@ goals = [
      "<= 1.25x"),
 ]
 
-print("%-44s %12s  %-12s %-12s %s" % ("benchmark (median)", "value", "unit", "goal", ""))
+print("load average when the benchmarks ended: %s" % open("/proc/loadavg").read().split()[:3])
+print("%-44s %12s  %-12s %-12s %s" % ("figure (median)", "value", "unit", "goal", ""))
 empty = next((ms(b) for n, b in rows.items() if n.startswith("EngineFrameEmpty")), None)
 for name, b in rows.items():
     if "error" in b:
@@ -102,18 +104,39 @@ v = statistics.median(runs)
 print("%-44s %12.4g  %-12s %-12s %s" % ("sim --max-frames 1 (start to exit)", v, "ms", "<= 15 ms",
                                         "ok" if v <= 15 else "MISSED"))
 EOF2
-    echo "window under Xvfb: about three minutes per size" >&2
-    "$root/bench/window.sh" "$build/riverpop" > "$build/window.json"
-    python3 - "$build/window.json" <<'EOF2'
-import json, sys
+    runs=${RIVERPOP_WINDOW_RUNS:-3}
+    echo "window under Xvfb: $runs runs of about three minutes per size" >&2
+    : > "$build/window.json"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        "$root/bench/window.sh" "$build/riverpop" >> "$build/window.json"
+        i=$((i + 1))
+    done
+    python3 - "$build/window.json" "$runs" <<'EOF2'
+import json, statistics, sys
+# The median of the runs for each figure, in the order the script measures them.
+seen, values = [], {}
 for line in open(sys.argv[1]):
     r = json.loads(line)
-    if "error" in r:
-        print("%-44s %12s  %s" % (r["name"], "-", r["error"]))
+    key = (r["name"], r.get("size", ""))
+    if key not in values:
+        seen.append(key)
+        values[key] = []
+    values[key].append(r)
+for key in seen:
+    rs = values[key]
+    if any("error" in r for r in rs):
+        print("%-44s %12s  %s" % (key[0], "-", rs[0]["error"]))
         continue
-    verdict = {True: "ok", False: "MISSED", None: ""}[r["ok"]]
+    r = rs[0]
+    v = statistics.median(x["value"] for x in rs)
+    ok = None
+    if r["goal"]:
+        limit = float(r["goal"].split()[-1])
+        ok = v <= limit
+    verdict = {True: "ok", False: "MISSED", None: ""}[ok]
     goal = (r["goal"] + " " + r["unit"].split()[0]) if r["goal"] else ""
-    print("%-44s %12.4g  %-12s %-12s %s" % ("window %s %s" % (r["name"], r["size"]), r["value"],
+    print("%-44s %12.4g  %-12s %-12s %s" % ("window %s %s (%d)" % (key[0], key[1], len(rs)), v,
                                             r["unit"], goal, verdict))
 EOF2
 fi

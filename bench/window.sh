@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs the game's window under Xvfb (no GPU: SDL's software renderer) and measures what
 # the player's machine pays: CPU seconds per second of a still screen (the title, a level
-# waiting for a throw), CPU per frame-megapixel of a level in play (a throw every 1.2 s,
-# at the display's 60 frames a second), resident memory (and its growth over a minute of
-# random play with its popups), and the time to the first window frame. Prints one JSON
-# object per figure on stdout; bench/run.sh puts them in its table.
+# waiting for a throw, the same with its window hidden), CPU per frame-megapixel of a level
+# in play (a throw every 1.2 s, at the display's 60 frames a second), resident memory (and
+# its growth over a minute of random play with its popups), and the time to the first
+# window frame. Prints one JSON object per figure on stdout; bench/run.sh puts them in its
+# table.
 #
 #   bench/window.sh BINARY [SIZE...]      sizes default to 546x972 1080x1920
 set -eu
@@ -72,6 +73,17 @@ for size in $sizes; do
     row still_level "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
         "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
     r0=$(rss "$pid")
+
+    # The same level with its window unmapped (hidden, as when minimised): nothing to draw.
+    w=$(win)
+    if [ -n "$w" ] && xdotool windowunmap --sync "$w" >/dev/null 2>&1; then
+        sleep 1
+        v=$(measure 4)
+        row hidden "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
+            "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
+        xdotool windowmap --sync "$w" >/dev/null 2>&1 || true
+        sleep 1
+    fi
 
     # In play: a throw every 1.2 s for 8 s.
     c0=$(cpu "$pid"); t0=$(date +%s.%N)
