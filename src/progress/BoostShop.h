@@ -24,7 +24,7 @@ class BoostShop : public eng::Component {
     std::array<std::string, 3> titles{"Five more moves", "Colour bomb", "Fire ball"};
     // Texts break their lines only where they say so.
     std::array<std::string, 3> descriptions{
-        "Adds five moves to the level at once.",
+        "Adds five moves to this level.",
         "Arms the next shot: it pops every\nbubble around the spot where it lands.",
         "Arms the next shot: it burns through\nup to nine bubbles on its way."};
     std::array<int, 3> prices{ShopItems::kBoostPrices};

@@ -182,7 +182,8 @@ void BuildBoostShop(eng::Scene& scene, eng::GameObject* canvas) {
     panel->preserveAspect = false;
     eng::GameObject* p = &panel->gameObject();
     p->addComponent<eng::UiAppear>();
-    shop->title = GamePopups::AddText(p, "Title", "", 76, {0, 360, 0});
+    // Narrower than the panel, so a long title stays clear of the close button.
+    shop->title = GamePopups::AddText(p, "Title", "", 76, {0, 360, 0}, 600);
     shop->icon = GamePopups::AddImage(p, "Icon", "boost_bomb", {200, 200}, {0, 180, 0});
     shop->description = GamePopups::AddText(p, "Description", "", 42, {0, 10, 0}, 800);
     shop->description->size.y = 130;

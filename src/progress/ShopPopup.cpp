@@ -79,9 +79,10 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
             float x = -330.0f + 330.0f * static_cast<float>(gemIndex++);
             card = GamePopups::AddImage(p, name.c_str(), "panel_small", {310, 250}, {x, 305, 0});
             card->color = eng::Color::fromHex(0xFFF4DC);
-            icon = {0, 55, 0};
-            title = {0, -20, 0};
-            button = {0, -78, 0};
+            // The title sits clear of the focus ring around the button.
+            icon = {0, 68, 0};
+            title = {0, 0, 0};
+            button = {0, -80, 0};
             buttonSize = {230, 76};
         } else {
             // Two columns of wide cards.
@@ -97,7 +98,7 @@ eng::GameObject* ShopPopup::Build(eng::Scene& scene, eng::GameObject* canvas) {
         }
         card->preserveAspect = false;
         eng::GameObject* c = &card->gameObject();
-        GamePopups::AddImage(c, "Icon", item.icon, {gems ? 96.0f : 110.0f, gems ? 96.0f : 110.0f},
+        GamePopups::AddImage(c, "Icon", item.icon, {gems ? 86.0f : 110.0f, gems ? 86.0f : 110.0f},
                              icon);
         eng::UiText* t = GamePopups::AddText(c, "Title", item.title, gems ? 31.0f : 34.0f, title,
                                              gems ? 290.0f : 300.0f);
