@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "app/AutoPlayer.h"
+#include "app/HumanPlayer.h"
 #include "app/SimRunner.h"
 #include "engine/Store.h"
 #include "extras/PlayRewards.h"
@@ -140,6 +143,11 @@ class Economy {
     bool playLevel(int level);
     void replay();
 
+    std::function<std::optional<eng::Vec3>(SimRunner&)> player(uint64_t seed) const {
+        if (o_.skill) return HumanPlayer(*o_.skill, seed);
+        return AutoPlayer::ChooseShot;
+    }
+
     const EconomyOptions& o_;
     std::ostream& log_;
     std::string dir_;
@@ -186,9 +194,10 @@ bool Economy::playLevel(int level) {
             continue;
         }
         // Gems for a continue before the level, if a reward can pay for them; and at the
-        // cap, one reward is spent so that the next win's are not lost.
-        if ((p.gems < ShopItems::kContinuePrice ||
-             (o_.spendAtCap && p.rewards >= PlayRewards::kCap)) &&
+        // cap, one reward is spent so that the next win's are not lost. A thrifty player
+        // waits until the out-of-moves offer asks for the gems.
+        if (o_.spendAtCap &&
+            (p.gems < ShopItems::kContinuePrice || p.rewards >= PlayRewards::kCap) &&
             p.rewards >= 1 && buy("coinx100")) {
             ++r_.rewardsSpent;
             r_.gemsEarned += 100;
@@ -201,14 +210,16 @@ bool Economy::playLevel(int level) {
         SimOptions so = simOptions(level);
         so.autoplay = true;
         so.continues = kContinuesPerAttempt;
+        so.continueItem = "coinx100";
         so.seed = o_.seed + static_cast<uint64_t>(runIndex_++);
         int64_t frames = 0;
         bool won = false;
-        int stars = 0;
+        int stars = 0, rewardsUsed = 0, gemsBought = 0;
+        bool shortOfGems = false;
         {
             // The store file is the runner's while it lives.
             SimRunner sim(so);
-            sim.player = AutoPlayer::ChooseShot;
+            sim.player = player(so.seed);
             std::string error;
             if (!sim.start(&error)) {
                 r_.stuckReason = "level " + std::to_string(level) + ": " + error;
@@ -220,18 +231,23 @@ bool Economy::playLevel(int level) {
             frames = sim.frames();
             won = out.is_object() && out.value("state", "") == "Win";
             stars = out.is_object() ? out.value("stars", 0) : 0;
+            rewardsUsed = sim.rewardsUsed();
+            gemsBought = sim.gemsBought();
+            shortOfGems = sim.declinedForGems();
         }
         markLeft();
 
         ++result.attempts;
         ++r_.attempts;
         Profile after = read();
-        int continues = std::max(0, (p.gems - after.gems) / ShopItems::kContinuePrice);
+        r_.rewardsSpent += rewardsUsed;
+        r_.gemsEarned += gemsBought;
+        int continues = std::max(0, (p.gems + gemsBought - after.gems) / ShopItems::kContinuePrice);
         result.continues += continues;
         r_.continuesBought += continues;
         r_.gemsSpent += continues * ShopItems::kContinuePrice;
-        if (!won && after.gems < ShopItems::kContinuePrice) ++r_.continuesUnaffordable;
-        int kept = after.rewards - p.rewards;
+        if (shortOfGems) ++r_.continuesUnaffordable;
+        int kept = after.rewards - p.rewards + rewardsUsed;
         r_.rewardsEarned += kept;
         if (won) {
             int due = (wonBefore ? 0 : 1) + std::max(0, stars - starsBefore);
@@ -279,7 +295,7 @@ void Economy::replay() {
         so.seed = o_.seed + static_cast<uint64_t>(runIndex_++);
         {
             SimRunner sim(so);
-            sim.player = AutoPlayer::ChooseShot;
+            sim.player = player(so.seed);
             std::string error;
             if (!sim.start(&error)) return;
             sim.run();

@@ -10,6 +10,8 @@
 
 namespace riverpop {
 
+struct PlayerSkill;
+
 struct EconomyOptions {
     int firstLevel = 1, lastLevel = 48;
     uint64_t seed = 1000;
@@ -19,6 +21,8 @@ struct EconomyOptions {
     // At the cap of rewards the player spends one on gems before the next level; a thrifty
     // player spends them only on what is needed (a continue, lives).
     bool spendAtCap = true;
+    // A human-like player of that skill plays; none: the built-in player.
+    const PlayerSkill* skill = nullptr;
     // Replays of the first level once the run is over: they must earn nothing.
     int replays = 5;
 };

@@ -105,9 +105,10 @@ std::string runJson(const RateRun& r) {
 // The levels in order on one profile: one JSON line per level won, the summary, a table.
 int RunEconomyCommand(const std::vector<int>& levels, const std::string& levelsDir,
                       const std::string& assetsDir, uint64_t seed, bool spendAtCap,
-                      std::ostream& out) {
+                      const PlayerSkill* skill, std::ostream& out) {
     EconomyOptions o;
     o.spendAtCap = spendAtCap;
+    o.skill = skill;
     o.firstLevel = *std::min_element(levels.begin(), levels.end());
     o.lastLevel = *std::max_element(levels.begin(), levels.end());
     o.levelsDir = levelsDir;
@@ -219,7 +220,8 @@ int RunRateCommand(const std::string& argv0, const std::vector<std::string>& arg
     if (levels.empty())
         for (int i = 1; i <= LevelReader::kFileCount; ++i) levels.push_back(i);
     std::string assetsDir = eng::Resources::locateAssets(argv0, assets, AppConfig().dataFolder);
-    if (economy) return RunEconomyCommand(levels, levelsDir, assetsDir, firstSeed, !thrifty, out);
+    if (economy)
+        return RunEconomyCommand(levels, levelsDir, assetsDir, firstSeed, !thrifty, skill, out);
 
     std::vector<RateRun> runs;
     for (int l : levels)

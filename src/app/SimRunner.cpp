@@ -269,18 +269,47 @@ void SimRunner::handlePopups() {
     if (eng::GameObject* tut = activeChild(s, "Canvas", "Tutorial")) clickButton(tut, "Close");
     if (eng::GameObject* offer = activeChild(s, "Canvas", "MenuPreGameOver")) {
         // Accept once per continue; when the gems do not suffice the offer stays up and is
-        // declined in the next frame.
+        // declined in the next frame (or first paid from the shop it opened).
         if (continuesLeft_ > 0 && !triedBuy_) {
             --continuesLeft_;
             triedBuy_ = true;
             clickButton(offer, "BuyMoves");
         } else {
-            clickButton(offer, "GiveUp");
-            declined_ = true;
+            payContinue(offer);
         }
     } else {
-        triedBuy_ = false;
+        triedBuy_ = askedReward_ = retried_ = false;
     }
+}
+
+void SimRunner::payContinue(eng::GameObject* offer) {
+    eng::Scene& s = *scene_;
+    eng::GameObject* shopObj = activeChild(s, "Canvas", "Shop");
+    Shop* shop = shopObj ? shopObj->getComponent<Shop>() : nullptr;
+    if (triedBuy_ && shop && !options_.continueItem.empty()) {
+        // The answer comes on a later frame.
+        if (shop->waiting()) return;
+        if (!askedReward_) {
+            if (PlayRewards::Held(s.store()) > 0) {
+                askedReward_ = true;
+                heldBefore_ = PlayRewards::Held(s.store());
+                gemsBefore_ = Game(s).InitScript.Gems;
+                clickButton(shopObj, (ShopPopup::ButtonPrefix() + options_.continueItem).c_str());
+                return;
+            }
+        } else if (!retried_) {
+            retried_ = true;
+            rewardsUsed_ += std::max(0, heldBefore_ - PlayRewards::Held(s.store()));
+            gemsBought_ += std::max(0, Game(s).InitScript.Gems - gemsBefore_);
+            shop->CloseMenu();
+            clickButton(offer, "BuyMoves");
+            return;
+        }
+    }
+    if (shop) shop->CloseMenu();
+    clickButton(offer, "GiveUp");
+    declined_ = true;
+    declinedForGems_ = triedBuy_;
 }
 
 bool SimRunner::levelOver() const {

@@ -70,6 +70,9 @@ struct SimOptions {
     std::vector<std::string> buys;
     // The profile's gems and rewards held, set before the game starts.
     std::optional<int> gems, rewards;
+    // Short of gems at the out-of-moves offer, a reward held buys this item in the gem shop
+    // the offer opens, as a player would, and the offer is taken again (empty: never).
+    std::string continueItem;
 };
 
 struct SimBubble {
@@ -134,6 +137,11 @@ class SimRunner {
     // shop's message (empty when the scene has no shop or nothing was said). The shop is
     // closed again unless leaveOpen.
     std::string buy(const std::string& tag, bool leaveOpen = false);
+    // What SimOptions::continueItem took and gave in the level.
+    int rewardsUsed() const { return rewardsUsed_; }
+    int gemsBought() const { return gemsBought_; }
+    // The out-of-moves offer was declined for want of gems (not for want of continues).
+    bool declinedForGems() const { return declinedForGems_; }
     // Moves left at the moment the level was won; -1 when it was not won.
     int movesLeftAtWin() const { return movesAtWin_; }
     // Chooses the aim of the next shot when autoplay is on.
@@ -146,6 +154,7 @@ class SimRunner {
         bool autoplayDone = false;
     };
     void handlePopups();
+    void payContinue(eng::GameObject* offer);
     void afterGameFrame();
     void press(eng::Vec3 world);
     void followThrows();
@@ -165,6 +174,9 @@ class SimRunner {
     int continuesLeft_ = 0;
     bool declined_ = false;
     bool triedBuy_ = false;
+    // The offer's gem shop: a reward asked for, and the balances before the answer.
+    bool askedReward_ = false, retried_ = false, declinedForGems_ = false;
+    int heldBefore_ = 0, gemsBefore_ = 0, rewardsUsed_ = 0, gemsBought_ = 0;
     bool swapPressed_ = false;
     bool holdPressed_ = false;
     std::optional<eng::Vec3> pendingAim_;

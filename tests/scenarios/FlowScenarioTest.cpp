@@ -554,50 +554,60 @@ TEST(FlowScenario, PauseHoldsAShotsCleanUpAndResumesItExactly) {
 }
 
 // Rewards come only from play: a first win and its stars; a reward buys gems in the shop,
-// and those gems pay the continue offer of a lost level. Winning the level again earns
-// nothing more.
+// before the level or from the out-of-moves offer that opens it, and those gems pay the
+// continue of a lost level. Winning the level again earns nothing more.
 TEST(FlowScenario, GemsEarnedByPlayPayTheContinueOffer) {
-    TempDir dir;
-    Prepare(dir.path(), [](eng::Store& s) {
-        s.setInt("Lauched", 1);
-        s.setInt("Lifes", 5);
-    });
-    auto winLevel1 = [&] {
-        SimRunner sim(Options(1, dir.path()));
-        std::string error;
-        EXPECT_TRUE(sim.start(&error)) << error;
-        Throw(sim, WinningAim);
-        Watch w;
-        EXPECT_TRUE(PlayToTheEnd(sim, w));
-        EXPECT_TRUE(w.sawWin);
-        return Game(sim.scene()).mainscript.Instance->stars;
-    };
-    int stars = winLevel1();
-    ASSERT_GE(stars, 1);
-    std::string log;
-    EXPECT_EQ(Reopen(dir.path(), &log)->getInt("Rewards", 0), 1 + stars);
-    {
-        SimOptions options = Options(2, dir.path());
-        options.buys = {"coinx10"};
-        options.continues = 1;
-        SimRunner sim(options);
-        std::string error;
-        ASSERT_TRUE(sim.start(&error)) << error;
-        EXPECT_EQ(sim.buyMessages(), std::vector<std::string>{"Get 10 coins."});
-        EXPECT_EQ(Game(sim.scene()).InitScript.Gems, 10);
-        Throw(sim, MissingAim);
-        ASSERT_TRUE(sim.runUntil(
-            [&] { return Game(sim.scene()).GamePlay.GameStatus() == GameState::WaitAfterClose; },
-            900))
-            << "the offer was not taken";
-        EXPECT_EQ(Game(sim.scene()).InitScript.Gems, 4);
-        EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 5);
+    for (bool fromTheOffer : {false, true}) {
+        SCOPED_TRACE(fromTheOffer ? "bought from the offer" : "bought before the level");
+        TempDir dir;
+        Prepare(dir.path(), [](eng::Store& s) {
+            s.setInt("Lauched", 1);
+            s.setInt("Lifes", 5);
+        });
+        auto winLevel1 = [&] {
+            SimRunner sim(Options(1, dir.path()));
+            std::string error;
+            EXPECT_TRUE(sim.start(&error)) << error;
+            Throw(sim, WinningAim);
+            Watch w;
+            EXPECT_TRUE(PlayToTheEnd(sim, w));
+            EXPECT_TRUE(w.sawWin);
+            return Game(sim.scene()).mainscript.Instance->stars;
+        };
+        int stars = winLevel1();
+        ASSERT_GE(stars, 1);
+        std::string log;
+        EXPECT_EQ(Reopen(dir.path(), &log)->getInt("Rewards", 0), 1 + stars);
+        {
+            SimOptions options = Options(2, dir.path());
+            if (fromTheOffer)
+                options.continueItem = "coinx10";
+            else
+                options.buys = {"coinx10"};
+            options.continues = 1;
+            SimRunner sim(options);
+            std::string error;
+            ASSERT_TRUE(sim.start(&error)) << error;
+            EXPECT_EQ(Game(sim.scene()).InitScript.Gems, fromTheOffer ? 0 : 10);
+            Throw(sim, MissingAim);
+            ASSERT_TRUE(sim.runUntil(
+                [&] {
+                    return Game(sim.scene()).GamePlay.GameStatus() == GameState::WaitAfterClose;
+                },
+                900))
+                << "the offer was not taken";
+            EXPECT_EQ(Game(sim.scene()).InitScript.Gems, 4);
+            EXPECT_EQ(Game(sim.scene()).LevelData.LimitAmount(), 5);
+            EXPECT_EQ(sim.rewardsUsed(), fromTheOffer ? 1 : 0);
+            EXPECT_EQ(sim.gemsBought(), fromTheOffer ? 10 : 0);
+            EXPECT_FALSE(sim.declinedForGems());
+        }
+        EXPECT_EQ(Reopen(dir.path(), &log)->getInt("Rewards", 0), stars);
+        winLevel1();
+        auto store = Reopen(dir.path(), &log);
+        EXPECT_EQ(store->getInt("Rewards", 0), stars) << "a second win of a level earns nothing";
+        EXPECT_EQ(store->getInt("Gems", 0), 4);
     }
-    EXPECT_EQ(Reopen(dir.path(), &log)->getInt("Rewards", 0), stars);
-    winLevel1();
-    auto store = Reopen(dir.path(), &log);
-    EXPECT_EQ(store->getInt("Rewards", 0), stars) << "a second win of a level earns nothing";
-    EXPECT_EQ(store->getInt("Gems", 0), 4);
 }
 
 }  // namespace
