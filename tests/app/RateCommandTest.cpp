@@ -126,24 +126,33 @@ TEST(RateCommandTest, ALevelThatCannotBeReadIsReportedNotRated) {
 }
 
 // The levels in order on one profile: every level won, the books balance, and replaying a
-// won level earns nothing.
+// won level earns nothing; the same for a thrifty novice, who buys gems only when the
+// out-of-moves offer asks for them.
 TEST(RateCommandTest, EconomyPlaysTheLevelsInOrderOnOneProfile) {
-    Result r = Rate({"--economy", "--levels", std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows",
-                     "1", "2", "3", "4"});
-    EXPECT_EQ(r.status, 0) << r.err << r.out;
-    const std::vector<nlohmann::ordered_json> json = support::JsonLines(r.out);
-    ASSERT_EQ(json.size(), 5u) << r.out;  // the four levels, then the summary
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(json[static_cast<size_t>(i)]["level"], i + 1);
-    const nlohmann::ordered_json& sum = json[4];
-    EXPECT_EQ(sum["levels_won"], 4) << sum;
-    EXPECT_EQ(sum["stuck"], "");
-    EXPECT_EQ(sum["replay_gems"], 0);
-    EXPECT_EQ(sum["replay_rewards"], 0);
-    // Held at the end = earned - spent; never more than four a level.
-    int earned = sum["rewards_earned"], spent = sum["rewards_spent"];
-    EXPECT_EQ(json[3]["rewards"], earned - spent);
-    EXPECT_LE(earned + sum["rewards_over_cap"].get<int>(), 4 * 4);
-    EXPECT_NE(r.out.find("levels won 4 of 4"), std::string::npos) << r.out;
+    for (std::vector<std::string> player :
+         std::vector<std::vector<std::string>>{{}, {"--thrifty", "--skill", "novice"}}) {
+        SCOPED_TRACE(player.empty() ? "built-in" : "thrifty novice");
+        std::vector<std::string> args{"--economy", "--levels",
+                                      std::string(RIVERPOP_TEST_FIXTURES) + "/levels/flows"};
+        args.insert(args.end(), player.begin(), player.end());
+        for (const char* level : {"1", "2", "3", "4"}) args.push_back(level);
+        Result r = Rate(args);
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        const std::vector<nlohmann::ordered_json> json = support::JsonLines(r.out);
+        ASSERT_EQ(json.size(), 5u) << r.out;  // the four levels, then the summary
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(json[static_cast<size_t>(i)]["level"], i + 1);
+        const nlohmann::ordered_json& sum = json[4];
+        EXPECT_EQ(sum["levels_won"], 4) << sum;
+        EXPECT_EQ(sum["stuck"], "");
+        EXPECT_EQ(sum["replay_gems"], 0);
+        EXPECT_EQ(sum["replay_rewards"], 0);
+        // Held at the end = earned - spent; never more than four rewards a level.
+        int earned = sum["rewards_earned"], spent = sum["rewards_spent"];
+        EXPECT_EQ(json[3]["rewards"], earned - spent);
+        EXPECT_EQ(json[3]["gems"], sum["gems_earned"].get<int>() - sum["gems_spent"].get<int>());
+        EXPECT_LE(earned + sum["rewards_over_cap"].get<int>(), 4 * 4);
+        EXPECT_NE(r.out.find("levels won 4 of 4"), std::string::npos) << r.out;
+    }
 }
 
 TEST(RateCommandTest, BadCommandLinesAreUsageErrors) {
