@@ -8,12 +8,11 @@
 #include "level/GameContext.h"
 #include "progress/Clock.h"
 #include "progress/InitScript.h"
+#include "progress/ShopItems.h"
 
 namespace riverpop {
 
 namespace {
-
-constexpr int kInfiniteLifeAdverts = 5;
 
 // Seconds from the stored exit moment to now. An exit time that cannot be read counts as
 // now, and one in the future (the clock was set back) as no time: neither refills the
@@ -144,7 +143,8 @@ void LIFESAddCounter::update() {
     if (!p) return;
     GameContext::InitScriptState& st = Game(*this).InitScript;
     if (gameObject().activeInHierarchy() &&
-        store().getInt("infinite_life", 0) >= kInfiniteLifeAdverts && st.Lifes < st.CapOfLife) {
+        store().getInt("infinite_life", 0) >= ShopItems::kInfiniteLifeCount &&
+        st.Lifes < st.CapOfLife) {
         auto save = store().transaction();
         p->AddLife(st.CapOfLife);
         st.RestLifeTimer = 0;
