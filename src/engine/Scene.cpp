@@ -185,7 +185,9 @@ void Scene::processDestroys() {
 void Scene::destroyNow(GameObject* obj) {
     while (!obj->children_.empty()) destroyNow(obj->children_.back());
     stopRoutines(*obj);
-    for (auto& c : obj->components_) {
+    // By index: an onDestroy may add components, which moves the list; those go too.
+    for (size_t k = 0; k < obj->components_.size(); ++k) {
+        Component* c = obj->components_[k].get();
         if (c->removed_) continue;
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;

@@ -134,6 +134,29 @@ TEST(Scene, GetComponentFollowsComponentsComingAndGoing) {
     EXPECT_EQ(saw, std::vector<bool>{false});
 }
 
+// A component that adds others while its object goes: the list they grow is read safely
+// and what was added is destroyed with the object.
+TEST(Scene, ComponentsAddedDuringDestructionGoWithTheObject) {
+    struct Spawner : Component {
+        void onDestroy() override {
+            for (int i = 0; i < 16; ++i) gameObject().addComponent<Recorder>("late");
+        }
+    };
+    LogScope logs;
+    Scene s;
+    GameObject* a = s.createObject("a");
+    a->addComponent<Spawner>();
+    a->addComponent<Recorder>("early");
+    ObjRef ref = a;
+    s.destroy(a);
+    s.frame(0.016f);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(logs.has("early.destroy"));
+    int lateDestroyed = 0;
+    for (auto& l : logs.log) lateDestroyed += l == "late.destroy";
+    EXPECT_EQ(lateDestroyed, 16);
+}
+
 TEST(Scene, HandlesReadEmptyAfterDeferredDestroyAndSlotReuse) {
     Scene s;
     auto* a = s.createObject("a");
