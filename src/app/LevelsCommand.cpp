@@ -103,7 +103,7 @@ int RunShow(const std::string& what, const std::string& levelsDir, std::ostream&
     std::string file = what;
     if (std::optional<int> level = LevelNumberArgument(what)) {
         if (*level < 1) return UsageError(err, "show: level numbers start at 1");
-        // The file the game reads for that level, wrapping every 48 levels.
+        // The file the game reads for that level, wrapping after the last shipped file.
         file =
             JoinPath(levelsDir, std::to_string(LevelReader::FileNumberForLevel(*level)) + ".txt");
     }

@@ -50,7 +50,7 @@ struct LevelLayout {
 
 class LevelReader {
   public:
-    static constexpr int kFileCount = 48;
+    static constexpr int kFileCount = 64;
     // A level is a few KB; anything far larger is not a level file.
     static constexpr size_t kMaxFileBytes = size_t{1} << 20;
     // The move limit a file may give; a value outside is pulled to the nearest end.

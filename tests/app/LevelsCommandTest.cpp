@@ -36,7 +36,7 @@ TEST(LevelsCommand, ShippedLevelsAreClean) {
     CommandOutcome run = Levels({"check"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.err, "levels check: 48 level files in " + kShippedLevels + ", no problems\n");
+    EXPECT_EQ(run.err, "levels check: 64 level files in " + kShippedLevels + ", no problems\n");
 }
 
 TEST(LevelsCommand, CheckReportsEachProblemWithFileAndLine) {
@@ -83,7 +83,7 @@ TEST(LevelsCommand, CheckReportsEachProblemWithFileAndLine) {
 }
 
 TEST(LevelsCommand, ShowPrintsTheLevelAsJson) {
-    CommandOutcome run = Levels({"show", "49"});  // level 49 plays file 1
+    CommandOutcome run = Levels({"show", "65"});  // level 65 plays file 1
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{\"file\": \"" + kShippedLevels +
                                 "/1.txt\", \"mode\": \"Vertical\", "

@@ -60,8 +60,8 @@ TEST_F(LevelDataTest, NewDescriptionHoldsTheStartingValues) {
 }
 
 TEST_F(LevelDataTest, FullReaderTakesTheWrappedFile) {
-    const std::pair<int, int> cases[] = {{1, 301}, {49, 301}, {33, 333},
-                                         {2, 302}, {50, 302}, {56, 308}};
+    const std::pair<int, int> cases[] = {{1, 301}, {65, 301}, {33, 333},
+                                         {2, 302}, {66, 302}, {72, 308}};
     for (const auto& [level, star3] : cases) {
         std::string error;
         ASSERT_TRUE(LoadForLevel(level, &error)) << level << ": " << error;
@@ -75,8 +75,8 @@ TEST_F(LevelDataTest, FullReaderTakesTheWrappedFile) {
 TEST_F(LevelDataTest, MissingFileDoesNotStartTheLevelAndSaysWhy) {
     ASSERT_TRUE(LoadForLevel(8));
     std::string error;
-    EXPECT_FALSE(LoadForLevel(51, &error));
-    EXPECT_EQ(error, "Level 51 cannot start: its file " + resources.resolve("Levels/3", ".txt") +
+    EXPECT_FALSE(LoadForLevel(67, &error));
+    EXPECT_EQ(error, "Level 67 cannot start: its file " + resources.resolve("Levels/3", ".txt") +
                          " is missing");
     // The previous level's data is untouched, not half-read.
     EXPECT_EQ(data.star3, 308);
@@ -128,24 +128,24 @@ TEST_F(LevelDataTest, GoalLookupReadsTheLevelsOwnFile) {
         int level;
         int target;
     };
-    // 33 has a file of its own; 50 has none and falls back to file 2, the file the board
+    // 33 has a file of its own; 66 has none and falls back to file 2, the file the board
     // builder will read for it.
     const Case cases[] = {{1, static_cast<int>(Target::Top)},
                           {33, static_cast<int>(Target::Chicken)},
                           {2, 2},
-                          {50, 2},
+                          {66, 2},
                           {8, 2}};
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<int>(data.GetTarget(c.level)), c.target) << c.level;
     }
-    // Neither file 51 nor file 3 exists: the mode stays what it was.
+    // Neither file 67 nor file 3 exists: the mode stays what it was.
     data.mode = ModeGame::Rounded;
-    EXPECT_EQ(data.GetTarget(51), Target::Chicken);
-    EXPECT_FALSE(data.LoadLevel(51));
+    EXPECT_EQ(data.GetTarget(67), Target::Chicken);
+    EXPECT_FALSE(data.LoadLevel(67));
 }
 
 TEST_F(LevelDataTest, GoalLookupEmptiesColoursAndChangesNothingElse) {
-    ASSERT_TRUE(LoadForLevel(56));
+    ASSERT_TRUE(LoadForLevel(72));
     ASSERT_FALSE(data.colorsDict.empty());
     auto map = data.map;
     float limit = data.LimitAmount();
@@ -161,7 +161,7 @@ TEST_F(LevelDataTest, GoalLookupEmptiesColoursAndChangesNothingElse) {
     EXPECT_EQ(data.colors, colors);
 
     // The full read at level start brings the colours back.
-    ASSERT_TRUE(LoadForLevel(56));
+    ASSERT_TRUE(LoadForLevel(72));
     EXPECT_EQ(data.colorsDict.size(), 1u);
 }
 

@@ -282,15 +282,15 @@ TEST(LevelReaderText, ParsesNumbersOnlyWhenWhollyNumeric) {
         EXPECT_EQ(LevelReader::ParseNumber(text), value) << text;
 }
 
-TEST(LevelReaderFiles, FileNumberWrapsEvery48Levels) {
-    const std::pair<int, int> cases[] = {{1, 1},  {7, 7},  {32, 32}, {33, 33}, {48, 48},
-                                         {49, 1}, {56, 8}, {96, 48}, {97, 1},  {1000, 40}};
+TEST(LevelReaderFiles, FileNumberWrapsEvery64Levels) {
+    const std::pair<int, int> cases[] = {{1, 1},  {7, 7},  {33, 33},  {48, 48}, {64, 64},
+                                         {65, 1}, {72, 8}, {128, 64}, {129, 1}, {1000, 40}};
     for (const auto& [level, file] : cases) {
         EXPECT_EQ(LevelReader::FileNumberForLevel(level), file) << "level " << level;
     }
     // As written, the remainder keeps the dividend's sign; LoadLevel never passes these.
     EXPECT_EQ(LevelReader::FileNumberForLevel(0), 0);
-    EXPECT_EQ(LevelReader::FileNumberForLevel(-56), -8);
+    EXPECT_EQ(LevelReader::FileNumberForLevel(-72), -8);
 }
 
 // Letters must not change what any file written before them reads as.
