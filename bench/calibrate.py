@@ -14,7 +14,7 @@ Two passes of `riverpop rate`, on the same seeds:
      (99%), two for about half of them, three for about one in eight.
 
 Usage: bench/calibrate.py BUILD_DIR [--skill casual] [--seeds K] [--first-seed S]
-                          [--levels FIRST-LAST] [--jobs N] [--write] [--save F] [--load F]
+                          [--levels FIRST-LAST|N,N,...] [--jobs N] [--write] [--save F] [--load F]
 Prints the proposal per level; --write puts LIMIT and STARS into assets/Levels/N.txt.
 Check the result on other seeds with
   BUILD_DIR/riverpop rate --skill casual --seeds 200 --first-seed 5000 --jobs 4
@@ -64,7 +64,7 @@ def main():
     ap.add_argument("--seeds", type=int, default=100)
     ap.add_argument("--first-seed", type=int, default=1)
     ap.add_argument("--write", action="store_true")
-    ap.add_argument("--levels", default=f"{FIRST}-{LAST}", help="FIRST-LAST")
+    ap.add_argument("--levels", default=f"{FIRST}-{LAST}", help="FIRST-LAST or N,N,...")
     ap.add_argument("--jobs", type=int, default=4, help="runs at once (the machine may be shared)")
     ap.add_argument("--save", help="keep the runs' output in FILE.limits and FILE.stars")
     ap.add_argument("--load", help="use the runs' output saved before instead of playing")
@@ -73,8 +73,7 @@ def main():
                          f"{GENEROUS} moves (quicker once the limits are close)")
     args = ap.parse_args()
     binary = os.path.join(args.build, "riverpop")
-    first, _, last = args.levels.partition("-")
-    args.numbers = list(range(int(first), int(last or first) + 1))
+    args.numbers = level_numbers(args.levels)
 
     texts = {}
     for n in args.numbers:
@@ -185,6 +184,14 @@ def propose_stars(runs, limits, args):
         print(f"{n:5d}  {limit:5d}  {won:4.2f}  {star1:6d}/{star2}/{star3}"
               f"   {reached(scores, star1):4.2f} {reached(scores, star2):4.2f} {reached(scores, star3):4.2f}")
     return proposals
+
+
+def level_numbers(text):
+    """The levels of "FIRST-LAST" or of a list "6,11,16"."""
+    if "," in text:
+        return [int(n) for n in text.split(",")]
+    first, _, last = text.partition("-")
+    return list(range(int(first), int(last or first) + 1))
 
 
 if __name__ == "__main__":

@@ -8,8 +8,9 @@ that earn two and three stars, with the other skills' win rates beside them. The
 below it names every level off its target by more than 10 points and every step between
 neighbours of more than 15.
 
-Usage: bench/rate-table.py BUILD_DIR [--seeds K] [--first-seed S] [--skills casual,...]
-                           [--levels FIRST-LAST] [--jobs N] [--save F] [--load F]
+Usage: bench/rate-table.py BUILD_DIR [--seeds K] [--other-seeds K] [--first-seed S]
+                           [--skills casual,...]
+                           [--levels FIRST-LAST|N,N,...] [--jobs N] [--save F] [--load F]
 """
 import argparse
 import json
@@ -31,16 +32,17 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--seeds", type=int, default=200)
+    ap.add_argument("--other-seeds", type=int, help="seeds for the skills beside casual "
+                    "(default: --seeds)")
     ap.add_argument("--first-seed", type=int, default=5000,
                     help="away from the calibration's seeds (1 on)")
     ap.add_argument("--skills", default="casual,novice,expert")
-    ap.add_argument("--levels", default=f"{FIRST}-{LAST}", help="FIRST-LAST")
+    ap.add_argument("--levels", default=f"{FIRST}-{LAST}", help="FIRST-LAST or N,N,...")
     ap.add_argument("--jobs", type=int, default=3, help="runs at once (the machine may be shared)")
     ap.add_argument("--save", help="keep each skill's output in FILE.SKILL")
     ap.add_argument("--load", help="use the output saved before instead of playing")
     args = ap.parse_args()
-    first, _, last = args.levels.partition("-")
-    numbers = list(range(int(first), int(last or first) + 1))
+    numbers = level_numbers(args.levels)
     skills = args.skills.split(",")
     if "casual" not in skills:
         sys.exit("rate-table: the table is built on the casual player; list it in --skills")
@@ -50,16 +52,17 @@ def main():
         out, seconds = played(args, skill, numbers)
         runs[skill] = parse(out)
         if seconds is not None:
-            print(f"{skill}: {len(numbers) * args.seeds} runs in {seconds:.0f} s", file=sys.stderr)
+            print(f"{skill}: {len(numbers)} levels in {seconds:.0f} s", file=sys.stderr)
     print_table(runs, skills, numbers, args)
 
 
 def played(args, skill, numbers):
+    seeds = args.seeds if skill == "casual" or not args.other_seeds else args.other_seeds
     if args.load:
         with open(f"{args.load}.{skill}") as f:
             return f.read(), None
     cmd = [os.path.join(args.build, "riverpop"), "rate", "--skill", skill, "--seeds",
-           str(args.seeds), "--first-seed", str(args.first_seed), "--jobs", str(args.jobs),
+           str(seeds), "--first-seed", str(args.first_seed), "--jobs", str(args.jobs),
            "--runs"] + [str(n) for n in numbers]
     start = time.monotonic()
     out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
@@ -117,6 +120,14 @@ def print_table(runs, skills, numbers, args):
     print("off target by more than 10 points:", ", ".join(map(str, off)) or "none")
     print("steps of more than 15 points from the level before:",
           ", ".join(map(str, steps)) or "none")
+
+
+def level_numbers(text):
+    """The levels of "FIRST-LAST" or of a list "6,11,16"."""
+    if "," in text:
+        return [int(n) for n in text.split(",")]
+    first, _, last = text.partition("-")
+    return list(range(int(first), int(last or first) + 1))
 
 
 if __name__ == "__main__":
