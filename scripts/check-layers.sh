@@ -26,17 +26,19 @@ FNR == 1 {
     sub(/^src\//, "", folder)
     sub(/\/.*/, "", folder)
     # Keep in step with SDL_BACKEND_SOURCES in CMakeLists.txt.
-    backend = FILENAME ~ /^src\/engine\/(Sdl[^\/]*|Screenshot)\.(h|cpp)$/
-    # The one platform file of the core: SVG decoding behind engine/detail/SvgRaster.h.
-    svgPlatform = FILENAME == "src/engine/detail/SvgRaster.cpp"
+    backend = FILENAME ~ /^src\/engine\/(Sdl[^\/]*|Screenshot|MainLoop)\.(h|cpp)$/
+    # The platform files of the core: sprite decoding behind engine/detail/SvgRaster.h
+    # (librsvg on the desktop, the rasterised PNGs in the browser).
+    svgPlatform = FILENAME == "src/engine/detail/SvgRaster.cpp" ||
+                  FILENAME == "src/engine/detail/PngRaster.cpp"
 }
 /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
     target = $0
     sub(/^[ \t]*#[ \t]*include[ \t]*[<"]/, "", target)
     sub(/[>"].*/, "", target)
-    platform = target ~ /^(SDL|SDL2\/|librsvg\/|cairo|glib|gio\/)/
+    platform = target ~ /^(SDL|SDL2\/|librsvg\/|cairo|glib|gio\/|emscripten)/
     gameHeader = target ~ /^(level|bubbles|extras|progress)\//
-    backendHeader = target ~ /^engine\/(Sdl[^\/]*|Screenshot)\.h$/
+    backendHeader = target ~ /^engine\/(Sdl[^\/]*|Screenshot|MainLoop)\.h$/
     if (target ~ /(^|\/)\.\.\//)
         fail("\"" target "\" steps out with ../; include it by its layer path")
     if (folder == "engine") {

@@ -179,7 +179,9 @@ std::optional<AutoPlayer::Choice> AutoPlayer::Choose(SimRunner& sim, const Habit
         while (end + 1 < count &&
                landing[static_cast<size_t>(end + 1)] == landing[static_cast<size_t>(k)])
             ++end;
-        auto [cell, tied, bounces] = landing[static_cast<size_t>(k)];
+        // Named copies: lambdas may not capture structured bindings in clang 14 (browser).
+        const auto& landed = landing[static_cast<size_t>(k)];
+        const int cell = landed.cell, tied = landed.tied, bounces = landed.bounces;
         bool usable =
             cell >= 0 && cell < board.cellCount() && board.at(cell) == BoardModel::kEmpty &&
             (tied < 0 || (tied < board.cellCount() && board.at(tied) == BoardModel::kEmpty));

@@ -16,6 +16,7 @@
 #include "app/ReplayFeeder.h"
 #include "app/SimRunner.h"
 #include "engine/Camera.h"
+#include "engine/MainLoop.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SdlAudioOut.h"
@@ -28,6 +29,10 @@
 #include "progress/SystemClock.h"
 #include "scenes/GameScene.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#endif
+
 namespace riverpop {
 
 namespace {
@@ -38,13 +43,41 @@ std::string SelfPath(const std::string& argv0) {
     if (!ec && !self.empty()) return self.string();
     return argv0.find('/') != std::string::npos ? argv0 : std::string();
 }
+
+// A replay's own profile folder, removed at the end (after the store has closed it).
+struct RemoveTemp {
+    std::string dir;
+    ~RemoveTemp() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// Everything a game in a window needs, owned by the main loop: in a browser the loop runs
+// on after RunPlayCommand has returned. Members go in reverse order: the window first.
+struct PlaySession {
+    RemoveTemp temp;
+    std::string dataDir;
+    std::unique_ptr<eng::Store> store;
+    std::unique_ptr<eng::Resources> resources;
+    std::unique_ptr<eng::SdlAudioOut> audio;
+    std::unique_ptr<eng::Scene> scene;
+    std::unique_ptr<ReplayFeeder> feeder;
+    std::unique_ptr<eng::SdlWindow> window;
+    // The journal of the level in play: the revision written, for which play, where.
+    uint64_t journalWritten = 0, journalPlays = 0, journalWrites = 0;
+    std::string journalPath;
+    bool journalFailed = false;
+    uint64_t persisted = 0;  // the data folder's changes already made lasting
+};
+
 }  // namespace
 
 int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& args, std::ostream&,
                    std::ostream& err, const SimOptions* replay) {
     const uint64_t started = SDL_GetPerformanceCounter();
     int level = 0;
-    std::string dataDir, assets;
+    std::string dataDir, assets, levelsDir;
     uint64_t seed = static_cast<uint64_t>(SDL_GetPerformanceCounter());
     eng::WindowOptions win;
     win.iconSprite = "game_icon";
@@ -57,6 +90,8 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
             dataDir = cl.value(a);
         else if (a == "--assets")
             assets = cl.value(a);
+        else if (a == "--levels")
+            levelsDir = cl.value(a);
         else if (a == "--seed")
             seed = CommandLine::parseSeed(a, cl.value(a));
         else if (a == "--size")
@@ -67,8 +102,8 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
             throw UsageError{"unknown option '" + a + "' (try --help)"};
     }
     const eng::EngineConfig& config = AppConfig();
+    auto s = std::make_shared<PlaySession>();
     // A replay plays on a profile of its own, so that the player's is never touched.
-    std::string tempDir;
     if (replay) {
         level = replay->level;
         seed = replay->seed;
@@ -80,21 +115,19 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
                 err << "riverpop: replay: cannot make a temporary data directory\n";
                 return 1;
             }
-            tempDir = dataDir = templ;
+            s->temp.dir = dataDir = templ;
         }
     }
-    struct RemoveTemp {
-        std::string dir;
-        ~RemoveTemp() {
-            std::error_code ec;
-            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-        }
-    } removeTemp{tempDir};
     if (dataDir.empty()) dataDir = eng::Store::defaultDataDir(config.dataFolder);
-    auto store = eng::Store::open(dataDir, err);
-    eng::Resources resources(eng::Resources::locateAssets(argv0, assets, config.dataFolder));
-    eng::SdlAudioOut audio(config);
-    eng::Scene scene(eng::SceneServices{store.get(), &resources, &audio, &config});
+    s->dataDir = dataDir;
+    s->store = eng::Store::open(dataDir, err);
+    s->resources = std::make_unique<eng::Resources>(
+        eng::Resources::locateAssets(argv0, assets, config.dataFolder));
+    if (!levelsDir.empty()) s->resources->setFolder("Levels", levelsDir);
+    s->audio = std::make_unique<eng::SdlAudioOut>(config);
+    s->scene = std::make_unique<eng::Scene>(
+        eng::SceneServices{s->store.get(), s->resources.get(), s->audio.get(), &config});
+    eng::Scene& scene = *s->scene;
     GameOptions game;
     // The development keys (W, L, D, M) are for the developer's own window only.
     game.developmentKeys = std::getenv("RIVERPOP_DEV") != nullptr;
@@ -105,53 +138,60 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     Journal& journal = Game(scene).Journal;
     journal.recording = true;
     journal.firstSeed = seed;
-    std::unique_ptr<ReplayFeeder> feeder;
     if (replay) {
-        feeder = std::make_unique<ReplayFeeder>(replay->shots, replay->startAt, replay->continues,
-                                                [&scene](eng::Vec3 aim) {
-                                                    eng::Camera* cam = eng::Camera::main(scene);
-                                                    if (!cam) return;
-                                                    eng::Vec2 p = cam->worldToScreen(aim);
-                                                    scene.input().pointerPress(p);
-                                                    scene.input().pointerRelease(p);
-                                                });
+        eng::Scene* sc = &scene;
+        s->feeder = std::make_unique<ReplayFeeder>(replay->shots, replay->startAt,
+                                                   replay->continues, [sc](eng::Vec3 aim) {
+                                                       eng::Camera* cam = eng::Camera::main(*sc);
+                                                       if (!cam) return;
+                                                       eng::Vec2 p = cam->worldToScreen(aim);
+                                                       sc->input().pointerPress(p);
+                                                       sc->input().pointerRelease(p);
+                                                   });
         // The recorded level only: what the player plays after it is theirs.
-        scene.setFrameEndHook([&feeder, play = uint64_t{0}](eng::Scene& s) mutable {
-            if (s.sceneName() != "game") return;
-            if (!play) play = Game(s).Journal.plays;
-            if (Game(s).Journal.plays != play) return;
-            feeder->handlePopups(s);
-            feeder->afterFrame(s);
+        ReplayFeeder* feeder = s->feeder.get();
+        scene.setFrameEndHook([feeder, play = uint64_t{0}](eng::Scene& at) mutable {
+            if (at.sceneName() != "game") return;
+            if (!play) play = Game(at).Journal.plays;
+            if (Game(at).Journal.plays != play) return;
+            feeder->handlePopups(at);
+            feeder->afterFrame(at);
         });
     }
     GameScene::RegisterAll(scene);
     eng::SdlWindow::setGlProbeProgram(SelfPath(argv0));
-    eng::SdlWindow window(scene);
+    s->window = std::make_unique<eng::SdlWindow>(scene);
     std::string error;
-    if (!window.open(win, &error)) {
+    if (!s->window->open(win, &error)) {
         err << "riverpop: " << error << "\n";
         return 1;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's hooks for scripted play.
+    WebHooks::Attach(scene, *s->store);
+#endif
     if (level > 0) {
-        store->setInt("OpenLevel", level);
+        s->store->setInt("OpenLevel", level);
         scene.loadScene("game");
     } else {
         scene.loadScene("menu");
     }
     // The music asked for by the scene is being made; the effects follow behind it.
     std::vector<std::shared_ptr<const eng::AudioClip>> clips;
-    for (const std::string& name : SoundSynth::ClipNames()) clips.push_back(resources.clip(name));
-    audio.prepareInBackground(std::move(clips));
+    for (const std::string& name : SoundSynth::ClipNames())
+        clips.push_back(s->resources->clip(name));
+    s->audio->prepareInBackground(std::move(clips));
     // For bench/window.sh: what the window did, written when it closes.
     const char* statsFile = std::getenv("RIVERPOP_WINDOW_STATS");
-    auto writeStats = [&] {
+    auto writeStats = [s, statsFile, started] {
         if (!statsFile || !*statsFile) return;
         std::ofstream f(statsFile);
+        const eng::SdlWindow& window = *s->window;
         const auto& st = window.renderer()->stats();
         f << "{\"frames\": " << window.framesRun()
           << ", \"presented\": " << window.framesPresented()
           << ", \"partial\": " << st.partialFrames << ", \"unchanged\": " << st.unchangedFrames
-          << ", \"game_frames\": " << scene.frameCount()
+          << ", \"game_frames\": " << s->scene->frameCount()
           << ", \"sprite_MB\": " << st.spriteBytes / 1048576.0
           << ", \"text_MB\": " << st.textBytes / 1048576.0 << ", \"first_frame_ms\": "
           << (window.firstPresentCounter() ? double(window.firstPresentCounter() - started) *
@@ -159,35 +199,50 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
                                            : -1.0)
           << "}\n";
     };
-    uint64_t written = 0, plays = 0;
-    std::string journalPath;
-    bool journalFailed = false;
-    auto writeJournal = [&] {
-        if (replay || journal.level <= 0 || journal.revision == written || journalFailed) return;
-        bool fresh = journal.plays != plays;
+    // The loop may outlive this call (a browser): the stream is the program's own.
+    std::ostream* log = &err;
+    auto writeJournal = [s, replaying = replay != nullptr, log] {
+        const Journal& journal = Game(*s->scene).Journal;
+        if (replaying || journal.level <= 0 || journal.revision == s->journalWritten ||
+            s->journalFailed)
+            return;
+        bool fresh = journal.plays != s->journalPlays;
         if (fresh) {
-            plays = journal.plays;
-            journalPath = JournalFiles::NewPath(dataDir, journal.level, plays);
+            s->journalPlays = journal.plays;
+            s->journalPath = JournalFiles::NewPath(s->dataDir, journal.level, s->journalPlays);
         }
         std::string problem;
-        if (!JournalFiles::Write(journalPath, journal.Text(), &problem)) {
+        if (!JournalFiles::Write(s->journalPath, journal.Text(), &problem)) {
             // Said once; the game goes on without its journal.
-            err << "riverpop: " << problem << "\n";
-            journalFailed = true;
+            *log << "riverpop: " << problem << "\n";
+            s->journalFailed = true;
             return;
         }
-        if (fresh) JournalFiles::Prune(dataDir);
-        written = journal.revision;
+        if (fresh) JournalFiles::Prune(s->dataDir);
+        s->journalWritten = journal.revision;
+        ++s->journalWrites;
     };
-    while (window.runFrame()) {
+    auto frame = [s, statsFile, writeStats, writeJournal] {
+        if (!s->window->runFrame()) return false;
         writeJournal();
+        s->audio->pump();
+        eng::persistDataFolder(s->store->fileChanges() + s->journalWrites, s->persisted);
+        eng::Scene& sc = *s->scene;
         // Escape and the back key belong to the game (pause, the map, the question
-        // before leaving); the question's "Leave" ends the loop.
-        if (Game(scene).mainscript.requestQuit) break;
-        if (statsFile && window.framesRun() % 30 == 0) writeStats();
-    }
-    writeStats();
-    writeJournal();
+        // before leaving); the question's "Leave" ends the loop. A page cannot be closed
+        // by the game: there leaving goes back to a fresh title screen, the question gone.
+        if (Game(sc).mainscript.requestQuit) {
+            if (eng::programCanQuit()) return false;
+            Game(sc).mainscript.requestQuit = false;
+            sc.loadScene("menu");
+        }
+        if (statsFile && s->window->framesRun() % 30 == 0) writeStats();
+        return true;
+    };
+    eng::runMainLoop(frame, [writeStats, writeJournal] {
+        writeStats();
+        writeJournal();
+    });
     return 0;
 }
 

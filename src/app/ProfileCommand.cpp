@@ -33,6 +33,13 @@ nlohmann::ordered_json Value(const eng::Store::Entry& e) {
 
 }  // namespace
 
+std::string ProfileJson(const eng::Store& store) {
+    // In the store's order; a damaged value still gives a line that parses.
+    nlohmann::ordered_json profile = nlohmann::ordered_json::object();
+    for (const eng::Store::Entry& e : store.entries()) profile[e.key] = Value(e);
+    return JsonText::Line(profile);
+}
+
 int RunProfileCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string dir;
     bool dirGiven = false;
@@ -70,10 +77,7 @@ int RunProfileCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
 
     std::unique_ptr<eng::Store> store = eng::Store::open(dir, err);
-    // In the store's order; a damaged value still gives a line that parses.
-    nlohmann::ordered_json profile = nlohmann::ordered_json::object();
-    for (const eng::Store::Entry& e : store->entries()) profile[e.key] = Value(e);
-    out << JsonText::Line(profile) << "\n";
+    out << ProfileJson(*store) << "\n";
     return 0;
 }
 

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class Store;
+}
+
 namespace riverpop {
+
+// Every key of the store as one JSON object on one line.
+std::string ProfileJson(const eng::Store& store);
 
 // args are the words after "profile". Exit status: 0 printed (also "{}" when DIR holds
 // no profile yet, which is then left uncreated), 2 bad usage (one line on err).

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <tuple>
 
 #include "app/AppConfig.h"
+#include "app/LaunchGate.h"
 #include "app/ReplayFeeder.h"
 #include "bubbles/Grid.h"
 #include "bubbles/LockLevelRounded.h"
@@ -251,6 +253,7 @@ bool SimRunner::pressSwap() {
     if (!clickButton(scene_->find("Canvas"), "Change") || !Game(*scene_).Grid.waitForAnim)
         return false;
     swapPressed_ = true;
+    played_.push_back("swap");
     return true;
 }
 
@@ -322,25 +325,7 @@ bool SimRunner::levelOver() const {
     return false;
 }
 
-bool SimRunner::gateOpen() const {
-    mainscript* ms = Game(*scene_).mainscript.Instance.get();
-    if (!ms || Game(*scene_).mainscript.StopControl || ms->newBall2 || ms->checkBall) return false;
-    GameState st = Game(*scene_).GamePlay.GameStatus();
-    if (st != GameState::Playing && st != GameState::WaitForChicken) return false;
-    // The board must be still, so that where a shot lands never depends on the frame rate.
-    if (Game(*scene_).creatorBall.Instance && Game(*scene_).creatorBall.Instance->scrolling())
-        return false;
-    if (ms->cleanupsRunning > 0 || ms->chickenRescuesRunning > 0) return false;
-    if (ms->Balls)
-        for (auto* b : ms->Balls->children())
-            if (auto* bc = b->getComponent<ball>(); bc && bc->animStarted && b->tag() != "chicken")
-                return false;
-    Grid* cat = ms->boxCatapult ? ms->boxCatapult->getComponent<Grid>() : nullptr;
-    if (!cat || !cat->Busy()) return false;
-    auto* b = cat->Busy()->getComponent<ball>();
-    return b && b->newBall && !b->launched && !b->setTarget && cat->Busy()->activeInHierarchy() &&
-           !Game(*scene_).Grid.waitForAnim;
-}
+bool SimRunner::gateOpen() const { return LaunchGateOpen(*scene_); }
 
 bool SimRunner::idle() const {
     mainscript* ms = Game(*scene_).mainscript.Instance.get();
@@ -393,6 +378,10 @@ void SimRunner::press(eng::Vec3 world) {
     throws_.push_back(t);
     thrown_.push_back(ball::InCatapult(*scene_) ? &ball::InCatapult(*scene_)->gameObject()
                                                 : nullptr);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g,%.9g", static_cast<double>(world.x),
+                  static_cast<double>(world.y));
+    played_.push_back(text);
 }
 
 void SimRunner::fire(eng::Vec3 world) {
@@ -498,6 +487,10 @@ std::string SimRunner::resultJson() const {
     result["seed"] = options_.seed;
     result["moves_left_at_win"] = movesAtWin_;
     result["launcher"] = launcher();
+    // The play as a script: each throw in --shot's form (with the digits a float needs to
+    // come back the same) and "swap" for each press of the swap button, so that a play,
+    // the built-in player's too, can be given again (by --shot and --swap, or in the page).
+    result["script"] = played_;
     std::string armed;
     if (ms && ms->boxCatapult)
         if (Grid* g = ms->boxCatapult->getComponent<Grid>(); g && g->Busy())

@@ -18,6 +18,7 @@ struct ObjectId {
 template <>
 struct std::hash<eng::ObjectId> {
     size_t operator()(const eng::ObjectId& id) const noexcept {
-        return (static_cast<size_t>(id.generation) << 32) ^ id.index;
+        // Both halves count where size_t has 32 bits (the browser) too.
+        return std::hash<uint64_t>{}(static_cast<uint64_t>(id.generation) << 32 ^ id.index);
     }
 };

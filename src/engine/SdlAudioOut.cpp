@@ -69,19 +69,17 @@ void SdlAudioOut::feed(void* self, uint8_t* stream, int bytes) {
 void SdlAudioOut::play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
                        float volumeScale, bool loop) {
     if (!mixer_ || !clip) return;
-#ifndef __EMSCRIPTEN__
     if (!clip->prepared()) {
         // Heard a moment late the first time, instead of a frame stalled while it is made.
         enqueue({std::move(clip), std::move(channel), volumeScale, loop, 0}, true);
         return;
     }
-#endif
     mixer_->play(std::move(clip), std::move(channel), volumeScale, loop);
 }
 
 void SdlAudioOut::stop(const std::shared_ptr<AudioChannel>& channel) {
     if (!mixer_) return;
-    if (worker_.joinable()) {
+    {
         // A play of this channel still waiting for its clip must not start after the stop.
         std::lock_guard<std::mutex> lock(mutex_);
         ++stops_;
@@ -98,10 +96,6 @@ void SdlAudioOut::prepareInBackground(std::vector<std::shared_ptr<const AudioCli
 }
 
 void SdlAudioOut::enqueue(Pending p, bool front) {
-#ifdef __EMSCRIPTEN__
-    p.clip->prepare();
-    if (p.channel) mixer_->play(std::move(p.clip), std::move(p.channel), p.scale, p.loop);
-#else
     {
         std::lock_guard<std::mutex> lock(mutex_);
         p.stops = stops_;
@@ -113,9 +107,23 @@ void SdlAudioOut::enqueue(Pending p, bool front) {
         } else {
             pending_.push_back(std::move(p));
         }
+#ifndef __EMSCRIPTEN__
         if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+#endif
     }
     wake_.notify_one();
+}
+
+void SdlAudioOut::pump() {
+#ifdef __EMSCRIPTEN__
+    if (pending_.empty()) return;
+    Pending p = std::move(pending_.front());
+    pending_.pop_front();
+    p.clip->prepare();
+    if (!p.channel) return;
+    for (auto& [serial, channel] : stopped_)
+        if (serial > p.stops && channel == p.channel.get()) return;
+    mixer_->play(std::move(p.clip), std::move(p.channel), p.scale, p.loop);
 #endif
 }
 

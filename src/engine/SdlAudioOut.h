@@ -1,7 +1,8 @@
 #pragma once
 // The audio device: SDL2's callback pulls stereo float frames from an AudioMixer. When no
 // device can be opened the output says so once on stderr and stays silent. Clips still to
-// be made are made on a worker thread, so the first play of one never stalls a frame.
+// be made are made on a worker thread, so the first play of one never stalls a frame (in a
+// browser, one clip per frame between frames).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +38,9 @@ class SdlAudioOut : public AudioOut {
     void stop(const std::shared_ptr<AudioChannel>& channel) override;
     // Makes these clips on the worker while it has nothing else to do (silent: nothing).
     void prepareInBackground(std::vector<std::shared_ptr<const AudioClip>> clips);
+    // Without threads (the browser) the frame loop calls this once a frame: it makes the
+    // next clip waiting, and starts it when a play asked for it. Elsewhere it does nothing.
+    void pump();
 
   private:
     static void feed(void* self, uint8_t* stream, int bytes);

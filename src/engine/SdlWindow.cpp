@@ -599,8 +599,11 @@ bool SdlWindow::runFrame() {
         if (quit_) return false;
     }
     if (hidden_) {
-        // Nothing to show and nobody to play: wait for the window to come back.
+        // Nothing to show and nobody to play: wait for the window to come back. (A page
+        // must not block; the browser stops calling while its tab is hidden.)
+#ifndef __EMSCRIPTEN__
         if (clock_.waitEvent(e, 0.25)) handle(e);
+#endif
         haveLastFrame_ = false;
         return !quit_;
     }

@@ -124,7 +124,7 @@ std::shared_ptr<Sprite> Resources::sprite(std::string_view name) {
     auto it = sprites_.find(key);
     if (it != sprites_.end()) return it->second;
     // Missing files are cached too, so their message appears once.
-    auto s = std::make_shared<Sprite>(key, resolve("sprites/" + key, ".svg"));
+    auto s = std::make_shared<Sprite>(key, resolve("sprites/" + key, detail::kSpriteFileExtension));
     sprites_.emplace(std::move(key), s);
     return s;
 }

@@ -206,6 +206,7 @@ struct Store::Impl {
     bool writable = true;
     // Open Transaction scopes; the file's transaction is open while this is above 0.
     int transactionDepth = 0;
+    uint64_t fileChanges = 0;
     std::function<void()> writeHook;
 
     ~Impl() { closeDb(); }
@@ -520,6 +521,7 @@ struct Store::Impl {
             writeFailed();
             return false;
         }
+        if (transactionDepth == 0) ++fileChanges;
         if (writeHook) writeHook();
         return true;
     }
@@ -533,7 +535,10 @@ struct Store::Impl {
 
     void endTransaction() {
         if (transactionDepth == 0 || --transactionDepth > 0 || !db) return;
-        if (exec("COMMIT") != SQLITE_OK) writeFailed();
+        if (exec("COMMIT") != SQLITE_OK)
+            writeFailed();
+        else
+            ++fileChanges;
     }
 
     void put(std::string_view key, Entry entry) {
@@ -591,6 +596,8 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::ostream& log) {
         impl->writable = false;
     } else {
         impl->open();
+        // Opening may have made the file or moved a damaged one aside.
+        ++impl->fileChanges;
     }
     return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
@@ -679,6 +686,8 @@ std::vector<Store::Entry> Store::entries() const {
 }
 
 bool Store::writable() const { return impl_->writable; }
+
+uint64_t Store::fileChanges() const { return impl_->fileChanges; }
 
 Store::Transaction::Transaction(Store& store) : store_(store) { store_.impl_->beginTransaction(); }
 

@@ -77,6 +77,11 @@ class Store {
     // a process there to see what a kill between two writes leaves.
     void setWriteHook(std::function<void()> hook);
 
+    // Counts the times the files in the data folder changed: a commit, a damaged file
+    // moved aside, the file made. A browser copies the folder to lasting storage when it
+    // moves.
+    uint64_t fileChanges() const;
+
     // Every key, sorted by key.
     std::vector<Entry> entries() const;
     // False once a write has failed (read-only directory, full disk).

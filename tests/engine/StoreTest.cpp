@@ -283,6 +283,33 @@ TEST(StoreFile, AnEmptyFileIsAFreshStore) {
     EXPECT_TRUE(damagedCopies(dir.path()).empty());
 }
 
+// A browser copies the data folder to lasting storage when this count moves: it must move
+// with every commit that reached the file, once per transaction, and not for a setter
+// that wrote nothing or for reads.
+TEST(StoreFile, FileChangesCountTheCommitsThatReachedTheFile) {
+    TempDir dir;
+    std::ostringstream log;
+    auto store = Store::open(dir.path(), log);
+    const uint64_t opened = store->fileChanges();
+    EXPECT_GE(opened, 1u) << "opening made the file";
+    store->setInt("Lifes", 5);
+    EXPECT_EQ(store->fileChanges(), opened + 1);
+    store->setInt("Lifes", 5);
+    (void)store->getInt("Lifes");
+    EXPECT_EQ(store->fileChanges(), opened + 1) << "an unchanged value writes nothing";
+    {
+        Store::Transaction t(*store);
+        store->setInt("Gems", 3);
+        store->setString("Name", "otter");
+        store->deleteKey("Lifes");
+        EXPECT_EQ(store->fileChanges(), opened + 1) << "nothing is committed before the end";
+    }
+    EXPECT_EQ(store->fileChanges(), opened + 2) << "one commit for the transaction";
+    store->deleteAll();
+    EXPECT_EQ(store->fileChanges(), opened + 3);
+    EXPECT_EQ(log.str(), "");
+}
+
 // A second store on a file that is already open would write from its own copy in memory
 // and undo the first one's changes; it must stay in memory instead.
 TEST(StoreFile, ASecondStoreOnTheSameFileStaysInMemory) {

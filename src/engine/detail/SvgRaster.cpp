@@ -6,6 +6,8 @@
 
 namespace eng::detail {
 
+const char* const kSpriteFileExtension = ".svg";
+
 namespace {
 
 struct HandleDeleter {

@@ -1,12 +1,16 @@
 #pragma once
 // SVG decoding for Sprite. The core holds no SVG library: this is implemented by the
-// build's platform library (librsvg on the desktop), so a port swaps one file.
+// build's platform library (librsvg on the desktop; in the browser, PNG files the native
+// build rasterised from the SVGs), so a port swaps one file.
 #include <cstdint>
 #include <string>
 
 #include "engine/Math.h"
 
 namespace eng::detail {
+
+// The extension of the sprite files this implementation reads (".svg" on the desktop).
+extern const char* const kSpriteFileExtension;
 
 // The size the document asks for (its width and height, else its view box); false with a
 // one-line reason in *why when the bytes are no SVG. A document without a usable size is

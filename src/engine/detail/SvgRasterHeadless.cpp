@@ -7,6 +7,8 @@
 
 namespace eng::detail {
 
+const char* const kSpriteFileExtension = ".svg";
+
 bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std::string* why) {
     if (svgRootSize(svg, size)) return true;
     if (svg.find("<svg") == std::string::npos) {
