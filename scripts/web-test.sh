@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The browser test: builds the page (scripts/web.sh --build-only), then plays level 1 of
+# it in headless Chromium (tests/web/browser_test.py), installing Chromium when missing.
+# Uses the native build in RIVERPOP_NATIVE_BUILD (default build-test, which
+# scripts/test.sh leaves) for the sprite tool and the built-in player's throws; with
+# --figures FILE it also measures the download, the first frame and the frame time.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+export RIVERPOP_NATIVE_BUILD="${RIVERPOP_NATIVE_BUILD:-$here/build-test}"
+web="${RIVERPOP_WEB_BUILD:-$here/build-web}"
+export RIVERPOP_WEB_BUILD="$web"
+
+packages=(chromium python3-websockets)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web-test: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$here/scripts/web.sh" --build-only
+# The native player runs without a display.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+exec /usr/bin/python3 "$here/tests/web/browser_test.py" --page "$web/game/web" \
+  --native "$RIVERPOP_NATIVE_BUILD/riverpop" --out "$web/test" "$@"
