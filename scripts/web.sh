@@ -57,8 +57,14 @@ sudo_cmd=()
 if [ ${#missing[@]} -gt 0 ]; then
   echo "web.sh: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Other installs may hold dpkg's lock for a while: wait for it. The package lists are
+  # fetched again only when they do not know a package yet.
+  install=("${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600
+           --no-install-recommends "${missing[@]}")
+  if ! "${install[@]}"; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${install[@]}"
+  fi
 fi
 
 # --- The sprites, rasterised natively -------------------------------------------------

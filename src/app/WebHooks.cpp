@@ -40,8 +40,8 @@ struct Hooked {
 Hooked* hooked = nullptr;
 
 // The popups whose showing a script waits on.
-const char* const kPopups[] = {"PreTutorial", "Tutorial", "MenuPreGameOver", "MenuGameOver",
-                               "MenuComplete"};
+const char* const kPopups[] = {"MenuPlay",        "PreTutorial",  "Tutorial",
+                               "MenuPreGameOver", "MenuGameOver", "MenuComplete"};
 
 eng::GameObject* activeChild(eng::GameObject* parent, const std::string& name) {
     if (!parent) return nullptr;
@@ -61,6 +61,52 @@ eng::UiButton* activeButton(eng::GameObject* root, const std::string& name) {
         for (auto* c : o->children()) stack.push_back(c);
     }
     return nullptr;
+}
+
+// "Button" on the canvas, or "Popup/Button" inside that active popup of it.
+eng::UiButton* buttonAt(const std::string& path) {
+    std::string name = path;
+    eng::GameObject* root = hooked->scene->find("Canvas");
+    if (size_t slash = name.find('/'); slash != std::string::npos) {
+        root = activeChild(root, name.substr(0, slash));
+        name = name.substr(slash + 1);
+    }
+    return activeButton(root, name);
+}
+
+// Where a button's centre, or a world point ("X,Y", "@R,C"), is on the logical screen, so
+// that a test can put real mouse and touch events there; {} when there is no such thing.
+std::string whereJson(eng::Scene& scene, const std::string& what) {
+    eng::Vec2 at;
+    if (eng::UiButton* button = buttonAt(what)) {
+        eng::ScreenRect r = button->screenRect();
+        at = {r.x + r.w / 2, r.y + r.h / 2};
+    } else {
+        SimShot point;
+        try {
+            point = ParseShot(what);
+        } catch (const UsageError&) {
+            return "{}";
+        }
+        eng::Vec3 world{point.x, point.y, 0};
+        if (point.atCell) {
+            eng::GameObject* cell =
+                Game(scene).creatorBall.Instance
+                    ? Game(scene).creatorBall.Instance->GetSquare(point.row, point.col)
+                    : nullptr;
+            if (!cell) return "{}";
+            world = cell->position();
+        }
+        eng::Camera* cam = eng::Camera::main(scene);
+        if (!cam) return "{}";
+        at = cam->worldToScreen(world);
+    }
+    nlohmann::ordered_json j;
+    j["x"] = at.x;
+    j["y"] = at.y;
+    j["screen_w"] = scene.screenSize().x;
+    j["screen_h"] = scene.screenSize().y;
+    return JsonText::Line(j);
 }
 
 // At the end of a game frame, as the simulator gives its throws.
@@ -142,13 +188,7 @@ EMSCRIPTEN_KEEPALIVE int riverpop_shot(const char* text) {
 EMSCRIPTEN_KEEPALIVE int riverpop_click(const char* path) {
     using namespace riverpop;
     if (!hooked || !path) return 1;
-    std::string name = path;
-    eng::GameObject* root = hooked->scene->find("Canvas");
-    if (size_t slash = name.find('/'); slash != std::string::npos) {
-        root = activeChild(root, name.substr(0, slash));
-        name = name.substr(slash + 1);
-    }
-    eng::UiButton* button = activeButton(root, name);
+    eng::UiButton* button = buttonAt(path);
     if (!button) return 1;
     button->click();
     return 0;
@@ -162,6 +202,8 @@ EMSCRIPTEN_KEEPALIVE const char* riverpop_query(const char* what) {
         hooked->reply = stateJson(*hooked->scene);
     else if (w == "profile")
         hooked->reply = ProfileJson(*hooked->store);
+    else if (w.rfind("where ", 0) == 0)
+        hooked->reply = whereJson(*hooked->scene, w.substr(6));
     else
         hooked->reply = "{}";
     return hooked->reply.c_str();

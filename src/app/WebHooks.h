@@ -8,9 +8,11 @@
 //       0 when queued, 2 when the text is none of them.
 //   riverpop_click("Button" | "Popup/Button")  clicks the active button of that name
 //       (inside that active popup of the canvas); 0 when clicked, 1 when there is none.
-//   riverpop_query("state" | "profile")  one JSON object: the scene, the level's state,
-//       score, stars, moves left, throws queued and given, the popups on show; or every
-//       key of the stored profile.
+//   riverpop_query("state" | "profile" | "where W")  one JSON object: the scene, the
+//       level's state, score, stars, moves left, throws queued and given, the popups on
+//       show; or every key of the stored profile; or where W (a button's path as for
+//       riverpop_click, or a world point as for riverpop_shot) is on the logical screen,
+//       {"x", "y", "screen_w", "screen_h"}, for real mouse and touch events there.
 namespace eng {
 class Scene;
 class Store;

@@ -6,8 +6,11 @@ level 1 through the page's hooks (the throws and swaps the native simulator's bu
 player made with the same seed, its "script"), checks that the level ends and that
 its result is still in the profile after a reload, saves a screenshot and checks that it
 is not blank, then checks that a damaged stored profile is moved aside and the game starts
-afresh. With --figures it also measures the download, the time to the first frame and the
-frame time of an idle full board.
+afresh. Then it goes from the title screen through the map into level 1 and throws there by
+real mouse, touch and key events (the sound starting with the first click), checks that the
+canvas fills windows of other sizes and pixel ratios, and that every level of the game is
+packed and opens to a throw. With --figures it also measures the download, the time to the
+first frame and the frame time of an idle full board.
 
   tests/web/browser_test.py --page build-web/game/web --native build/riverpop --out DIR
 """
@@ -281,6 +284,139 @@ async def play_level(browser, aims):
     raise Failure(f"level {LEVEL} did not end within 300 s; last state {s}")
 
 
+async def css_point(browser, what):
+    """Where a button ("Popup/Button") or a world point ("X,Y") is, in the page's CSS pixels."""
+    point = await browser.eval(f"""(function () {{
+        var p = JSON.parse(Module.ccall('riverpop_query', 'string', ['string'],
+                                        [{json.dumps('where ' + what)}]));
+        if (p.x === undefined) return null;
+        // The logical screen sits in the canvas's pixels as the game letterboxes it.
+        var c = Module.canvas, dw = c.width, dh = c.height;
+        var k = Math.min(dw / p.screen_w, dh / p.screen_h);
+        var x = (dw - p.screen_w * k) / 2 + p.x * k, y = (dh - p.screen_h * k) / 2 + p.y * k;
+        var r = c.getBoundingClientRect();
+        return [r.left + x * r.width / dw, r.top + y * r.height / dh];
+    }})()""")
+    if not point:
+        raise Failure(f"the page shows no {what!r}; state {await state(browser)}")
+    return point
+
+
+async def mouse_click(browser, what):
+    x, y = await css_point(browser, what)
+    await browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+    await browser.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y,
+                       button="left", buttons=1, clickCount=1)
+    await asyncio.sleep(0.05)
+    await browser.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y,
+                       button="left", buttons=0, clickCount=1)
+
+
+async def touch_tap(browser, what):
+    x, y = await css_point(browser, what)
+    await browser.call("Input.dispatchTouchEvent", type="touchStart",
+                       touchPoints=[{"x": x, "y": y, "id": 1}])
+    await asyncio.sleep(0.05)
+    await browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+# code: the DOM key, the text it types, its virtual key number
+KEYS = {"Space": (" ", " ", 32), "Enter": ("Enter", "\r", 13)}
+
+
+async def press_key(browser, code):
+    key, text, number = KEYS[code]
+    await browser.call("Input.dispatchKeyEvent", type="keyDown", code=code, key=key, text=text,
+                       windowsVirtualKeyCode=number, nativeVirtualKeyCode=number)
+    await asyncio.sleep(0.05)
+    await browser.call("Input.dispatchKeyEvent", type="keyUp", code=code, key=key,
+                       windowsVirtualKeyCode=number, nativeVirtualKeyCode=number)
+
+
+async def audio_state(browser):
+    return await browser.eval("Module.SDL2 && Module.SDL2.audioContext ? "
+                              "Module.SDL2.audioContext.state : 'no audio'")
+
+
+async def until_state(browser, test, seconds, what):
+    deadline = time.monotonic() + seconds
+    s = None
+    while time.monotonic() < deadline:
+        s = await state(browser)
+        if test(s):
+            return s
+        await asyncio.sleep(0.1)
+    raise Failure(f"timed out after {seconds} s waiting for {what}; last state {s}")
+
+
+async def play_by_hand(browser, base):
+    """The title screen, the map and level 1 played with real mouse, touch and key events
+    (the page's own event handling, not the hooks); the sound starts with the first click."""
+    await open_page(browser, f"{base}?seed={SEED}")
+    await until_state(browser, lambda s: s["scene"] == "menu", 20, "the title screen")
+    before = await audio_state(browser)
+    if before not in ("suspended", "running"):
+        raise Failure(f"the page opened no sound device: {before!r}")
+    # Headless Chromium lets sound start without a gesture; a browser for people holds it
+    # back until one. Held back here too, so the first click has to start it.
+    await browser.eval("Module.SDL2.audioContext.suspend()")
+    await mouse_click(browser, "PlayMain/Play")
+    await until_state(browser, lambda s: s["scene"] == "map", 20, "the map after a click on Play")
+    await wait_for(browser, "Module.SDL2.audioContext.state === 'running'", 10,
+                   "the sound to start after the first click")
+    print("browser test: a click on Play opened the map, and the sound started with it")
+    await touch_tap(browser, "LevelGrid/level1")
+    await until_state(browser, lambda s: "MenuPlay" in s["popups"], 20,
+                      "the level's start menu after a touch on level 1")
+    await mouse_click(browser, "MenuPlay/Play")
+    await until_state(browser, lambda s: s["scene"] == "game", 20, "level 1 after Play")
+    print("browser test: a touch on level 1 and a click on its Play opened the level")
+
+    async def ready_to_throw():
+        # The goal picture and the tips close with Enter, as on the desktop.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            s = await state(browser)
+            if s.get("state") == "Playing" and s.get("gate_open"):
+                return s
+            if "PreTutorial" in s["popups"] or "Tutorial" in s["popups"]:
+                await press_key(browser, "Enter")
+                await asyncio.sleep(0.5)
+            await asyncio.sleep(0.1)
+        raise Failure(f"level 1 never waited for a throw; last state {s}")
+
+    throws = (("the Space key", lambda: press_key(browser, "Space")),
+              ("a click", lambda: mouse_click(browser, "0,3")),
+              ("a touch", lambda: touch_tap(browser, "0,3")))
+    for how, throw in throws:
+        s = await ready_to_throw()
+        moves = s["moves_left"]
+        await throw()
+        after = await until_state(browser, lambda t: t["moves_left"] != moves, 10,
+                                  f"a throw by {how}")
+        if after["moves_left"] != moves - 1:
+            raise Failure(f"{how} made {moves - after['moves_left']} throws instead of one")
+    print("browser test: the Space key, a click and a touch each threw one bubble")
+
+
+async def every_level(browser, base, count):
+    """Each packed level opens in the page and waits for a throw."""
+    for n in range(1, count + 1):
+        await open_page(browser, f"{base}?level={n}&seed={SEED}")
+        deadline = time.monotonic() + 30
+        while True:
+            s = await state(browser)
+            if s.get("level") == n and s.get("state") == "Playing" and s.get("gate_open"):
+                break
+            for p in ("PreTutorial", "Tutorial"):
+                if p in s["popups"]:
+                    await click(browser, f"{p}/Close")
+            if time.monotonic() > deadline:
+                raise Failure(f"level {n} did not come to a throw in the page; last state {s}")
+            await asyncio.sleep(0.1)
+    print(f"browser test: each of the {count} levels opened and waited for a throw")
+
+
 def level_result(p):
     keys = ("Score1", "Level.001.StarsCount", "Lifes", "OpenLevel")
     return {k: p.get(k) for k in keys}
@@ -345,6 +481,8 @@ async def run(args):
                           f"messages {browser.console[-5:]}")
         print(f"browser test: a damaged store was moved aside ({aside[0]}): {said[0]}")
 
+        await play_by_hand(browser, base)
+
         # Any window size, HiDPI: the canvas takes the whole window in device pixels.
         for w, h, ratio in ((700, 500, 2), (390, 844, 3)):
             await browser.call("Emulation.setDeviceMetricsOverride", width=w, height=h,
@@ -362,6 +500,15 @@ async def run(args):
             check_not_blank(png)
             print(f"browser test: a {w}x{h} window at {ratio}x: canvas {size[0]}x{size[1]}, {path}")
         await browser.call("Emulation.clearDeviceMetricsOverride")
+
+        packed = [f for f in await browser.eval("Module.FS.readdir('/assets/Levels')")
+                  if f.endswith(".txt")]
+        shipped = [f for f in os.listdir(args.levels) if f.endswith(".txt")]
+        if sorted(packed) != sorted(shipped):
+            raise Failure(f"the page packs levels {sorted(packed)}, the game has {sorted(shipped)}")
+        started = time.monotonic()
+        await every_level(browser, base, len(shipped))
+        figures["every_level_s"] = round(time.monotonic() - started)
 
         if args.figures:
             figures.update(await measure(browser, base, args.page))
@@ -411,6 +558,9 @@ def main():
     ap.add_argument("--page", required=True, help="the folder with index.html")
     ap.add_argument("--native", required=True, help="a native riverpop for the throws")
     ap.add_argument("--out", required=True, help="where the screenshot goes")
+    ap.add_argument("--levels", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                     "..", "..", "assets", "Levels"),
+                    help="the game's level files, which the page must pack")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     ap.add_argument("--figures", metavar="FILE",
                     help="measure too, and write the figures here as JSON")
