@@ -12,6 +12,13 @@ Module.preRun.push(function () {
   });
 });
 
+// main() returns at once with a failure when the game cannot start (a bad option from
+// the address); otherwise it returns 0 and the frame callback goes on.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  if (EXITSTATUS) Module.riverpopCouldNotStart();
+});
+
 // One copy to IndexedDB at a time; a save during a copy asks for one more after it, so
 // the last save always reaches it.
 var riverpopCopy = { running: false, again: false, done: 0 };

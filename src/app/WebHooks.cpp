@@ -40,7 +40,7 @@ struct Hooked {
 Hooked* hooked = nullptr;
 
 // The popups whose showing a script waits on.
-const char* const kPopups[] = {"MenuPlay",        "PreTutorial",  "Tutorial",
+const char* const kPopups[] = {"QuitGame",        "MenuPlay",     "PreTutorial", "Tutorial",
                                "MenuPreGameOver", "MenuGameOver", "MenuComplete"};
 
 eng::GameObject* activeChild(eng::GameObject* parent, const std::string& name) {

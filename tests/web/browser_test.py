@@ -6,10 +6,11 @@ level 1 through the page's hooks (the throws and swaps the native simulator's bu
 player made with the same seed, its "script"), checks that the level ends and that
 its result is still in the profile after a reload, saves a screenshot and checks that it
 is not blank, then checks that a damaged stored profile is moved aside and the game starts
-afresh. Then it goes from the title screen through the map into level 1 and throws there by
-real mouse, touch and key events (the sound starting with the first click), checks that the
-canvas fills windows of other sizes and pixel ratios, and that every level of the game is
-packed and opens to a throw. With --figures it also measures the download, the time to the
+afresh, and that a bad option in the address is said on the page. Then it leaves the title
+screen (which gives a fresh one: a page stays open) and goes through the map into level 1,
+throwing there by real mouse, touch and key events (the sound starting with the first
+click), checks that the canvas fills windows of other sizes and pixel ratios, and that
+every level of the game is packed and opens to a throw. With --figures it also measures the download, the time to the
 first frame and the frame time of an idle full board.
 
   tests/web/browser_test.py --page build-web/game/web --native build/riverpop --out DIR
@@ -321,13 +322,14 @@ async def touch_tap(browser, what):
 
 
 # code: the DOM key, the text it types, its virtual key number
-KEYS = {"Space": (" ", " ", 32), "Enter": ("Enter", "\r", 13)}
+KEYS = {"Space": (" ", " ", 32), "Enter": ("Enter", "\r", 13), "Escape": ("Escape", "", 27)}
 
 
 async def press_key(browser, code):
     key, text, number = KEYS[code]
-    await browser.call("Input.dispatchKeyEvent", type="keyDown", code=code, key=key, text=text,
-                       windowsVirtualKeyCode=number, nativeVirtualKeyCode=number)
+    await browser.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown",
+                       code=code, key=key, text=text, windowsVirtualKeyCode=number,
+                       nativeVirtualKeyCode=number)
     await asyncio.sleep(0.05)
     await browser.call("Input.dispatchKeyEvent", type="keyUp", code=code, key=key,
                        windowsVirtualKeyCode=number, nativeVirtualKeyCode=number)
@@ -360,6 +362,17 @@ async def play_by_hand(browser, base):
     # Headless Chromium lets sound start without a gesture; a browser for people holds it
     # back until one. Held back here too, so the first click has to start it.
     await browser.eval("Module.SDL2.audioContext.suspend()")
+    # Leaving cannot close a page: it gives a fresh title screen instead.
+    await press_key(browser, "Escape")
+    await until_state(browser, lambda s: "QuitGame" in s["popups"], 20,
+                      "the question before leaving after Escape")
+    await mouse_click(browser, "QuitGame/Leave")
+    left = await until_state(browser, lambda s: s["scene"] == "menu" and not s["popups"], 20,
+                             "the title screen after Leave")
+    await asyncio.sleep(0.5)
+    if (await state(browser))["frames"] <= left["frames"]:
+        raise Failure("the page stopped after Leave")
+    print("browser test: Escape and Leave gave a fresh title screen; the page runs on")
     await mouse_click(browser, "PlayMain/Play")
     await until_state(browser, lambda s: s["scene"] == "map", 20, "the map after a click on Play")
     await wait_for(browser, "Module.SDL2.audioContext.state === 'running'", 10,
@@ -480,6 +493,15 @@ async def run(args):
             raise Failure(f"a damaged store was not handled: profile {fresh}, files {files}, "
                           f"messages {browser.console[-5:]}")
         print(f"browser test: a damaged store was moved aside ({aside[0]}): {said[0]}")
+
+        # A bad option in the address: the page says so instead of loading for ever.
+        await browser.call("Page.navigate", url=f"{base}?level=abc")
+        said = await wait_for(browser, "document.title === 'Riverpop (stopped)' && "
+                              "document.getElementById('status').textContent", 60,
+                              "the page to say why it cannot start")
+        if "'abc' is not a whole number" not in said:
+            raise Failure(f"a bad ?level= gave the message {said!r}")
+        print(f"browser test: ?level=abc: the page says {said!r}")
 
         await play_by_hand(browser, base)
 
