@@ -135,9 +135,8 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     GameContext::Create(scene, game);
     scene.random().setSeed(seed);
     // Every level seeded at its load (the first with this seed) and journalled.
-    Journal& journal = Game(scene).Journal;
-    journal.recording = true;
-    journal.firstSeed = seed;
+    Game(scene).Journal.recording = true;
+    Game(scene).Journal.firstSeed = seed;
     if (replay) {
         eng::Scene* sc = &scene;
         s->feeder = std::make_unique<ReplayFeeder>(replay->shots, replay->startAt,

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -253,7 +252,6 @@ bool SimRunner::pressSwap() {
     if (!clickButton(scene_->find("Canvas"), "Change") || !Game(*scene_).Grid.waitForAnim)
         return false;
     swapPressed_ = true;
-    played_.push_back("swap");
     return true;
 }
 
@@ -378,10 +376,6 @@ void SimRunner::press(eng::Vec3 world) {
     throws_.push_back(t);
     thrown_.push_back(ball::InCatapult(*scene_) ? &ball::InCatapult(*scene_)->gameObject()
                                                 : nullptr);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g,%.9g", static_cast<double>(world.x),
-                  static_cast<double>(world.y));
-    played_.push_back(text);
 }
 
 void SimRunner::fire(eng::Vec3 world) {
@@ -487,10 +481,6 @@ std::string SimRunner::resultJson() const {
     result["seed"] = options_.seed;
     result["moves_left_at_win"] = movesAtWin_;
     result["launcher"] = launcher();
-    // The play as a script: each throw in --shot's form (with the digits a float needs to
-    // come back the same) and "swap" for each press of the swap button, so that a play,
-    // the built-in player's too, can be given again (by --shot and --swap, or in the page).
-    result["script"] = played_;
     std::string armed;
     if (ms && ms->boxCatapult)
         if (Grid* g = ms->boxCatapult->getComponent<Grid>(); g && g->Busy())

@@ -184,7 +184,6 @@ class SimRunner {
     std::vector<std::string> buyMessages_;
     bool pressPending_ = false;
     bool keepPopups_ = false;
-    std::vector<std::string> played_;  // the throws and swaps made, as the JSON's script
 };
 
 }  // namespace riverpop

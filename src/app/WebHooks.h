@@ -4,8 +4,8 @@
 //   riverpop_shot("X,Y" | "@R,C" | "swap")  a press and release of the pointer at that
 //       world point (or cell centre), or a click of the swap button, given at the end of
 //       the first game frame in which the launch gate lets a throw through, as
-//       `riverpop sim --shot` and `--swap` give them (a sim's "script" is a list of these);
-//       0 when queued, 2 when the text is none of them.
+//       `riverpop sim --shot` and `--swap` give them (as a journal's lines hold them); 0
+//       when queued, 2 when the text is none of them.
 //   riverpop_click("Button" | "Popup/Button")  clicks the active button of that name
 //       (inside that active popup of the canvas); 0 when clicked, 1 when there is none.
 //   riverpop_query("state" | "profile" | "where W")  one JSON object: the scene, the

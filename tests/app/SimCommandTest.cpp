@@ -171,37 +171,6 @@ TEST(SimCommand, SameSeedAndShotsGiveTheSameResultAtAnyFrameRate) {
     EXPECT_NE(RunApp(Sim(other, "drop")).out, first.out);
 }
 
-// The "script" of the JSON is the play: the built-in player's throws and swaps, given back
-// as --shot and --swap (as the page's hooks take them), end the level the same way.
-TEST(SimCommand, ScriptReplaysThePlayThrowsAndSwapsAlike) {
-    bool sawSwap = false;
-    for (const char* seed : {"7", "3"}) {
-        SCOPED_TRACE(std::string("seed ") + seed);
-        Outcome played = RunApp({"sim", "--level", "1", "--seed", seed, "--autoplay"});
-        ASSERT_EQ(played.status, 0) << played.err;
-        Json j = Parse(played.out);
-        ASSERT_TRUE(j["script"].is_array());
-        std::vector<std::string> replay{"sim", "--level", "1", "--seed", seed};
-        int throws = 0;
-        for (const Json& step : j["script"]) {
-            if (step == "swap") {
-                replay.push_back("--swap");
-                sawSwap = true;
-            } else {
-                replay.insert(replay.end(), {"--shot", step.get<std::string>()});
-                ++throws;
-            }
-        }
-        EXPECT_EQ(throws, j["shots"]);
-        Outcome again = RunApp(replay);
-        ASSERT_EQ(again.status, 0) << again.err;
-        Json k = Parse(again.out);
-        for (const char* key : {"state", "score", "stars", "moves_left", "board", "script"})
-            EXPECT_EQ(k[key], j[key]) << key;
-    }
-    EXPECT_TRUE(sawSwap) << "the seeds were chosen for plays with a swap in them";
-}
-
 // Each boost through the simulator, as the built-in player and the tests use them: the
 // press is made with one boost put in stock, so the stock ends where it started.
 TEST(SimCommand, BoostsArmTheNextShotOrAddTheMoves) {

@@ -3,9 +3,9 @@
 
 The page is served from 127.0.0.1; the test waits for it to report its first frame, plays
 level 1 through the page's hooks (the throws and swaps the native simulator's built-in
-player made with the same seed, its "script"), checks that the level ends and that
-its result is still in the profile after a reload, saves a screenshot and checks that it
-is not blank, then checks that a damaged stored profile is moved aside and the game starts
+player made with the same seed, as its journal holds them), checks that the level ends
+and that its result is still in the profile after a reload, saves a screenshot and checks
+that it is not blank, then checks that a damaged stored profile is moved aside and the game starts
 afresh, and that a bad option in the address is said on the page. Then it leaves the title
 screen (which gives a fresh one: a page stays open) and goes through the map into level 1,
 throwing there by real mouse, touch and key events (the sound starting with the first
@@ -189,12 +189,26 @@ async def saved(browser):
 
 
 def native_aims(native, level, seed):
-    """The throws the built-in player makes natively for this level and seed."""
+    """The throws and swaps the built-in player makes natively for this level and seed, as
+    its journal holds them, and the native result."""
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    out = subprocess.run([native, "sim", "--level", str(level), "--seed", str(seed), "--autoplay"],
-                         capture_output=True, text=True, env=env, check=True, timeout=120).stdout
-    result = json.loads(out)
-    return result["script"], result
+    with tempfile.TemporaryDirectory(prefix="riverpop-web-journal-") as scratch:
+        journal = os.path.join(scratch, "journal.txt")
+        out = subprocess.run([native, "sim", "--level", str(level), "--seed", str(seed),
+                              "--autoplay", "--journal", journal],
+                             capture_output=True, text=True, env=env, check=True,
+                             timeout=120).stdout
+        steps = []
+        for line in open(journal):
+            words = line.split()
+            # "--at F" says when the step came in; the page gives each at the gate instead.
+            if len(words) >= 2 and words[0] == "--at":
+                words = words[2:]
+            if words[:1] == ["--shot"]:
+                steps.append(words[1])
+            elif words[:1] == ["--swap"]:
+                steps.append("swap")
+    return steps, json.loads(out)
 
 
 def png_pixels(data):
@@ -378,7 +392,7 @@ async def play_by_hand(browser, base):
     await wait_for(browser, "Module.SDL2.audioContext.state === 'running'", 10,
                    "the sound to start after the first click")
     print("browser test: a click on Play opened the map, and the sound started with it")
-    await touch_tap(browser, "LevelGrid/level1")
+    await touch_tap(browser, "level1")
     await until_state(browser, lambda s: "MenuPlay" in s["popups"], 20,
                       "the level's start menu after a touch on level 1")
     await mouse_click(browser, "MenuPlay/Play")
@@ -444,7 +458,7 @@ async def run(args):
         await browser.connect()
         aims, native = native_aims(args.native, LEVEL, SEED)
         print(f"browser test: native play of level {LEVEL}, seed {SEED}: {native['state']}, "
-              f"score {native['score']}, script {aims}")
+              f"score {native['score']}, throws and swaps {aims}")
 
         first = await open_page(browser, f"{base}?level={LEVEL}&seed={SEED}")
         figures["first_frame_ms"] = round(first)
