@@ -300,7 +300,18 @@ async def play_level(browser, aims):
 
 
 async def css_point(browser, what):
-    """Where a button ("Popup/Button") or a world point ("X,Y") is, in the page's CSS pixels."""
+    """Where a button ("Popup/Button") or a world point ("X,Y") is, in the page's CSS pixels,
+    once it stays put (a popup that appears grows its buttons into place)."""
+    last, deadline = None, time.monotonic() + 10
+    while True:
+        point = await css_point_now(browser, what)
+        if point == last or time.monotonic() > deadline:
+            return point
+        last = point
+        await asyncio.sleep(0.2)
+
+
+async def css_point_now(browser, what):
     point = await browser.eval(f"""(function () {{
         var p = JSON.parse(Module.ccall('riverpop_query', 'string', ['string'],
                                         [{json.dumps('where ' + what)}]));
