@@ -3,6 +3,7 @@
 // format read as local time, and anything else read as no date at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -90,9 +91,14 @@ TEST(ClockDates, StoredExitTimeRoundTripsAcrossZonesAndLocales) {
 
 TEST(ClockDates, TheSystemClockGivesTheCurrentMoment) {
     ScopedTz tz("CET-1CEST,M3.5.0,M10.5.0/3");
-    double before = static_cast<double>(std::time(nullptr));
+    // The same clock as the game's: time() reads a coarser one that can lag a second.
+    auto seconds = [] {
+        auto since = std::chrono::system_clock::now().time_since_epoch();
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+    };
+    double before = seconds();
     double parsed = Clock::ParseDate(SystemClock().NowText());
-    double after = static_cast<double>(std::time(nullptr));
+    double after = seconds();
     EXPECT_GE(parsed, before);
     EXPECT_LE(parsed, after);
 }

@@ -22,10 +22,14 @@
 namespace riverpop {
 namespace {
 
+constexpr size_t kBigBoard = 200;
+
 struct Tally {
     int level = 0;
     int checks = 0, mismatches = 0, orderOnly = 0;
     long made = 0, lists = 0;
+    // The same on boards of at least kBigBoard bubbles, where the saving matters.
+    long bigMade = 0, bigLists = 0;
     std::string first;
 };
 
@@ -47,6 +51,10 @@ void Compare(mainscript& ms, Tally& t) {
     ++t.checks;
     t.made += ms.nearListsRebuilt;
     t.lists += static_cast<long>(bubbles.size());
+    if (bubbles.size() >= kBigBoard) {
+        t.bigMade += ms.nearListsRebuilt;
+        t.bigLists += static_cast<long>(bubbles.size());
+    }
     ms.connectNearBallsFull();
     for (size_t i = 0; i < bubbles.size(); ++i) {
         std::vector<eng::GameObject*> full;
@@ -104,9 +112,12 @@ TEST(NearLists, OnlyChangedListsAreMadeAgainAndAllEqualAFullRebuild) {
     EXPECT_EQ(total.mismatches, 0)
         << total.first << " (" << total.orderOnly << " differing in order only)";
     EXPECT_GT(total.checks, 500);
-    // Small boards and the hit ripple (it moves up to fifty bubbles) make many again; the
-    // full board of the benchmark makes a few dozen of 770.
-    EXPECT_LT(total.made * 4, total.lists * 3) << total.made << " of " << total.lists;
+    // Small boards and the hit ripple (it moves up to fifty bubbles) make many again; on big
+    // boards most lists stay (about a third are made again on the shipped levels; the full
+    // board of the benchmark makes a few dozen of 770).
+    EXPECT_LT(total.made, total.lists) << total.made << " of " << total.lists;
+    ASSERT_GT(total.bigLists, 0);
+    EXPECT_LT(total.bigMade * 2, total.bigLists) << total.bigMade << " of " << total.bigLists;
 }
 
 }  // namespace
