@@ -1,5 +1,6 @@
 #include "level/GamePlay.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bubbles/Grid.h"
@@ -38,8 +39,8 @@ void playSound(eng::Scene& s, const std::shared_ptr<const eng::AudioClip>& clip)
 // The level's stars and best score, each written only when better than the stored one.
 // One save, since unlocking the next level reads the score and the map shows the stars.
 // The rewards of new stars, and with firstWinCounts of a first win, go into the same save;
-// returns how many were kept.
-int saveResult(eng::Store& store, const mainscript& ms, bool firstWinCounts) {
+// returns how many were kept, and adds to missed those the cap of rewards held turned away.
+int saveResult(eng::Store& store, const mainscript& ms, bool firstWinCounts, int& missed) {
     auto save = store.transaction();
     int score = Game(ms).mainscript.Score();
     int oldStars = InitScript::StoredStars(store, ms.currentLevel);
@@ -49,7 +50,10 @@ int saveResult(eng::Store& store, const mainscript& ms, bool firstWinCounts) {
     if (store.getInt(starsKey, 0) < ms.stars) store.setInt(starsKey, ms.stars);
     std::string scoreKey = InitScript::ScoreKey(ms.currentLevel);
     if (store.getInt(scoreKey, 0) < score) store.setInt(scoreKey, score);
-    return PlayRewards::Earn(store, firstWin, ms.stars - oldStars);
+    int due = (firstWin ? 1 : 0) + std::max(0, ms.stars - oldStars);
+    int kept = PlayRewards::Earn(store, firstWin, ms.stars - oldStars);
+    missed += due - kept;
+    return kept;
 }
 }  // namespace
 
@@ -152,7 +156,8 @@ eng::Routine GamePlay::WinAction() {
         // end of the flow saves again with the final score.
         auto save = s.store().transaction();
         if (Game(*this).InitScript.Instance) Game(*this).InitScript.Instance->AddLife(1);
-        if (ms) rewardsEarned = saveResult(s.store(), *ms, true);
+        rewardsMissed = 0;
+        if (ms) rewardsEarned = saveResult(s.store(), *ms, true, rewardsMissed);
     }
     showChild(s, "Canvas", "LevelCleared", true);
     if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->winSound);
@@ -199,7 +204,7 @@ eng::Routine GamePlay::WinAction() {
     if (Game(*this).SoundBase.Instance) playSound(s, Game(*this).SoundBase.Instance->aplauds);
     ms = Game(*this).mainscript.Instance.get();
     // Stars that the thrown remaining moves bring are earned too.
-    if (ms) rewardsEarned += saveResult(s.store(), *ms, false);
+    if (ms) rewardsEarned += saveResult(s.store(), *ms, false, rewardsMissed);
     showChild(s, "Canvas", "LevelCleared", false);
     showChild(s, "Canvas", "MenuComplete", true);
 }

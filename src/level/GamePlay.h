@@ -13,8 +13,9 @@ class GamePlay : public eng::Component {
   public:
     GameState gameStatus = GameState::Playing;
     bool winStarted = false;
-    // Rewards this win earned (a first win, new stars), shown on the result popup.
-    int rewardsEarned = 0;
+    // Rewards this win earned (a first win, new stars), shown on the result popup, and
+    // those it would have earned had the rewards held not been at their cap.
+    int rewardsEarned = 0, rewardsMissed = 0;
     eng::Ref<OtterAnim> otterAnim;
 
     // The flows a change of state sets off; reached through GamePlay.SetGameStatus of the

@@ -27,12 +27,20 @@ void ResultMenu::onEnable() {
     int best = InitScript::StoredScore(s.store(), level);
     if (best < Game(*this).mainscript.Score()) best = Game(*this).mainscript.Score();
     if (bestText) bestText->text = "Best: " + std::to_string(best);
-    int earned = Game(*this).GamePlay.Instance ? Game(*this).GamePlay.Instance->rewardsEarned : 0;
+    GamePlay* gp = Game(*this).GamePlay.Instance.get();
+    int earned = gp ? gp->rewardsEarned : 0, missed = gp ? gp->rewardsMissed : 0;
     if (rewardsText) {
-        rewardsText->text =
-            "+" + std::to_string(earned) + (earned == 1 ? " reward" : " rewards") + " for the shop";
+        // A win that found the rewards held at their cap says so, or the player never
+        // learns why a new star brought nothing.
+        if (missed > 0 && earned == 0)
+            rewardsText->text = "Rewards full: spend one";
+        else
+            rewardsText->text = "+" + std::to_string(earned) +
+                                (earned == 1 ? " reward" : " rewards") +
+                                (missed > 0 ? ", now full" : " for the shop");
         // The line and its icon.
-        if (eng::GameObject* line = rewardsText->gameObject().parent()) line->setActive(earned > 0);
+        if (eng::GameObject* line = rewardsText->gameObject().parent())
+            line->setActive(earned > 0 || missed > 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "engine/UiElement.h"
+#include "extras/PlayRewards.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
 #include "level/LevelData.h"
@@ -551,6 +554,37 @@ TEST(FlowScenario, PauseHoldsAShotsCleanUpAndResumesItExactly) {
     ASSERT_TRUE(PlayToTheEnd(sim, w));
     EXPECT_EQ(game.GamePlay.GameStatus(), GameState::Win);
     EXPECT_GT(game.mainscript.Score(), score);
+}
+
+// The result popup says what a win earned for the shop, and when the rewards held reached
+// their cap, that they are full: a new star that brings nothing is not left unexplained.
+TEST(FlowScenario, TheResultSaysWhatTheWinEarnedForTheShop) {
+    for (int held : {0, PlayRewards::kCap - 1, PlayRewards::kCap}) {
+        SCOPED_TRACE(held);
+        TempDir dir;
+        Prepare(dir.path(), [&](eng::Store& s) {
+            s.setInt("Lauched", 1);
+            s.setInt("Lifes", 5);
+            s.setInt(PlayRewards::kKey, held);
+        });
+        SimRunner sim(Options(1, dir.path()));
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        Throw(sim, WinningAim);
+        Watch w;
+        ASSERT_TRUE(PlayToTheEnd(sim, w));
+        ASSERT_TRUE(Shown(sim, "MenuComplete"));
+        int due = 1 + Game(sim.scene()).mainscript.Instance->stars;
+        ASSERT_GE(due, 2);
+        eng::GameObject* line = sim.scene().find("RewardsEarned");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->activeInHierarchy());
+        std::string expect = held == 0 ? "+" + std::to_string(due) + " rewards for the shop"
+                             : held < PlayRewards::kCap ? "+1 reward, now full"
+                                                        : "Rewards full: spend one";
+        EXPECT_EQ(line->findChild("Text")->getComponent<eng::UiText>()->text, expect);
+        EXPECT_EQ(PlayRewards::Held(sim.scene().store()), std::min(held + due, PlayRewards::kCap));
+    }
 }
 
 // Rewards come only from play: a first win and its stars; a reward buys gems in the shop,
