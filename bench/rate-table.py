@@ -13,19 +13,15 @@ Usage: bench/rate-table.py BUILD_DIR [--seeds K] [--other-seeds K] [--first-seed
                            [--levels FIRST-LAST|N,N,...] [--jobs N] [--save F] [--load F]
 """
 import argparse
-import json
 import os
 import subprocess
 import sys
 import time
 
-FIRST, LAST = 1, 64
-START_RATE, END_RATE = 0.95, 0.35
+# The targets, the run lines and the level lists are the calibration's own.
+from calibrate import FIRST, LAST, level_numbers, parse, target_win_rate
+
 OFF_TARGET, STEP = 0.10, 0.15
-
-
-def target_win_rate(level):
-    return START_RATE - (START_RATE - END_RATE) * (level - FIRST) / (LAST - FIRST)
 
 
 def main():
@@ -73,15 +69,6 @@ def played(args, skill, numbers):
     return out, seconds
 
 
-def parse(out):
-    runs = {}
-    for line in out.splitlines():
-        if line.startswith("{") and '"seed"' in line:
-            r = json.loads(line)
-            runs.setdefault(r["level"], []).append(r)
-    return runs
-
-
 def print_table(runs, skills, numbers, args):
     others = [s for s in skills if s != "casual"]
     print(f"casual player, {args.seeds} seeds from {args.first_seed}")
@@ -120,14 +107,6 @@ def print_table(runs, skills, numbers, args):
     print("off target by more than 10 points:", ", ".join(map(str, off)) or "none")
     print("steps of more than 15 points from the level before:",
           ", ".join(map(str, steps)) or "none")
-
-
-def level_numbers(text):
-    """The levels of "FIRST-LAST" or of a list "6,11,16"."""
-    if "," in text:
-        return [int(n) for n in text.split(",")]
-    first, _, last = text.partition("-")
-    return list(range(int(first), int(last or first) + 1))
 
 
 if __name__ == "__main__":
