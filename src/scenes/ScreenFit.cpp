@@ -7,7 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "extras/CameraUnit.h"
-#include "extras/ImageAspectRatioBehavior.h"
+#include "extras/ImageRatioBehavior.h"
 
 namespace riverpop {
 

@@ -16,7 +16,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/UiElement.h"
 #include "extras/CameraUnit.h"
-#include "extras/ImageAspectRatioBehavior.h"
+#include "extras/ImageRatioBehavior.h"
 #include "extras/RatioToImage.h"
 #include "level/GameContext.h"
 

@@ -1,4 +1,4 @@
-#include "extras/ImageAspectRatioBehavior.h"
+#include "extras/ImageRatioBehavior.h"
 
 #include <algorithm>
 
