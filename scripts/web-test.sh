@@ -13,25 +13,7 @@ native="${RIVERPOP_NATIVE_BUILD:-$here/build-test}"
 [ -f "$native/build.ninja" ] || native="$web/native"
 export RIVERPOP_NATIVE_BUILD="$native"
 
-packages=(chromium python3-websockets)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web-test: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  # Other installs may hold dpkg's lock for a while: wait for it. The package lists are
-  # fetched again only when they do not know a package yet.
-  install=("${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600
-           --no-install-recommends "${missing[@]}")
-  if ! "${install[@]}"; then
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${install[@]}"
-  fi
-fi
+"$here/scripts/install-missing.sh" web-test chromium python3-websockets
 
 "$here/scripts/web.sh" --build-only
 ninja -C "$native" -j"${RIVERPOP_JOBS:-$(nproc)}" riverpop > "$web/logs/native-riverpop.log" 2>&1 ||

@@ -47,25 +47,8 @@ step() {
 }
 
 # --- What the build needs from Debian -------------------------------------------------
-packages=(emscripten tcl dpkg-dev cmake ninja-build python3 fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web.sh: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  # Other installs may hold dpkg's lock for a while: wait for it. The package lists are
-  # fetched again only when they do not know a package yet.
-  install=("${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600
-           --no-install-recommends "${missing[@]}")
-  if ! "${install[@]}"; then
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${install[@]}"
-  fi
-fi
+"$here/scripts/install-missing.sh" web.sh emscripten tcl dpkg-dev cmake ninja-build python3 \
+  fonts-dejavu-core
 
 # --- The sprites, rasterised natively -------------------------------------------------
 native="${RIVERPOP_NATIVE_BUILD:-}"
