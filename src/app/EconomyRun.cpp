@@ -11,6 +11,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/HumanPlayer.h"
+#include "app/ScratchDir.h"
 #include "app/SimRunner.h"
 #include "engine/Store.h"
 #include "extras/PlayRewards.h"
@@ -37,14 +38,9 @@ struct Profile {
 class Economy {
   public:
     Economy(const EconomyOptions& o, std::ostream& log) : o_(o), log_(log) {
-        char templ[] = "/tmp/riverpop-economy-XXXXXX";
-        if (mkdtemp(templ)) dir_ = templ;
+        if (scratch_.make("riverpop-economy")) dir_ = scratch_.path();
         // Nine in the morning of the fake clock's day, local time: a day of play ahead.
         now_ = FakeClock::kDefaultMoment + 9 * 3600;
-    }
-    ~Economy() {
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
 
     EconomyReport run() {
@@ -150,6 +146,7 @@ class Economy {
 
     const EconomyOptions& o_;
     std::ostream& log_;
+    ScratchDir scratch_;
     std::string dir_;
     double now_;
     int runIndex_ = 0;

@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/JournalFiles.h"
 #include "app/ReplayFeeder.h"
+#include "app/ScratchDir.h"
 #include "app/SimRunner.h"
 #include "engine/Camera.h"
 #include "engine/MainLoop.h"
@@ -45,18 +46,11 @@ std::string SelfPath(const std::string& argv0) {
 }
 
 // A replay's own profile folder, removed at the end (after the store has closed it).
-struct RemoveTemp {
-    std::string dir;
-    ~RemoveTemp() {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-};
 
 // Everything a game in a window needs, owned by the main loop: in a browser the loop runs
 // on after RunPlayCommand has returned. Members go in reverse order: the window first.
 struct PlaySession {
-    RemoveTemp temp;
+    ScratchDir temp;
     std::string dataDir;
     std::unique_ptr<eng::Store> store;
     std::unique_ptr<eng::Resources> resources;
@@ -110,12 +104,11 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
         assets = replay->assetsDir;
         dataDir = replay->dataDir;
         if (dataDir.empty()) {
-            char templ[] = "/tmp/riverpop-replay-XXXXXX";
-            if (!mkdtemp(templ)) {
+            if (!s->temp.make("riverpop-replay")) {
                 err << "riverpop: replay: cannot make a temporary data directory\n";
                 return 1;
             }
-            s->temp.dir = dataDir = templ;
+            dataDir = s->temp.path();
         }
     }
     if (dataDir.empty()) dataDir = eng::Store::defaultDataDir(config.dataFolder);

@@ -49,21 +49,16 @@ SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {
 SimRunner::~SimRunner() {
     scene_.reset();
     store_.reset();
-    if (!tempDir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(tempDir_, ec);
-    }
 }
 
 bool SimRunner::start(std::string* error) {
     std::string dir = options_.dataDir;
     if (dir.empty()) {
-        char templ[] = "/tmp/riverpop-sim-XXXXXX";
-        if (!mkdtemp(templ)) {
+        if (!tempDir_.make("riverpop-sim")) {
             if (error) *error = "cannot make a temporary data directory";
             return false;
         }
-        tempDir_ = dir = templ;
+        dir = tempDir_.path();
     }
     std::ostringstream log;
     store_ = eng::Store::open(dir, log);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ScratchDir.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "level/GameTypes.h"
@@ -164,7 +165,7 @@ class SimRunner {
     std::vector<SimThrow> throws_;
     std::vector<eng::ObjRef> thrown_;  // the bubble of each throw, until it is followed up
     SimOptions options_;
-    std::string tempDir_;
+    ScratchDir tempDir_;
     std::unique_ptr<eng::Store> store_;
     std::unique_ptr<eng::Resources> resources_;
     std::unique_ptr<eng::RecordingAudioOut> audio_;
