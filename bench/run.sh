@@ -26,7 +26,8 @@ for arg in "$@"; do
 done
 
 mkdir -p "$build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIVERPOP_SANITIZE=OFF \
+# setup.sh installs what the build needs on a fresh machine, then configures.
+"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DRIVERPOP_SANITIZE=OFF \
       -DRIVERPOP_TESTS=OFF -DRIVERPOP_BENCH=ON > "$build/cmake.log" 2>&1 ||
     { cat "$build/cmake.log" >&2; exit 1; }
 ninja -C "$build" ${JOBS:+-j "$JOBS"} riverpop riverpop_bench > "$build/ninja.log" 2>&1 ||
@@ -104,6 +105,7 @@ v = statistics.median(runs)
 print("%-44s %12.4g  %-12s %-12s %s" % ("sim --max-frames 1 (start to exit)", v, "ms", "<= 15 ms",
                                         "ok" if v <= 15 else "MISSED"))
 EOF2
+    "$root/scripts/install-missing.sh" bench/run.sh xvfb xdotool >&2
     runs=${RIVERPOP_WINDOW_RUNS:-3}
     echo "window under Xvfb: $runs runs of about three minutes per size" >&2
     : > "$build/window.json"
