@@ -169,6 +169,15 @@ SdlRenderer::~SdlRenderer() {
     if (ttfInit_) TTF_Quit();
 }
 
+void SdlRenderer::setSolidFormat(Uint32 format) {
+    // The raster's bytes go in unchanged: only the alpha byte may be left unused.
+    Uint32 want = format == SDL_PIXELFORMAT_RGB888 ? Uint32{SDL_PIXELFORMAT_RGB888}
+                                                   : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    if (want == solidFormat_) return;
+    solidFormat_ = want;
+    clearCaches();
+}
+
 // ---- frame ---------------------------------------------------------------------------
 
 bool SdlRenderer::draw(const Scene& scene, int w, int h) {
@@ -442,52 +451,66 @@ bool SdlRenderer::sameAsLastFrame() const {
 }
 
 // What differs between the last frame and this one, as sorted keys: operations only in
-// this frame and only in the last, each adding the rectangle it touches.
+// this frame and only in the last, each marking the tiles it touches.
 void SdlRenderer::collectDirty() {
-    dirty_.clear();
+    tilesX_ = (lastW_ + kTile - 1) / kTile;
+    tilesY_ = (lastH_ + kTile - 1) / kTile;
+    dirtyTiles_.assign(static_cast<size_t>(tilesX_) * tilesY_, 0);
     size_t i = 0, j = 0;
     while (i < keysNow_.size() || j < keysPrev_.size()) {
         if (j == keysPrev_.size() || (i < keysNow_.size() && keysNow_[i].key < keysPrev_[j].key)) {
-            addDirty(ops_[keysNow_[i++].op].bounds);
+            markDirty(ops_[keysNow_[i++].op].bounds);
         } else if (i == keysNow_.size() || keysPrev_[j].key < keysNow_[i].key) {
-            addDirty(prevOps_[keysPrev_[j++].op].bounds);
+            markDirty(prevOps_[keysPrev_[j++].op].bounds);
         } else {
             ++i;
             ++j;
         }
     }
+    dirtyTilesToRects();
 }
 
-void SdlRenderer::addDirty(const SDL_Rect& r0) {
+void SdlRenderer::markDirty(const SDL_Rect& r0) {
     SDL_Rect r;
     if (!intersect(r0, {0, 0, lastW_, lastH_}, r)) return;
-    // Rectangles that overlap are merged; a few separate ones stay separate.
-    for (;;) {
-        bool merged = false;
-        for (size_t k = 0; k < dirty_.size(); ++k) {
-            SDL_Rect t;
-            if (!intersect(dirty_[k], r, t)) continue;
-            int x0 = std::min(dirty_[k].x, r.x), y0 = std::min(dirty_[k].y, r.y);
-            int x1 = std::max(dirty_[k].x + dirty_[k].w, r.x + r.w);
-            int y1 = std::max(dirty_[k].y + dirty_[k].h, r.y + r.h);
-            r = {x0, y0, x1 - x0, y1 - y0};
-            dirty_[k] = dirty_.back();
-            dirty_.pop_back();
-            merged = true;
-            break;
+    int tx0 = r.x / kTile, tx1 = (r.x + r.w - 1) / kTile;
+    int ty0 = r.y / kTile, ty1 = (r.y + r.h - 1) / kTile;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        std::fill_n(dirtyTiles_.begin() + static_cast<long>(ty) * tilesX_ + tx0, tx1 - tx0 + 1, 1);
+}
+
+// Runs of dirty tiles along each row; a run with the same ends as one in the row above
+// lengthens that rectangle downwards.
+void SdlRenderer::dirtyTilesToRects() {
+    dirty_.clear();
+    growing_.clear();
+    for (int ty = 0; ty < tilesY_; ++ty) {
+        grown_.clear();
+        const uint8_t* row = dirtyTiles_.data() + static_cast<size_t>(ty) * tilesX_;
+        size_t k = 0;  // runs come left to right, as do the rectangles growing from above
+        for (int tx = 0; tx < tilesX_;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tilesX_ && row[end]) ++end;
+            SDL_Rect run{tx * kTile, ty * kTile, std::min(end * kTile, lastW_) - tx * kTile,
+                         std::min((ty + 1) * kTile, lastH_) - ty * kTile};
+            while (k < growing_.size() && growing_[k].x < run.x) dirty_.push_back(growing_[k++]);
+            if (k < growing_.size() && growing_[k].x == run.x && growing_[k].w == run.w) {
+                SDL_Rect& d = growing_[k++];
+                d.h += run.h;
+                grown_.push_back(d);
+            } else {
+                grown_.push_back(run);
+            }
+            tx = end;
         }
-        if (!merged) break;
+        while (k < growing_.size()) dirty_.push_back(growing_[k++]);
+        std::swap(growing_, grown_);
     }
-    constexpr size_t kMaxRects = 24;
-    if (dirty_.size() >= kMaxRects) {
-        for (const SDL_Rect& d : dirty_) {
-            int x0 = std::min(d.x, r.x), y0 = std::min(d.y, r.y);
-            int x1 = std::max(d.x + d.w, r.x + r.w), y1 = std::max(d.y + d.h, r.y + r.h);
-            r = {x0, y0, x1 - x0, y1 - y0};
-        }
-        dirty_.clear();
-    }
-    dirty_.push_back(r);
+    dirty_.insert(dirty_.end(), growing_.begin(), growing_.end());
 }
 
 void SdlRenderer::executeAll(const SDL_Rect& area) {
@@ -910,7 +933,10 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
     int px = std::min(static_cast<int>(std::lround(want)), kMaxTextPx);
     const TextEntry* te = textTexture(text, px, look);
     if (!te || !te->texture) return;
-    float k = want / px;
+    // Below the cap the picture is drawn at the whole size it was made at, a fraction of a
+    // pixel off the wanted one: a copy scaled by that fraction costs software ten times a
+    // plain one.
+    float k = want > kMaxTextPx ? want / px : 1.0f;
     float tw = te->w * k, th = te->h * k;
     float left = look.align == TextAlign::Left    ? ax
                  : look.align == TextAlign::Right ? ax - tw
@@ -963,15 +989,12 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     bool opaque = false;
     if (sprite->rasterize(w, h, raster_)) {
         ++stats_.spritesRasterized;
-        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        opaque = std::all_of(raster_.begin(), raster_.end(),
+                             [](uint32_t p) { return (p >> 24) == 255; });
+        t = SDL_CreateTexture(r_, opaque ? solidFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                              SDL_TEXTUREACCESS_STATIC, w, h);
     }
     if (t) {
-        opaque = true;
-        for (uint32_t p : raster_)
-            if ((p >> 24) != 255) {
-                opaque = false;
-                break;
-            }
         mirror(raster_.data(), w, h, flip);
         // In place: the conversion keeps every alpha, and only alphas are read across texels.
         toStraightAlpha(raster_.data(), raster_.data(), w, h);
@@ -988,6 +1011,11 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     return &spriteLru_.front();
 }
 
+bool SdlRenderer::drawnThisFrame(const SDL_Texture* t) const {
+    return t &&
+           std::any_of(ops_.begin(), ops_.end(), [t](const Op& op) { return op.texture == t; });
+}
+
 void SdlRenderer::trimSprites() {
     // Past about a screenful (plus room for the small pictures), what has not been drawn
     // for a while goes: memory stays flat however many popups and sizes come and go.
@@ -1001,10 +1029,11 @@ void SdlRenderer::trimSprites() {
         SpriteEntry& e = spriteLru_.back();
         spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h, e.flip});
         spriteBytes_ -= e.bytes;
+        // A new texture may take the old one's address: next frame's operations with it
+        // would look unchanged from this frame's.
+        if (drawnThisFrame(e.texture)) forceFull_ = true;
         if (e.texture) SDL_DestroyTexture(e.texture);
         spriteLru_.pop_back();
-        // A new texture may take the old one's address: operations would look unchanged.
-        forceFull_ = true;
     }
 }
 
@@ -1101,9 +1130,9 @@ void SdlRenderer::trimTexts() {
         TextEntry& e = textLru_.back();
         textIndex_.erase(e.hash);
         textBytes_ -= e.bytes;
+        if (drawnThisFrame(e.texture)) forceFull_ = true;
         if (e.texture) SDL_DestroyTexture(e.texture);
         textLru_.pop_back();
-        forceFull_ = true;
     }
 }
 

@@ -65,8 +65,14 @@ class SdlRenderer {
     // The target keeps its pixels from one frame to the next (a software window surface):
     // a changed frame redraws only the rectangles that differ.
     void setKeepsPixels(bool on) { keepsPixels_ = on; }
+    // The target's pixel format, when it has no alpha and otherwise lays out pixels as
+    // ARGB8888 does (a software window surface): solid pictures are then kept in it, so
+    // drawing them is a plain copy instead of a conversion.
+    void setSolidFormat(Uint32 format);
     // The next frame is drawn in full (the window was exposed, the target was lost).
     void invalidate() { forceFull_ = true; }
+    // Whether a frame of this size must be drawn even if the scene is as last drawn.
+    bool mustDraw(int w, int h) const { return forceFull_ || w != lastW_ || h != lastH_; }
 
     // A size requested for a single frame (a scale animation, a window being dragged)
     // normally borrows the nearest rung of a coarse size ladder, and gets its exact
@@ -171,7 +177,8 @@ class SdlRenderer {
     void executeAll(const SDL_Rect& area);
     bool sameAsLastFrame() const;
     void collectDirty();
-    void addDirty(const SDL_Rect& r);
+    void markDirty(const SDL_Rect& r);
+    void dirtyTilesToRects();
 
     void fitUiText(const std::string& text, TextLook& look, float boxW, float boxH);
     std::unordered_map<uint64_t, std::pair<float, int>> fitCache_;
@@ -199,6 +206,7 @@ class SdlRenderer {
     const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                        int flip);
     static void mirror(uint32_t* px, int w, int h, int flip);
+    bool drawnThisFrame(const SDL_Texture* t) const;
     void trimSprites();
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
     void trimTexts();
@@ -232,6 +240,13 @@ class SdlRenderer {
     std::vector<int> opIdx_;
     std::vector<KeyAt> keysNow_, keysPrev_;
     std::vector<SDL_Rect> dirty_;
+    // What changed, in tiles of the target: rectangles merged by their bounding boxes
+    // would redraw the space between two small changes far apart.
+    static constexpr int kTile = 32;
+    std::vector<uint8_t> dirtyTiles_;
+    std::vector<SDL_Rect> growing_, grown_;
+    int tilesX_ = 0, tilesY_ = 0;
+    Uint32 solidFormat_ = SDL_PIXELFORMAT_ARGB8888;
     SDL_Rect viewRect_{0, 0, 0, 0};
     const SDL_Rect* clipNow_ = nullptr;
     SDL_Rect clipRect_{0, 0, 0, 0};

@@ -172,6 +172,9 @@ void SdlWindow::useRenderer() {
     // only what changed is drawn again.
     drawer_->setIncremental(true);
     drawer_->setKeepsPixels(software_);
+    if (software_)
+        if (SDL_Surface* target = SDL_GetWindowSurface(window_))
+            drawer_->setSolidFormat(target->format->format);
 }
 
 // The probe found a real OpenGL: from now on the accelerated renderer draws.
@@ -617,10 +620,17 @@ bool SdlWindow::runFrame() {
     haveLastFrame_ = true;
     lastFrame_ = now;
     // The game runs at its own fixed rate; a faster display shows some frames twice.
-    scene_.advance(std::clamp(dt, 0.0, 0.1));
+    // In pieces the scene takes whole: after an idle wait the frame owes more game
+    // frames than one call runs.
+    constexpr double piece = (Scene::kMaxLogicFramesPerAdvance - 1) * Scene::kLogicStep;
+    for (double owed = std::clamp(dt, 0.0, kMostFrameTime); owed > 0; owed -= piece)
+        scene_.advance(std::min(owed, piece));
     // Drawn once per display frame, after however many game frames ran: only the last
-    // one's picture is ever presented, and only when it differs from the one on show.
-    bool changed = dw > 0 && dh > 0 && drawer_->draw(scene_, dw, dh);
+    // one's picture is ever presented, and only when it differs from the one on show. A
+    // display frame that ran no game frame shows the same scene: nothing to look at.
+    bool fresh = scene_.frameCount() != drawnFrame_ || drawer_->mustDraw(dw, dh);
+    bool changed = dw > 0 && dh > 0 && fresh && drawer_->draw(scene_, dw, dh);
+    if (fresh) drawnFrame_ = scene_.frameCount();
     ++framesRun_;
     if (changed) {
         SDL_RenderPresent(sdlRenderer_);

@@ -62,7 +62,10 @@ class SdlWindow {
     // After this many unchanged pictures the loop sleeps until input or the scene's next
     // timed event, waking at least every kIdleWake seconds to look again.
     static constexpr int kSettleFrames = 10;
-    static constexpr double kIdleWake = 0.1;
+    static constexpr double kIdleWake = 0.25;
+    // The most game time one display frame runs: a stall (a debugger, a suspended machine)
+    // is not raced through, but a frame after an idle wait runs all the time it waited.
+    static constexpr double kMostFrameTime = kIdleWake + 0.05;
 
     // The check for an OpenGL emulated on the processor runs in a child process, so that
     // the driver (dozens of threads, tens of megabytes) never loads into the game: the
@@ -120,6 +123,7 @@ class SdlWindow {
     bool software_ = false;
     int still_ = 0;
     uint64_t framesRun_ = 0, presented_ = 0, firstPresent_ = 0;
+    uint64_t drawnFrame_ = ~uint64_t{0};  // the game frame last drawn
     // Controllers come and go while the game runs (hot plug).
     bool padsInit_ = false;
     std::vector<std::pair<int, SDL_GameController*>> pads_;

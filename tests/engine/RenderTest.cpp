@@ -644,9 +644,30 @@ TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
     EXPECT_EQ(gAllocations.load(), 0);
 }
 
+// A target in the format of a 24-bit window surface (no alpha), where solid pictures are
+// kept in the target's own format.
+class IncrementalRenderTest : public SdlRendererTest, public ::testing::WithParamInterface<Uint32> {
+  protected:
+    void SetUp() override {
+        SdlRendererTest::SetUp();
+        drawer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, GetParam());
+        ASSERT_NE(surface, nullptr);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+        drawer = std::make_unique<SdlRenderer>(sdl);
+        drawer->setSolidFormat(GetParam());
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Formats, IncrementalRenderTest,
+                         ::testing::Values(Uint32{SDL_PIXELFORMAT_ARGB8888},
+                                           Uint32{SDL_PIXELFORMAT_RGB888}));
+
 // Incremental frames on a target that keeps its pixels: each picture must equal a full
 // drawing of the same scene, however little was drawn again.
-TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
+TEST_P(IncrementalRenderTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
     drawer->setIncremental(true);
     drawer->setKeepsPixels(true);
     sprite("white_square", {0, 0, 0})->gameObject().setLocalScale({8, 12, 1});  // backdrop

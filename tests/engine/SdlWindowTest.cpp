@@ -256,7 +256,8 @@ TEST_F(SdlWindowTest, AStillPictureIsNotPresentedAndTheLoopSleepsUntilInput) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.runFrame());
     EXPECT_EQ(clock.waits, std::vector<double>(3, SdlWindow::kIdleWake));
     EXPECT_TRUE(clock.sleeps.empty());
-    EXPECT_GE(scene.frameCount() - gameFrames, 10u) << "the game keeps its time meanwhile";
+    EXPECT_NEAR(double(scene.frameCount() - gameFrames), 3 * SdlWindow::kIdleWake * 60, 1.5)
+        << "the game keeps its time meanwhile";
 
     // Input that arrives during the wait ends it there and reaches the game.
     double pressAt = clock.t + SdlWindow::kIdleWake / 4;
