@@ -54,7 +54,6 @@ void PlayDrawn(benchmark::State& state) {
         eng::SdlRenderer drawer(sdl);
         drawer.setIncremental(true);
         drawer.setKeepsPixels(true);
-        drawer.setSolidFormat(surface->format->format);
         auto frame = [&](bool timed) {
             double t0 = threadSeconds();
             sim.frame();

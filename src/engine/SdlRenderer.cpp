@@ -31,6 +31,7 @@ constexpr int kMaxTextHeight = 8192;
 constexpr size_t kMaxSpriteEntries = 4096;
 constexpr size_t kMaxMissesTracked = 1024;
 constexpr size_t kKeptScratchTexels = 256 * 256;
+constexpr int kOpenPx = 32;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -167,15 +168,6 @@ SdlRenderer::~SdlRenderer() {
             TTF_CloseFont(f);
         }
     if (ttfInit_) TTF_Quit();
-}
-
-void SdlRenderer::setSolidFormat(Uint32 format) {
-    // The raster's bytes go in unchanged: only the alpha byte may be left unused.
-    Uint32 want = format == SDL_PIXELFORMAT_RGB888 ? Uint32{SDL_PIXELFORMAT_RGB888}
-                                                   : Uint32{SDL_PIXELFORMAT_ARGB8888};
-    if (want == solidFormat_) return;
-    solidFormat_ = want;
-    clearCaches();
 }
 
 // ---- frame ---------------------------------------------------------------------------
@@ -905,15 +897,18 @@ void SdlRenderer::fitUiText(const std::string& text, TextLook& look, float boxW,
     if (!f) return;
     auto measure = [&](float px, std::string_view s) -> float {
         int ipx = std::clamp(static_cast<int>(std::lround(px)), 1, kMaxTextPx);
-        TTF_SetFontSize(f, ipx);
+        sizeFont(f, ipx);
         int tw = 0, th = 0;
         std::string str(s);
         if (TTF_SizeUTF8(f, str.c_str(), &tw, &th) != 0) return 0;
         // Measured at the capped size, scaled as drawText scales it.
         return static_cast<float>(tw) * px / static_cast<float>(ipx);
     };
-    TTF_SetFontSize(f, 100);
-    float lineFactor = static_cast<float>(TTF_FontLineSkip(f)) / 100.0f;
+    float& lineFactor = lineFactor_[look.bold ? 1 : 0];
+    if (!(lineFactor > 0)) {
+        sizeFont(f, 100);
+        lineFactor = static_cast<float>(TTF_FontLineSkip(f)) / 100.0f;
+    }
     TextFit fit = FitText(text, look.px, boxW, boxH, measure, lineFactor);
     look.px = fit.px;
     if (fit.wrapWidth > 0) {
@@ -989,12 +984,15 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     bool opaque = false;
     if (sprite->rasterize(w, h, raster_)) {
         ++stats_.spritesRasterized;
-        opaque = std::all_of(raster_.begin(), raster_.end(),
-                             [](uint32_t p) { return (p >> 24) == 255; });
-        t = SDL_CreateTexture(r_, opaque ? solidFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                              SDL_TEXTUREACCESS_STATIC, w, h);
+        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     }
     if (t) {
+        opaque = true;
+        for (uint32_t p : raster_)
+            if ((p >> 24) != 255) {
+                opaque = false;
+                break;
+            }
         mirror(raster_.data(), w, h, flip);
         // In place: the conversion keeps every alpha, and only alphas are read across texels.
         toStraightAlpha(raster_.data(), raster_.data(), w, h);
@@ -1067,7 +1065,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
 
     TTF_Font* f = font(look.bold);
     if (!f) return nullptr;
-    TTF_SetFontSize(f, px);
+    sizeFont(f, px);
     TTF_SetFontWrappedAlign(f, align);
     SDL_Color fc{to8(look.fill.r), to8(look.fill.g), to8(look.fill.b), 255};
     // Past this width no renderer takes the texture; such a text is a mistake anyway.
@@ -1136,18 +1134,30 @@ void SdlRenderer::trimTexts() {
     }
 }
 
+// A new size costs the font its glyph cache: set only when it differs.
+void SdlRenderer::sizeFont(TTF_Font* f, int px) {
+    bool same = true;
+    for (int i = 0; i < 2; ++i)
+        if (fonts_[i] == f && fontPx_[i] != px) same = false;
+    if (same) return;
+    TTF_SetFontSize(f, px);
+    for (int i = 0; i < 2; ++i)
+        if (fonts_[i] == f) fontPx_[i] = px;
+}
+
 TTF_Font* SdlRenderer::font(bool bold) {
     if (!fontsTried_ && ttfInit_) {
         fontsTried_ = true;
         auto open = [](const char* const* paths, size_t n) -> TTF_Font* {
             for (size_t i = 0; i < n; ++i)
-                if (TTF_Font* f = TTF_OpenFont(paths[i], 32)) return f;
+                if (TTF_Font* f = TTF_OpenFont(paths[i], kOpenPx)) return f;
             return nullptr;
         };
         fonts_[0] = open(kRegularFonts, std::size(kRegularFonts));
         fonts_[1] = open(kBoldFonts, std::size(kBoldFonts));
         if (!fonts_[0]) fonts_[0] = fonts_[1];
         if (!fonts_[1]) fonts_[1] = fonts_[0];
+        fontPx_[0] = fontPx_[1] = kOpenPx;
         if (!fonts_[0])
             std::fprintf(stderr, "text: no DejaVu Sans font found (%s); texts are not drawn\n",
                          kBoldFonts[0]);

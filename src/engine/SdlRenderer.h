@@ -65,10 +65,6 @@ class SdlRenderer {
     // The target keeps its pixels from one frame to the next (a software window surface):
     // a changed frame redraws only the rectangles that differ.
     void setKeepsPixels(bool on) { keepsPixels_ = on; }
-    // The target's pixel format, when it has no alpha and otherwise lays out pixels as
-    // ARGB8888 does (a software window surface): solid pictures are then kept in it, so
-    // drawing them is a plain copy instead of a conversion.
-    void setSolidFormat(Uint32 format);
     // The next frame is drawn in full (the window was exposed, the target was lost).
     void invalidate() { forceFull_ = true; }
     // Whether a frame of this size must be drawn even if the scene is as last drawn.
@@ -211,12 +207,15 @@ class SdlRenderer {
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
     void trimTexts();
     TTF_Font* font(bool bold);
+    void sizeFont(TTF_Font* f, int px);
     SDL_Texture* discTexture();
 
     SDL_Renderer* r_;
     bool ttfInit_ = false;
     TTF_Font* fonts_[2] = {nullptr, nullptr};  // regular, bold
     bool fontsTried_ = false;
+    int fontPx_[2] = {0, 0};        // the size each font is set to
+    float lineFactor_[2] = {0, 0};  // line skip per pixel of size
     SDL_Texture* disc_ = nullptr;
 
     int maxRaster_ = 4096;
@@ -242,11 +241,10 @@ class SdlRenderer {
     std::vector<SDL_Rect> dirty_;
     // What changed, in tiles of the target: rectangles merged by their bounding boxes
     // would redraw the space between two small changes far apart.
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
     std::vector<uint8_t> dirtyTiles_;
     std::vector<SDL_Rect> growing_, grown_;
     int tilesX_ = 0, tilesY_ = 0;
-    Uint32 solidFormat_ = SDL_PIXELFORMAT_ARGB8888;
     SDL_Rect viewRect_{0, 0, 0, 0};
     const SDL_Rect* clipNow_ = nullptr;
     SDL_Rect clipRect_{0, 0, 0, 0};

@@ -172,9 +172,6 @@ void SdlWindow::useRenderer() {
     // only what changed is drawn again.
     drawer_->setIncremental(true);
     drawer_->setKeepsPixels(software_);
-    if (software_)
-        if (SDL_Surface* target = SDL_GetWindowSurface(window_))
-            drawer_->setSolidFormat(target->format->format);
 }
 
 // The probe found a real OpenGL: from now on the accelerated renderer draws.

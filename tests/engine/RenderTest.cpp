@@ -644,30 +644,9 @@ TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
     EXPECT_EQ(gAllocations.load(), 0);
 }
 
-// A target in the format of a 24-bit window surface (no alpha), where solid pictures are
-// kept in the target's own format.
-class IncrementalRenderTest : public SdlRendererTest, public ::testing::WithParamInterface<Uint32> {
-  protected:
-    void SetUp() override {
-        SdlRendererTest::SetUp();
-        drawer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(surface);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, GetParam());
-        ASSERT_NE(surface, nullptr);
-        sdl = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(sdl, nullptr);
-        drawer = std::make_unique<SdlRenderer>(sdl);
-        drawer->setSolidFormat(GetParam());
-    }
-};
-INSTANTIATE_TEST_SUITE_P(Formats, IncrementalRenderTest,
-                         ::testing::Values(Uint32{SDL_PIXELFORMAT_ARGB8888},
-                                           Uint32{SDL_PIXELFORMAT_RGB888}));
-
 // Incremental frames on a target that keeps its pixels: each picture must equal a full
 // drawing of the same scene, however little was drawn again.
-TEST_P(IncrementalRenderTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
+TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
     drawer->setIncremental(true);
     drawer->setKeepsPixels(true);
     sprite("white_square", {0, 0, 0})->gameObject().setLocalScale({8, 12, 1});  // backdrop
@@ -730,6 +709,29 @@ TEST_P(IncrementalRenderTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne)
     EXPECT_LT(drawer->stats().redrawnShare, 0.5);
     SDL_DestroyRenderer(fullSdl);
     SDL_FreeSurface(full);
+}
+
+// Many small changes spread over the screen redraw about their own area, not the space
+// between them.
+TEST_F(SdlRendererTest, ScatteredSmallChangesRedrawLittle) {
+    drawer->setIncremental(true);
+    drawer->setKeepsPixels(true);
+    sprite("white_square", {0, 0, 0})->gameObject().setLocalScale({8, 12, 1});  // backdrop
+    std::vector<SpriteRenderer*> dots;
+    for (int i = 0; i < 40; ++i) {
+        SpriteRenderer* d =
+            sprite("red_square", {float(i % 5) * 1.4f - 2.8f, float(i / 5) - 3.5f, 0}, 1);
+        d->gameObject().setLocalScale({0.2f, 0.2f, 1});
+        dots.push_back(d);
+    }
+    for (int i = 0; i < 3; ++i) frame();
+    for (int f = 0; f < 4; ++f) {
+        for (SpriteRenderer* d : dots)
+            d->gameObject().setPosition(d->gameObject().position() + Vec3{0.05f, 0, 0});
+        frame();
+        EXPECT_LT(drawer->stats().redrawnShare, 0.15) << "frame " << f;
+    }
+    EXPECT_EQ(drawer->stats().partialFrames, 4u);
 }
 
 TEST_F(SdlRendererTest, TheBackgroundIsNotPaintedUnderAnOpaquePictureCoveringTheView) {
