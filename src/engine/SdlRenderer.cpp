@@ -153,8 +153,7 @@ void SdlRenderer::clearCaches() {
     spriteIndex_.clear();
     textLru_.clear();
     textIndex_.clear();
-    missesPrev_.clear();
-    missesNow_.clear();
+    misses_.clear();
     spriteBytes_ = textBytes_ = 0;
     forceFull_ = true;
 }
@@ -176,8 +175,10 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
     ++stats_.frames;
     stats_.drawn = 0;
     stats_.operations = 0;
-    std::swap(missesPrev_, missesNow_);
-    missesNow_.clear();
+    // Sizes asked for in the last frame are still held; the others have moved on.
+    misses_.erase(std::remove_if(misses_.begin(), misses_.end(),
+                                 [&](const Miss& m) { return m.last + 1 < stats_.frames; }),
+                  misses_.end());
     std::swap(ops_, prevOps_);
     ops_.clear();
     opVerts_.clear();
@@ -966,9 +967,19 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
     if (!ladderOnly) {
         auto it = spriteIndex_.find(key);
         if (it != spriteIndex_.end()) return hit(it->second);
-        bool held = std::find(missesPrev_.begin(), missesPrev_.end(), key) != missesPrev_.end();
-        if (exactAlways_ || held) return rasterToTexture(sprite, w, h, flip);
-        if (missesNow_.size() < kMaxMissesTracked) missesNow_.push_back(key);
+        if (exactAlways_) return rasterToTexture(sprite, w, h, flip);
+        auto m = std::find_if(misses_.begin(), misses_.end(),
+                              [&](const Miss& x) { return x.key == key; });
+        if (m == misses_.end()) {
+            if (misses_.size() < kMaxMissesTracked)
+                misses_.push_back({key, stats_.frames, stats_.frames});
+        } else {
+            m->last = stats_.frames;
+            if (stats_.frames - m->since + 1 >= kExactAfterFrames) {
+                misses_.erase(m);
+                return rasterToTexture(sprite, w, h, flip);
+            }
+        }
     }
     key.w = std::min(ladderRung(w), maxRaster_);
     key.h = std::min(ladderRung(h), maxRaster_);

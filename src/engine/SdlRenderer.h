@@ -72,8 +72,10 @@ class SdlRenderer {
 
     // A size requested for a single frame (a scale animation, a window being dragged)
     // normally borrows the nearest rung of a coarse size ladder, and gets its exact
-    // raster once it holds for a second frame. One-frame renders (screenshots) want the
-    // exact raster at once.
+    // raster once it holds for this many frames in a row: a slow scale animation holds
+    // each whole size for a few frames, and rasterising each would cost more than all
+    // of its drawing. One-frame renders (screenshots) want the exact raster at once.
+    static constexpr uint64_t kExactAfterFrames = 8;
     void setExactSizesAlways(bool on) { exactAlways_ = on; }
     void setSpriteCacheLimit(size_t bytes) { spriteCap_ = bytes; }
     // Pictures unused for this many frames go once the caches hold more than about a
@@ -224,7 +226,11 @@ class SdlRenderer {
     size_t spriteBytes_ = 0;
     std::list<SpriteEntry> spriteLru_;  // most recent first
     std::unordered_map<SpriteKey, std::list<SpriteEntry>::iterator, SpriteKeyHash> spriteIndex_;
-    std::vector<SpriteKey> missesPrev_, missesNow_;
+    struct Miss {
+        SpriteKey key;
+        uint64_t since, last;  // frames in which the size was first and last asked for
+    };
+    std::vector<Miss> misses_;
 
     static constexpr size_t kTextCapEntries = 1024;
     static constexpr size_t kTextCapBytes = 64u << 20;

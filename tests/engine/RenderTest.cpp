@@ -567,8 +567,7 @@ class SdlRendererTest : public RenderTest {
 TEST_F(SdlRendererTest, EachSizeIsRasterisedOnceNotEveryFrame) {
     for (int i = 0; i < 30; ++i) sprite("red_square", {float(i % 6) - 2.5f, float(i / 6) - 2, 0});
     sprite("halves", {0, 4, 0});
-    frame();
-    frame();
+    for (uint64_t i = 0; i < SdlRenderer::kExactAfterFrames; ++i) frame();
     uint64_t warm = drawer->stats().spritesRasterized;
     EXPECT_LE(warm, 4u) << "two sprites, at most a ladder rung and the exact size each";
     for (int i = 0; i < 5; ++i) frame();
@@ -586,8 +585,15 @@ TEST_F(SdlRendererTest, AGrowingSpriteUsesLadderRungsThenOneExactRaster) {
     }
     uint64_t animated = drawer->stats().spritesRasterized;
     EXPECT_LT(animated, 10u) << "not one raster per frame";
-    frame();
-    frame();
+    // A slow animation holds each size for a few frames: still no raster of its own.
+    for (int i = 0; i < 30; ++i) {
+        float s = 1.3f + float(i / 3) * 0.02f;
+        sr->gameObject().setLocalScale({s, s, 1});
+        frame();
+    }
+    animated = drawer->stats().spritesRasterized;
+    EXPECT_LT(animated, 14u) << "not one raster per size";
+    for (uint64_t i = 0; i < SdlRenderer::kExactAfterFrames; ++i) frame();
     EXPECT_EQ(drawer->stats().spritesRasterized, animated + 1) << "the resting size, exactly";
     frame();
     EXPECT_EQ(drawer->stats().spritesRasterized, animated + 1);
@@ -636,7 +642,7 @@ TEST_F(SdlRendererTest, ASteadyFrameAllocatesNothing) {
     Canvas* c = canvas();
     ui<UiText>(c, {0, 800}, {600, 100})->text = "Level 7";
     ui<UiImage>(c, {0, -800}, {600, 100})->sprite = res.sprite("white_square");
-    for (int i = 0; i < 3; ++i) frame();
+    for (uint64_t i = 0; i <= SdlRenderer::kExactAfterFrames; ++i) frame();
     gAllocations = 0;
     gCounting = true;
     for (int i = 0; i < 5; ++i) frame();
@@ -677,8 +683,11 @@ TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
                     ++n;
         return n;
     };
-    for (int i = 0; i < 3; ++i) frame();  // the exact rasters replace the first frame's rungs
-    EXPECT_EQ(drawer->stats().unchangedFrames, 1u)
+    // The exact rasters replace the first frames' rungs.
+    for (uint64_t i = 0; i <= SdlRenderer::kExactAfterFrames; ++i) frame();
+    uint64_t unchanged = drawer->stats().unchangedFrames;
+    frame();
+    EXPECT_EQ(drawer->stats().unchangedFrames, unchanged + 1)
         << "another look at the same scene draws nothing";
     uint32_t seed = 7;
     for (int f = 0; f < 25; ++f) {
