@@ -70,8 +70,10 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     float wr = rotation();
     Vec3 ws = lossyScale();
     if (parent_) {
+        // Found and closed up, not a pass over all of them: a falling bubble leaves a
+        // board of hundreds.
         auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        if (auto it = std::find(sib.begin(), sib.end(), this); it != sib.end()) sib.erase(it);
     }
     parent_ = parent;
     scene_->activityChanged();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,7 @@ class GameObject {
         T* found = nullptr;
         for (auto& c : components_)
             if (!c->removed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) {
+                if (auto* t = as<T>(c.get())) {
                     found = t;
                     break;
                 }
@@ -104,7 +105,7 @@ class GameObject {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->removed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = as<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -144,6 +145,27 @@ class GameObject {
     void remember(const void* key, void* found) const {
         lookups_[nextLookup_] = {key, found};
         nextLookup_ = static_cast<unsigned char>((nextLookup_ + 1) % kLookups);
+    }
+    // dynamic_cast, with its answer remembered per class of component: a new bubble, a pop
+    // or a fall asks a few classes the same questions again and again, and a cast that
+    // fails walks the class's bases and compares their names.
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            struct Answer {
+                const std::type_info* type;
+                bool is;
+            };
+            thread_local std::vector<Answer> answers;
+            const std::type_info* type = &typeid(*c);
+            for (const Answer& a : answers)
+                if (a.type == type) return a.is ? static_cast<T*>(c) : nullptr;
+            T* t = dynamic_cast<T*>(c);
+            answers.push_back({type, t != nullptr});
+            return t;
+        } else {
+            return dynamic_cast<T*>(c);
+        }
     }
     void forgetLookups() {
         lookups_ = {};

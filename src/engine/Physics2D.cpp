@@ -210,7 +210,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     void collectColliders(GameObject& o, Rigidbody2D* owner, std::vector<Collider2D*>& out) {
         for (auto& comp : o.components())
             if (!comp->removed())
-                if (auto* c = dynamic_cast<Collider2D*>(comp.get())) out.push_back(c);
+                if (auto* c = GameObject::as<Collider2D>(comp.get())) out.push_back(c);
         for (auto* ch : o.children()) {
             auto* rb = ch->getComponent<Rigidbody2D>();
             if (rb && rb != owner) continue;
@@ -401,7 +401,7 @@ void Physics2D::objectMoved(ObjectId id) { impl_->moved.push_back(id); }
 
 void Physics2D::layerChanged(GameObject& obj) {
     for (auto& comp : obj.components())
-        if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->fixture_)
+        if (auto* c = GameObject::as<Collider2D>(comp.get()); c && c->fixture_)
             setLayerOf(c->fixture_, obj.layer());  // and the fixture's contacts are filtered again
 }
 
@@ -414,8 +414,8 @@ void Physics2D::objectDestroyed(GameObject& obj) {
                                   }),
                    list.end());
     for (auto& comp : obj.components()) {
-        if (auto* c = dynamic_cast<Collider2D*>(comp.get())) impl_->destroyFixture(*c);
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) removeBody(*rb);
+        if (auto* c = GameObject::as<Collider2D>(comp.get())) impl_->destroyFixture(*c);
+        if (auto* rb = GameObject::as<Rigidbody2D>(comp.get())) removeBody(*rb);
     }
     auto it = impl_->staticBodies.find(obj.id());
     if (it != impl_->staticBodies.end()) {

@@ -88,30 +88,31 @@ GameObject* Scene::instantiate(std::string_view templateName, Vec3 position, flo
     return obj;
 }
 
+// Every component made or removed is asked what it is: casts remembered per class.
 void Scene::registerComponent(Component& c) {
-    if (auto* r = dynamic_cast<Renderable*>(&c)) {
+    if (auto* r = GameObject::as<Renderable>(&c)) {
         if (r->sortingLayer == Renderable::kDefaultLayer) r->sortingLayer = defaultSortingLayer_;
         addRenderable(r);
     }
-    if (auto* u = dynamic_cast<UiElement*>(&c)) addUiElement(u);
-    if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.push_back(cam);
-    if (auto* cv = dynamic_cast<Canvas*>(&c)) {
+    if (auto* u = GameObject::as<UiElement>(&c)) addUiElement(u);
+    if (auto* cam = GameObject::as<Camera>(&c)) cameras_.push_back(cam);
+    if (auto* cv = GameObject::as<Canvas>(&c)) {
         canvases_.push_back(cv);
         uiChanged();
     }
-    if (auto* f = dynamic_cast<UiFocusScope*>(&c)) focusScopes_.push_back(f);
+    if (auto* f = GameObject::as<UiFocusScope>(&c)) focusScopes_.push_back(f);
 }
 
 void Scene::unregister(Component& c) {
-    if (auto* r = dynamic_cast<Renderable*>(&c)) removeRenderable(r);
-    if (auto* u = dynamic_cast<UiElement*>(&c)) removeUiElement(u);
-    if (auto* cam = dynamic_cast<Camera*>(&c))
+    if (auto* r = GameObject::as<Renderable>(&c)) removeRenderable(r);
+    if (auto* u = GameObject::as<UiElement>(&c)) removeUiElement(u);
+    if (auto* cam = GameObject::as<Camera>(&c))
         cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), cam), cameras_.end());
-    if (auto* cv = dynamic_cast<Canvas*>(&c)) {
+    if (auto* cv = GameObject::as<Canvas>(&c)) {
         canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), cv), canvases_.end());
         uiChanged();
     }
-    if (auto* f = dynamic_cast<UiFocusScope*>(&c))
+    if (auto* f = GameObject::as<UiFocusScope>(&c))
         focusScopes_.erase(std::remove(focusScopes_.begin(), focusScopes_.end(), f),
                            focusScopes_.end());
 }
