@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "bubbles/ColorBallScript.h"
 #include "bubbles/FlightPath.h"
@@ -31,6 +33,15 @@ namespace riverpop {
 namespace {
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 bool contains(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
+// Whether the name contains "Rainbow", as a rainbow bubble's does: asked of every bubble at
+// every match, so without a library search through each name.
+bool isRainbowName(const std::string& name) {
+    constexpr std::string_view kRainbow = "Rainbow";
+    for (size_t i = 0; i + kRainbow.size() <= name.size(); ++i)
+        if (name[i] == 'R' && std::string_view(name).substr(i, kRainbow.size()) == kRainbow)
+            return true;
+    return false;
+}
 void play(const eng::Component& c, const std::shared_ptr<const eng::AudioClip>& clip) {
     if (auto* sounds = Game(c).SoundBase.Instance.get(); sounds && clip) sounds->Play(clip);
 }
@@ -379,18 +390,18 @@ void ball::checkNearestColor() {
         if (S.layer() == Layers::Ball) FindLight(&S);
         return;
     }
-    s.forEachOnLayer(Layers::Ball, [&](eng::GameObject& o) {
-        if (contains(o.name(), "Rainbow")) o.setTag(S.tag());
-    });
     auto list = std::make_shared<ObjectList>();
     list->add(&S);
     eng::Vec3 sp = S.position();
     float limit = Game(*this).GamePlay.bei * 0.9f;
-    // Only settled bubbles: one popped a moment ago keeps its tag until it goes, and must
-    // neither count again nor bridge two groups. (The search below changes no layer, so
-    // they are picked first, by the slot table, without visiting the other objects.)
+    // Rainbows take the shot's colour. Only settled bubbles: one popped a moment ago keeps
+    // its tag until it goes, and must neither count again nor bridge two groups. (The
+    // search below changes no layer, so they are picked first, by the slot table, without
+    // visiting the other objects; a rainbow's new tag counts for itself alone, so one pass
+    // does both.)
     std::vector<eng::GameObject*> same;
     s.forEachOnLayer(Layers::Ball, [&](eng::GameObject& o) {
+        if (isRainbowName(o.name())) o.setTag(S.tag());
         if (o.tag() == S.tag() && o.activeInHierarchy()) same.push_back(&o);
     });
     for (auto* O : same) {
@@ -445,15 +456,17 @@ void ball::connectNearBalls() {
 }
 
 bool ball::checkNearestBall(ObjectList& b) {
-    mainscript* ms = Game(*this).mainscript.Instance.get();
+    // Once per step of a search that takes hundreds of them.
+    GameContext& game = Game(*this);
+    mainscript* ms = game.mainscript.Instance.get();
     if (!ms) return false;
     eng::GameObject& X = gameObject();
     bool touches;
-    if (Game(*this).LevelData.mode == ModeGame::Rounded)
+    if (game.LevelData.mode == ModeGame::Rounded)
         touches = X.tag() == "chicken";
     else
         touches = ms->TopBorder &&
-                  ms->TopBorder->position().y - X.position().y <= Game(*this).GamePlay.bei * 0.5f;
+                  ms->TopBorder->position().y - X.position().y <= game.GamePlay.bei * 0.5f;
     if (touches) {
         ms->controlArray.addFrom(b);
         b.clear();
@@ -469,7 +482,7 @@ bool ball::checkNearestBall(ObjectList& b) {
     }
     b.add(&X);
     eng::Vec3 xp = X.position();
-    float limit = Game(*this).GamePlay.bei * 0.9f;
+    float limit = game.GamePlay.bei * 0.9f;
     eng::Scene& s = scene();
     for (size_t i = 0; i < nearBalls.size(); ++i) {
         // Layer and membership come from the slot table and the list: most neighbours of a

@@ -77,11 +77,11 @@ void bouncer::dropDown() {
 void bouncer::checkNextNearestColor(ObjectList& b, int counter) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei,
-                                                        Layers::bit(Layers::Ball))) {
+    const float bei = Game(*this).GamePlay.bei;
+    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), bei, Layers::bit(Layers::Ball))) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
-        if (eng::distance(xp, Y->position()) <= Game(*this).GamePlay.bei && !b.contains(Y)) {
+        if (eng::distance(xp, Y->position()) <= bei && !b.contains(Y)) {
             b.add(Y);
             ++counter;
             if (auto* yb = Y->getComponent<ball>()) yb->checkNextNearestColor(b, counter);
