@@ -170,27 +170,12 @@ void GameObject::setLocalScale(Vec3 s) {
     touchTransform();
 }
 
-Vec3 GameObject::position() const {
-    updateWorld();
-    return worldPos_;
-}
-
 void GameObject::setPosition(Vec3 p) {
     setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
-float GameObject::rotation() const {
-    updateWorld();
-    return worldRot_;
-}
-
 void GameObject::setRotation(float degrees) {
     setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees);
-}
-
-Vec3 GameObject::lossyScale() const {
-    updateWorld();
-    return worldScale_;
 }
 
 Vec3 GameObject::transformPoint(Vec3 local) const {

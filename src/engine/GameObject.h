@@ -64,12 +64,22 @@ class GameObject {
     void setLocalRotation(float degrees);
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
-    Vec3 position() const;
+    // Inline while the world transform is up to date: searches read positions by the thousand.
+    Vec3 position() const {
+        if (worldDirty_) updateWorld();
+        return worldPos_;
+    }
     void setPosition(Vec3 p);
-    float rotation() const;
+    float rotation() const {
+        if (worldDirty_) updateWorld();
+        return worldRot_;
+    }
     void setRotation(float degrees);
     ZRotation rotationQ() const { return ZRotation::fromDegrees(rotation()); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (worldDirty_) updateWorld();
+        return worldScale_;
+    }
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
     void translate(Vec3 d) { setPosition(position() + d); }

@@ -228,14 +228,6 @@ void Scene::destroyNow(GameObject* obj) {
     owned.reset();
 }
 
-GameObject* Scene::get(ObjectId id) const {
-    if (id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    return (s.used && s.generation == id.generation) ? s.object.get() : nullptr;
-}
-
-bool Scene::alive(ObjectId id) const { return get(id) != nullptr; }
-
 GameObject* Scene::find(std::string_view name) const {
     for (auto id : order_)
         if (auto* o = get(id); o && o->name() == name && !o->destroyRequested_) return o;

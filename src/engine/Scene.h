@@ -63,8 +63,13 @@ class Scene {
     bool hasTemplate(std::string_view name) const;
     // Deferred: the object stays readable until the end of the current phase.
     void destroy(GameObject* obj, float delay = 0);
-    GameObject* get(ObjectId id) const;
-    bool alive(ObjectId id) const;
+    // Inline: every reference to an object asks, thousands of times in a board's search.
+    GameObject* get(ObjectId id) const {
+        if (id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return (s.used && s.generation == id.generation) ? s.object.get() : nullptr;
+    }
+    bool alive(ObjectId id) const { return get(id) != nullptr; }
     // The layer of a live object, -1 for none: read from the slot table, so a pass over
     // many objects for one layer does not visit the others.
     int layerOf(ObjectId id) const {
