@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
@@ -132,6 +133,36 @@ TEST(Scene, GetComponentFollowsComponentsComingAndGoing) {
     s.destroy(b);
     s.frame(0.016f);
     EXPECT_EQ(saw, std::vector<bool>{false});
+}
+
+// Whether a component is of a class is remembered per class of component: the remembered
+// answers must find the same components as the casts, by their own class or a base, with
+// the right address when the component's engine part is not its first base, and none of
+// an unrelated class, on every object alike.
+TEST(Scene, GetComponentByClassOrBaseOnEveryObject) {
+    struct Tally {
+        virtual ~Tally() = default;
+        int count = 7;
+    };
+    struct Counted : Tally, Component {};
+    Scene s;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* o = s.createObject("o" + std::to_string(i));
+        auto* recorder = o->addComponent<Recorder>("r");
+        auto* counted = o->addComponent<Counted>();
+        auto* sprite = o->addComponent<SpriteRenderer>();
+        for (int ask = 0; ask < 2; ++ask) {
+            SCOPED_TRACE("object " + std::to_string(i) + ", asked " + std::to_string(ask + 1));
+            EXPECT_EQ(o->getComponent<Counted>(), counted);
+            EXPECT_EQ(o->getComponent<Counted>()->count, 7);
+            EXPECT_EQ(o->getComponent<Renderable>(), sprite);
+            EXPECT_EQ(o->getComponent<SpriteRenderer>(), sprite);
+            EXPECT_EQ(o->getComponent<Recorder>(), recorder);
+            EXPECT_EQ(o->getComponent<Tally>(), counted);
+            EXPECT_EQ(o->getComponent<Camera>(), nullptr);
+            EXPECT_EQ(o->getComponents<Component>().size(), 3u);
+        }
+    }
 }
 
 // A component that adds others while its object goes: the list they grow is read safely
