@@ -85,6 +85,9 @@ class Component {
     // frame otherwise).
     void pauseUpdates() { hasUpdate_ = false; }
     void resumeUpdates();
+    // For a component whose update must go on while the scene is paused although its
+    // object waits (screen fitting: a window resized under a pause menu).
+    void updateWhilePaused() { updatesWhilePaused_ = true; }
 
   private:
     friend class GameObject;
@@ -101,6 +104,7 @@ class Component {
     bool removed_ = false;
     bool enabledCalled_ = false;  // onEnable has run without a matching onDisable
     bool hasUpdate_ = true, hasFixedUpdate_ = true;
+    bool updatesWhilePaused_ = false;
     bool hasTriggerStay_ = true, hasCollisionStay_ = true;
 };
 

@@ -432,10 +432,12 @@ void Scene::runUpdates() {
         if (knownIdle(order_[i], false)) continue;
         GameObject* o = get(order_[i]);
         if (!o || !updateMask(*o, false) || !o->activeInHierarchy()) continue;
-        if (paused_ && !o->runsWhilePaused()) continue;
+        const bool held = paused_ && !o->runsWhilePaused();
         ObjectId id = order_[i];
         callEach(*o, false, [&](Component* c) {
-            if (c->enabled_ && !c->removed_ && c->started_ && c->hasUpdate_) c->update();
+            if (c->enabled_ && !c->removed_ && c->started_ && c->hasUpdate_ &&
+                (!held || c->updatesWhilePaused_))
+                c->update();
             return alive(id);
         });
     }

@@ -13,6 +13,12 @@ float CameraUnit::ViewHeight(float w, float h) {
     return static_cast<float>(std::nearbyint(1080.0 / w * h));  // ties to even
 }
 
+void CameraUnit::awake() {
+    // The camera's object (the level controller's) waits under a pause menu; the view must
+    // follow a window resized meanwhile.
+    updateWhilePaused();
+}
+
 void CameraUnit::start() {
     camera_ = gameObject().getComponent<eng::Camera>();
     if (!camera_) return;
@@ -34,7 +40,7 @@ void CameraUnit::fit() {
     height_ = s.y;
     float k = ViewHeight(s.x, s.y) / 1920.0f;
     camera_->fieldOfView = baseFov_ * k;
-    camera_->orthographicSize = baseSize_ * k;
+    camera_->orthographicSize = fitted_ = baseSize_ * k;
 }
 
 }  // namespace riverpop

@@ -17,6 +17,8 @@ void ImageAspectRatioBehavior::SetTable(std::vector<RatioToImage> table) {
 }
 
 void ImageAspectRatioBehavior::awake() {
+    // A window resized under a pause menu is fitted at once, not when play goes on.
+    updateWhilePaused();
     gameObject().setLocalPosition({0, 0, 0});
     gameObject().setLocalScale({1, 1, 1});
 }
