@@ -10,6 +10,9 @@ t = 0.0625 + 0.125 * i (src/progress/LevelMapItem.cpp uses the same formula), ea
 whole inside its own tile, since the tile above is drawn over it; the scenery
 keeps clear of it and of the tile's edges.
 
+It also writes map_meadow_a.svg and map_meadow_b.svg, the meadow that a wide screen shows
+beside the map.
+
 Run from the repository root: scripts/map-tiles.py
 """
 import math
@@ -122,11 +125,14 @@ def tile(side, seed):
     ]
     # Soft patches of lighter and darker grass. The meadow's shading runs across, so that
     # the tiles meet without a seam.
+    # They stay inside the tile: its edges meet the meadow beside the map in one colour.
     for _ in range(18):
         x, y = rnd.uniform(0, W), rnd.uniform(100, H - 100)
         colour = rnd.choice(["#D8ECCB", "#B7D6AC"])
-        parts.append(f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{rnd.uniform(60, 140):.0f}" '
-                     f'ry="{rnd.uniform(24, 50):.0f}" fill="{colour}" opacity="0.55"/>')
+        rx, ry = rnd.uniform(60, 140), rnd.uniform(24, 50)
+        x = min(max(x, rx + 4), W - rx - 4)
+        parts.append(f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{rx:.0f}" '
+                     f'ry="{ry:.0f}" fill="{colour}" opacity="0.55"/>')
     parts += [
         f'<path d="{river}" fill="none" stroke="#A9CF98" stroke-width="{BANK + 26}" '
         'stroke-linejoin="round" opacity="0.7"/>',
@@ -175,7 +181,76 @@ def tile(side, seed):
     return "\n".join(parts) + "\n"
 
 
+def meadow(seed, pond):
+    """More meadow for beside the map on a wide screen (SIDE x H): the tiles' edge colour
+    at both edges and nothing near any edge, so a piece meets a tile, another piece and
+    the pieces above and below without a seam, on either side of the map."""
+    rnd = random.Random(seed)
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIDE}" height="{H}" '
+        f'viewBox="0 0 {SIDE} {H}">',
+        '<defs>'
+        '<linearGradient id="meadow" x1="0" y1="0" x2="1" y2="0">'
+        '<stop offset="0" stop-color="#CFE6C3"/><stop offset="0.5" stop-color="#C6E1B9"/>'
+        '<stop offset="1" stop-color="#CFE6C3"/></linearGradient>'
+        '<linearGradient id="pond" x1="0" y1="0" x2="1" y2="1">'
+        '<stop offset="0" stop-color="#B5E0E8"/><stop offset="1" stop-color="#86C4D4"/>'
+        '</linearGradient></defs>',
+        f'<rect width="{SIDE}" height="{H}" fill="url(#meadow)"/>',
+    ]
+    for _ in range(30):
+        rx, ry = rnd.uniform(60, 140), rnd.uniform(26, 50)
+        x, y = rnd.uniform(rx + 40, SIDE - rx - 40), rnd.uniform(ry + 60, H - ry - 60)
+        colour = rnd.choice(["#B7D6AC", "#D8ECCB"])
+        parts.append(f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{rx:.0f}" ry="{ry:.0f}" '
+                     f'fill="{colour}" opacity="0.55"/>')
+    placed, items = [], []
+    if pond:
+        px, py = pond
+        placed.append((px, py, 230))
+        parts += [
+            f'<ellipse cx="{px}" cy="{py + 6}" rx="190" ry="110" fill="#D9CDA8"/>',
+            f'<ellipse cx="{px}" cy="{py}" rx="176" ry="98" fill="url(#pond)"/>',
+            '<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" '
+            f'opacity="0.6"><path d="M{px - 80},{py - 20} c16,-9 40,9 56,0"/>'
+            f'<path d="M{px + 10},{py + 30} c16,-9 40,9 56,0"/></g>',
+            f'<path transform="translate({px + 70},{py - 30}) scale(0.8)" fill="#9CCB98" '
+            'd="M0,0 L25,-22 C50,-18 70,-10 72,2 C70,16 40,24 8,24 C-24,24 -54,16 -56,2 '
+            'C-54,-10 -34,-18 -14,-22 Z"/>',
+        ]
+        items += [(py + 70, reeds(px - 160, py + 50)), (py + 60, reeds(px + 170, py + 40))]
+    for kind, count, r in (("tree", 12, 90), ("bush", 14, 60), ("rock", 10, 45), ("flowers", 22, 45)):
+        made = tries = 0
+        while made < count and tries < 4000:
+            tries += 1
+            x = rnd.uniform(90 + r, SIDE - 90 - r)
+            y = rnd.uniform(110 + r, H - 110 - r)
+            if any(math.hypot(x - a, y - b) <= r + c for a, b, c in placed):
+                continue
+            placed.append((x, y, r))
+            made += 1
+            s = rnd.uniform(0.85, 1.15)
+            # Drawn from the top down, so that lower things stand in front.
+            if kind == "tree":
+                items.append((y + 40, tree(x, y, s)))
+            elif kind == "bush":
+                items.append((y + 18, bush(x, y, s)))
+            elif kind == "rock":
+                items.append((y, rock(x, y, s * 0.95)))
+            else:
+                items.append((y - 100, flowers(x, y, rnd)))
+    items.sort(key=lambda t: t[0])
+    parts += [svg for _, svg in items]
+    parts.append('</svg>')
+    return "\n".join(parts) + "\n"
+
+
+SIDE = 1800
+
 if __name__ == "__main__":
     for name, side, seed in (("a", 1, 11), ("b", -1, 23)):
         with open(f"assets/sprites/map_river_{name}.svg", "w") as f:
             f.write(tile(side, seed))
+    for name, seed, pond in (("a", 17, (620, 1180)), ("b", 29, None)):
+        with open(f"assets/sprites/map_meadow_{name}.svg", "w") as f:
+            f.write(meadow(seed, pond))

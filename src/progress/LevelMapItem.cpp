@@ -40,6 +40,9 @@ void LevelMapItem::SetMapInfo(int index, int levelNum) {
         // Even rows sway right first, odd rows left, row -1 included.
         art->sprite = riverSprites[(index % 2 + 2) % 2];
     }
+    for (size_t i = 0; i < meadows.size(); ++i)
+        if (eng::UiImage* m = meadows[i].get())
+            m->sprite = meadowSprites[((i == 0 || i == 3) ? 1 : 0) ^ ((index % 2 + 2) % 2)];
     const eng::Store& st = store();
     for (size_t i = 0; i < btnObjArray.size(); ++i) {
         eng::GameObject* b = btnObjArray[i].get();

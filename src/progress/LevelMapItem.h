@@ -12,6 +12,7 @@
 namespace eng {
 class Sprite;
 class UiButton;
+class UiImage;
 }  // namespace eng
 
 namespace riverpop {
@@ -31,6 +32,10 @@ class LevelMapItem : public eng::Component {
     // The open and locked faces of a button, the earned and missing star, the river.
     std::shared_ptr<eng::Sprite> openSprite, lockedSprite, starOn, starOff;
     std::shared_ptr<eng::Sprite> riverSprites[2];
+    // The meadow a wide screen shows beside the river (left, right, far left, far right)
+    // and its two pictures, dealt so that no picture meets itself across or along the map.
+    std::vector<eng::Ref<eng::UiImage>> meadows;
+    std::shared_ptr<eng::Sprite> meadowSprites[2];
     eng::Ref<LevelMap> map;
 
     // Shows row `index` of a map of `levelNum` levels: buttons past the last level (and

@@ -1,5 +1,6 @@
 #include "scenes/ScreenFit.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -8,6 +9,7 @@
 #include "engine/SpriteRenderer.h"
 #include "extras/CameraUnit.h"
 #include "extras/ImageRatioBehavior.h"
+#include "extras/SideFill.h"
 
 namespace riverpop {
 
@@ -18,6 +20,8 @@ constexpr float kTall[] = {0.3f, 0.35f, 0.4f, 0.43f, 1080.0f / 2340.0f, 0.49f, 0
 constexpr float kWide = 3.0f;
 
 constexpr float kViewWidth = 7.2f, kViewHeight = 12.8f;
+// The scenery beside the picture: 1800 px wide at 150 px a unit.
+constexpr float kSideWidth = 12.0f;
 }  // namespace
 
 void ScreenFit::Camera(eng::GameObject& camera) { camera.addComponent<CameraUnit>(); }
@@ -29,16 +33,24 @@ eng::GameObject* ScreenFit::Background(eng::Scene& s) {
     sr->size = {kViewWidth, kViewHeight};
     sr->setSortingLayer("Background");
     sr->tiled = true;
-    // Mirrored beside it, so the edges meet; the same picture, so no more memory.
-    for (int k : {-2, -1, 1, 2}) {
+    // Wider views see the land go on to both sides: a piece of its own on each side (no
+    // second sun), then the other side's piece, whose edges were drawn to meet. Shown only
+    // while the view reaches them.
+    std::vector<eng::ObjRef> sides;
+    const float near = (kViewWidth + kSideWidth) * 0.5f, far = near + kSideWidth;
+    const std::pair<const char*, float> pieces[] = {{"background_right", near},
+                                                    {"background_left", -near},
+                                                    {"background_left", far},
+                                                    {"background_right", -far}};
+    for (const auto& [name, x] : pieces) {
         eng::GameObject* side = s.createObject("BackgroundSide", bg);
-        side->setLocalPosition({static_cast<float>(k) * kViewWidth, 0, 0});
+        side->setLocalPosition({x, 0, 0});
         auto* ss = side->addComponent<eng::SpriteRenderer>();
-        ss->sprite = sr->sprite;
-        ss->size = sr->size;
-        ss->flipX = k % 2 != 0;
+        ss->sprite = s.resources().sprite(name);
+        ss->size = {kSideWidth, kViewHeight};
         ss->tiled = true;
         ss->setSortingLayer("Background");
+        sides.emplace_back(side);
     }
     auto* fit = bg->addComponent<ImageAspectRatioBehavior>();
     fit->scalesBoardMetrics = false;
@@ -48,6 +60,8 @@ eng::GameObject* ScreenFit::Background(eng::Scene& s) {
     table.emplace_back(kDesignRatio, 1.0f, eng::Vec3{0, 0, 0}, nullptr);
     table.emplace_back(kWide, 1.0f, eng::Vec3{0, 0, 0}, nullptr);
     fit->SetTable(std::move(table));
+    // After the fit, so that a resize is measured at the picture's new scale.
+    bg->addComponent<SideFill>()->pieces = std::move(sides);
     return bg;
 }
 

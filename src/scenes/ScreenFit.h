@@ -1,6 +1,6 @@
 #pragma once
 // The scene's screen fitting: the camera that keeps the layout's width on tall screens,
-// the background that covers any view (with mirrored copies beside it on wide ones), the
+// the background that covers any view (with the land going on beside it on wide ones), the
 // top bar held at the top edge, and the play field whose fit sets the board metrics.
 #include "engine/Math.h"
 
@@ -20,7 +20,7 @@ class ScreenFit {
 
     static void Camera(eng::GameObject& camera);
     // "Background": the scene's picture, scaled to cover screens taller than 9:16, with
-    // mirrored copies to its sides for wider ones.
+    // scenery of its own to both sides for wider ones.
     static eng::GameObject* Background(eng::Scene& s);
     // Keeps an interface object at reference height y (canvas units, from the centre) at
     // the same distance from the top edge on taller screens.

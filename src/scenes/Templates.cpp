@@ -19,6 +19,7 @@
 #include "extras/EffeArma.h"
 #include "extras/LinePoint.h"
 #include "extras/ParticleSorting.h"
+#include "extras/SideFill.h"
 #include "extras/bonus.h"
 #include "extras/butterfly.h"
 #include "level/GameContext.h"
@@ -262,6 +263,23 @@ eng::GameObject* makeMapRow(eng::Scene& s) {
     auto* item = o->addComponent<LevelMapItem>();
     item->riverSprites[0] = art->sprite;
     item->riverSprites[1] = res.sprite("map_river_b");
+    // Meadow beside the river for wide screens, scrolling with it. Each piece reaches a
+    // little under its inner neighbour, whose edge has the same colour, so that no gap
+    // opens where the two round to different pixels.
+    item->meadowSprites[0] = res.sprite("map_meadow_a");
+    item->meadowSprites[1] = res.sprite("map_meadow_b");
+    auto* sides = o->addComponent<SideFill>();
+    constexpr float kMeadow = 1800, kUnder = 4;
+    const float near = (1080 + kMeadow) * 0.5f - kUnder, far = near + kMeadow - kUnder;
+    for (float x : {-near, near, -far, far}) {
+        eng::GameObject* m = s.createObject("Meadow", o);
+        m->setLocalPosition({x, 0, 0});
+        auto* mi = m->addComponent<eng::UiImage>();
+        mi->size = {kMeadow, LevelMapItem::kRowHeight};
+        mi->preserveAspect = false;
+        item->meadows.emplace_back(mi);
+        sides->pieces.emplace_back(m);
+    }
     item->openSprite = res.sprite("level_button");
     item->lockedSprite = res.sprite("map_button_locked");
     item->starOn = res.sprite("star_filled");

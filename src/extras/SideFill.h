@@ -1,0 +1,26 @@
+#pragma once
+// Scenery beside the layout that only a wide view reaches: each piece is switched on while
+// any of it lies across the view's width and off otherwise, so a portrait screen never
+// draws it (nor keeps a raster of it). Pieces are scene sprites (measured against the main
+// camera) or interface images (against the screen). Checked every frame: a desktop window
+// can change its size at any time, under a pause menu too.
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace riverpop {
+
+class SideFill : public eng::Component {
+  public:
+    std::vector<eng::ObjRef> pieces;
+
+    SideFill() { updateWhilePaused(); }
+    void start() override { Refresh(); }
+    void update() override { Refresh(); }
+    void Refresh();
+    // Whether any of the piece lies across the view's width.
+    bool InView(const eng::GameObject& piece) const;
+};
+
+}  // namespace riverpop
