@@ -23,8 +23,10 @@
 #include "extras/KeyboardAim.h"
 #include "extras/Perfect.h"
 #include "extras/Pot.h"
+#include "extras/RoundViewFit.h"
 #include "extras/SoundBase.h"
 #include "extras/TargetIcon.h"
+#include "extras/WorldAnchor.h"
 #include "extras/creatorButterFly.h"
 #include "level/GameContext.h"
 #include "level/GamePlay.h"
@@ -130,6 +132,8 @@ eng::UiImage* image(eng::Scene& s, const char* name, eng::GameObject* parent,
 // "plus" when there is none).
 void buildBoostButtons(eng::Scene& s, eng::GameObject* canvas) {
     eng::GameObject* row = s.createObject("Boosts", canvas);
+    // Laid out around the world's origin, and kept there by a round board's view.
+    row->addComponent<WorldAnchor>();
     auto* boosts = row->addComponent<BoostButtons>();
     struct BoostEntry {
         BoostType type;
@@ -212,6 +216,7 @@ void buildHud(eng::Scene& s, eng::GameObject* canvas, mainscript* ms) {
     eng::GameObject* change = s.createObject("Change", canvas);
     eng::Vec3 next = layout::kNextBubble;
     change->setLocalPosition({next.x * 150.0f, next.y * 150.0f, 0});
+    change->addComponent<WorldAnchor>()->world = next;
     auto* btn = change->addComponent<eng::UiButton>();
     btn->size = {130, 130};
     btn->color = {1, 1, 1, 0};
@@ -337,6 +342,7 @@ void GameScene::BuildGame(eng::Scene& s) {
     cam->addComponent<eng::Camera>()->orthographicSize = layout::kViewHalfHeight;
     cam->addComponent<eng::AudioSource>();
     ScreenFit::Camera(*cam);
+    cam->addComponent<RoundViewFit>();
 
     ScreenFit::Background(s);
     ScreenFit::PlayField(s, layout::kFitScale);
