@@ -17,6 +17,7 @@
 #include "engine/UiElement.h"
 #include "extras/Bug.h"
 #include "extras/EffeArma.h"
+#include "extras/FlyToGoalIcon.h"
 #include "extras/LinePoint.h"
 #include "extras/ParticleSorting.h"
 #include "extras/SideFill.h"
@@ -148,6 +149,7 @@ eng::GameObject* makeTargetStar(eng::Scene& s) {
     sr->size = {0.48f, 0.48f};
     sr->setSortingLayer("Ball");
     sr->sortingOrder = 5;
+    star->addComponent<FlyToGoalIcon>();
     star->addComponent<SmoothMove>()->targetPos = layout::kGoalDisplay;
     return holder;
 }
