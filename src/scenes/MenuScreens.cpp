@@ -216,7 +216,8 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     top->size = {1080, 220};
     top->preserveAspect = false;
     top->raycastTarget = true;
-    ScreenFit::TopAnchored(top->gameObject(), 870);
+    // Whole on the screen: its upper edge at the screen's.
+    ScreenFit::TopAnchored(top->gameObject(), 850);
     eng::Scene* sp = &s;
     // The buttons along the bottom keep to the bottom edge of a taller screen.
     eng::GameObject* bottom = s.createObject("MapBottom", canvas);
