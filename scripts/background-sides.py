@@ -8,6 +8,9 @@ piece's left edge meets the right piece's right edge (1320, 1430, 1560, level), 
 the chain right, left, picture, right, left runs on without a seam. The gradients are in
 the picture's own coordinates, so the colours meet as well.
 
+Single shapes take fill-opacity or stroke-opacity (no layer of their own to rasterise);
+the clouds, whose parts overlap, keep their group's opacity.
+
 Run from the repository root: scripts/background-sides.py
 """
 CLOUD = '<ellipse cx="0" cy="0" rx="90" ry="34"/><ellipse cx="-50" cy="6" rx="55" ry="26"/><ellipse cx="55" cy="8" rx="60" ry="24"/><ellipse cx="10" cy="-22" rx="48" ry="32"/>'
@@ -22,7 +25,7 @@ def piece(name, clouds, birds, far, bushes, near, reeds, river, ripples, lilies)
          '<rect width="1800" height="1920" fill="url(#sky)"/>']
     for x, y, s, a in clouds:
         o.append('<g transform="translate(%d,%d) scale(%.2f)" fill="#fff" opacity="%.2f">%s</g>' % (x, y, s, a, CLOUD))
-    o.append('<g fill="none" stroke="#8FB3C4" stroke-width="4" stroke-linecap="round" stroke-linejoin="round" opacity="0.6">' +
+    o.append('<g fill="none" stroke="#8FB3C4" stroke-width="4" stroke-linecap="round" stroke-linejoin="round" stroke-opacity="0.6">' +
              ''.join('<path d="M%d,%d q%d,-%d %d,0 q%d,-%d %d,0"/>' % (x, y, 9*s, 8*s, 18*s, 9*s, 8*s, 18*s) for x, y, s in birds) + '</g>')
     o.append('<path d="%s L1800,1600 L0,1600 Z" fill="url(#hillfar)"/>' % far)
     o.append('<g fill="#B7D6AC">' + ''.join('<ellipse cx="%d" cy="%d" rx="%d" ry="%d"/>' % b for b in bushes) + '</g>')
@@ -34,10 +37,10 @@ def piece(name, clouds, birds, far, bushes, near, reeds, river, ripples, lilies)
         heads.append('<rect x="%d" y="%d" width="14" height="40" rx="7"/>' % (x+3, y-152))
     o.append('<g stroke="#98C287" stroke-width="7" stroke-linecap="round" fill="none">' + ''.join(stems) + '</g><g fill="#C9A878">' + ''.join(heads) + '</g>')
     o.append('<path d="%s L1800,1920 L0,1920 Z" fill="url(#river)"/>' % river)
-    o.append('<path d="%s" fill="none" stroke="#E8F6F4" stroke-width="6" opacity="0.8"/>' % river)
-    o.append('<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" opacity="0.55">' +
+    o.append('<path d="%s" fill="none" stroke="#E8F6F4" stroke-width="6" stroke-opacity="0.8"/>' % river)
+    o.append('<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" stroke-opacity="0.55">' +
              ''.join('<path d="M%d,%d C%d,%d %d,%d %d,%d"/>' % (x, y, x+40, y-10, x+80, y+10, x+120, y) for x, y in ripples) + '</g>')
-    o.append('<g fill="#9CCB98" opacity="0.8">' + ''.join('<path transform="translate(%d,%d) scale(%.2f)" d="M0,0 %s"/>' % (x, y, s, LILY) for x, y, s in lilies) + '</g>')
+    o.append('<g fill="#9CCB98" fill-opacity="0.8">' + ''.join('<path transform="translate(%d,%d) scale(%.2f)" d="M0,0 %s"/>' % (x, y, s, LILY) for x, y, s in lilies) + '</g>')
     o.append('</svg>')
     with open('assets/sprites/' + name, 'w') as f:
         f.write('\n'.join(o) + '\n')

@@ -13,6 +13,9 @@ keeps clear of it and of the tile's edges.
 It also writes map_meadow_a.svg and map_meadow_b.svg, the meadow that a wide screen shows
 beside the map.
 
+Single shapes take fill-opacity or stroke-opacity rather than opacity: the same picture,
+and the rasteriser needs no layer of its own for each (a third of the time).
+
 Run from the repository root: scripts/map-tiles.py
 """
 import math
@@ -51,21 +54,21 @@ def clear_of_river(x, y, side, margin):
 
 def tree(x, y, s):
     return (f'<g transform="translate({x:.0f},{y:.0f}) scale({s:.2f})">'
-            '<ellipse cx="6" cy="40" rx="46" ry="12" fill="#8DBE80" opacity="0.6"/>'
+            '<ellipse cx="6" cy="40" rx="46" ry="12" fill="#8DBE80" fill-opacity="0.6"/>'
             '<rect x="-8" y="0" width="16" height="40" rx="6" fill="#B08A5E"/>'
             '<circle cx="0" cy="-22" r="42" fill="#6DB866"/>'
             '<circle cx="-26" cy="-2" r="28" fill="#6DB866"/>'
             '<circle cx="26" cy="-4" r="30" fill="#5DAE5A"/>'
-            '<circle cx="-12" cy="-36" r="20" fill="#8FCF7A" opacity="0.8"/>'
+            '<circle cx="-12" cy="-36" r="20" fill="#8FCF7A" fill-opacity="0.8"/>'
             '</g>')
 
 
 def bush(x, y, s):
     return (f'<g transform="translate({x:.0f},{y:.0f}) scale({s:.2f})">'
-            '<ellipse cx="0" cy="18" rx="44" ry="10" fill="#8DBE80" opacity="0.6"/>'
+            '<ellipse cx="0" cy="18" rx="44" ry="10" fill="#8DBE80" fill-opacity="0.6"/>'
             '<circle cx="-18" cy="0" r="22" fill="#79BF6C"/>'
             '<circle cx="14" cy="-4" r="26" fill="#6DB866"/>'
-            '<circle cx="-4" cy="-14" r="14" fill="#9AD486" opacity="0.8"/>'
+            '<circle cx="-4" cy="-14" r="14" fill="#9AD486" fill-opacity="0.8"/>'
             '</g>')
 
 
@@ -84,7 +87,7 @@ def rock(x, y, s):
     return (f'<g transform="translate({x:.0f},{y:.0f}) scale({s:.2f})">'
             '<ellipse cx="0" cy="6" rx="34" ry="20" fill="#B7AC9C"/>'
             '<ellipse cx="-6" cy="0" rx="28" ry="16" fill="#D5CCBF"/>'
-            '<ellipse cx="-12" cy="-5" rx="10" ry="5" fill="#FFFFFF" opacity="0.45"/>'
+            '<ellipse cx="-12" cy="-5" rx="10" ry="5" fill="#FFFFFF" fill-opacity="0.45"/>'
             '</g>')
 
 
@@ -99,7 +102,7 @@ def reeds(x, y):
 
 
 def ripples(side, rnd):
-    out = ['<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" opacity="0.6">']
+    out = ['<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" stroke-opacity="0.6">']
     for k in range(14):
         t = (k + rnd.uniform(0.2, 0.8)) / 14
         cx, cy = centre_x(t, side) + rnd.uniform(-45, 45), H * (1 - t)
@@ -132,16 +135,16 @@ def tile(side, seed):
         rx, ry = rnd.uniform(60, 140), rnd.uniform(24, 50)
         x = min(max(x, rx + 4), W - rx - 4)
         parts.append(f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{rx:.0f}" '
-                     f'ry="{ry:.0f}" fill="{colour}" opacity="0.55"/>')
+                     f'ry="{ry:.0f}" fill="{colour}" fill-opacity="0.55"/>')
     parts += [
         f'<path d="{river}" fill="none" stroke="#A9CF98" stroke-width="{BANK + 26}" '
-        'stroke-linejoin="round" opacity="0.7"/>',
+        'stroke-linejoin="round" stroke-opacity="0.7"/>',
         f'<path d="{river}" fill="none" stroke="#E8DDB5" stroke-width="{BANK}" '
         'stroke-linejoin="round"/>',
         f'<path d="{river}" fill="none" stroke="url(#water)" stroke-width="{RIVER}" '
         'stroke-linejoin="round"/>',
         f'<path d="{river}" fill="none" stroke="#C4E8EE" stroke-width="70" '
-        'stroke-linejoin="round" opacity="0.45"/>',
+        'stroke-linejoin="round" stroke-opacity="0.45"/>',
         ripples(side, rnd),
     ]
     # Reeds along the banks, between the buttons.
@@ -203,7 +206,7 @@ def meadow(seed, pond):
         x, y = rnd.uniform(rx + 40, SIDE - rx - 40), rnd.uniform(ry + 60, H - ry - 60)
         colour = rnd.choice(["#B7D6AC", "#D8ECCB"])
         parts.append(f'<ellipse cx="{x:.0f}" cy="{y:.0f}" rx="{rx:.0f}" ry="{ry:.0f}" '
-                     f'fill="{colour}" opacity="0.55"/>')
+                     f'fill="{colour}" fill-opacity="0.55"/>')
     placed, items = [], []
     if pond:
         px, py = pond
@@ -212,7 +215,7 @@ def meadow(seed, pond):
             f'<ellipse cx="{px}" cy="{py + 6}" rx="190" ry="110" fill="#D9CDA8"/>',
             f'<ellipse cx="{px}" cy="{py}" rx="176" ry="98" fill="url(#pond)"/>',
             '<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" '
-            f'opacity="0.6"><path d="M{px - 80},{py - 20} c16,-9 40,9 56,0"/>'
+            f'stroke-opacity="0.6"><path d="M{px - 80},{py - 20} c16,-9 40,9 56,0"/>'
             f'<path d="M{px + 10},{py + 30} c16,-9 40,9 56,0"/></g>',
             f'<path transform="translate({px + 70},{py - 30}) scale(0.8)" fill="#9CCB98" '
             'd="M0,0 L25,-22 C50,-18 70,-10 72,2 C70,16 40,24 8,24 C-24,24 -54,16 -56,2 '
