@@ -146,7 +146,11 @@ FlightPath::FlightPath(eng::Scene& scene, float radius, bool fireBall, int fireB
     bei_ = game.GamePlay.bei;
     mainscript* ms = game.mainscript.Instance.get();
     eng::GameObject* top = ms && ms->TopBorder ? ms->TopBorder.get() : nullptr;
-    scene_.forEachObject([&](eng::GameObject& o) {
+    // Built on every physics step of a flight: only the four layers a flight meets are
+    // visited, in the same creation order as a walk over every object.
+    uint32_t layers = Layers::bit(Layers::Ball) | Layers::bit(Layers::Border) |
+                      Layers::bit(Layers::Top) | Layers::bit(Layers::Mesh);
+    scene_.forEachOnLayers(layers, [&](eng::GameObject& o) {
         if (o.destroyRequested() || !o.activeInHierarchy()) return;
         int layer = o.layer();
         if (layer == Layers::Ball) {

@@ -2,6 +2,7 @@
 // The scene: every live object in kept creation order, the frame loop with its fixed
 // order, scene time, routines, timed calls, tweens, the physics world and the services
 // (random source, input, store, resources, audio) that components reach through it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,15 @@ class Scene {
     void forEachOnLayer(int layer, F&& f) const {
         for (auto id : order_)
             if (layerOf(id) == layer) f(*slots_[id.index].object);
+    }
+    // The live objects on any of the layers in the mask (bit n for layer n), in creation
+    // order: other objects are passed over in the slot table, without visiting them.
+    template <class F>
+    void forEachOnLayers(uint32_t layerMask, F&& f) const {
+        for (auto id : order_) {
+            int layer = layerOf(id);
+            if (layer >= 0 && layer < 32 && (layerMask >> layer) & 1u) f(*slots_[id.index].object);
+        }
     }
     // A copy of all live objects in creation order.
     std::vector<ObjectId> snapshot() const;
