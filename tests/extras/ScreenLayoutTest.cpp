@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +57,18 @@ struct Fitted {
     std::unique_ptr<SimRunner> sim;
     bool ok = false;
 };
+
+// Each level fitted to each screen in turn; `check` may use ASSERT_ to end one case.
+template <class Check>
+void ForEachLevelOnEveryScreen(std::initializer_list<int> levels, Check check) {
+    for (int level : levels)
+        for (const Screen& sc : kScreens) {
+            SCOPED_TRACE(name(sc) + " level " + std::to_string(level));
+            Fitted f(sc, "game", level);
+            if (!f.ok) return;
+            check(f.scene(), sc);
+        }
+}
 
 bool under(const eng::GameObject* o, const eng::GameObject* root) {
     for (; o; o = o->parent())
@@ -165,32 +178,27 @@ TEST(ScreenLayout, NothingOfTheInterfaceLiesOffScreenInAnySceneOrPopup) {
 // The wheel of a round level, as built, lies below the top bar and inside the view on
 // every screen: on 9:16 and wider the view grows upwards for it.
 TEST(ScreenLayout, ARoundBoardStaysClearOfTheTopBar) {
-    for (int level : {6, 38})
-        for (const Screen& sc : kScreens) {
-            SCOPED_TRACE(name(sc) + " level " + std::to_string(level));
-            Fitted f(sc, "game", level);
-            if (!f.ok) return;
-            eng::Scene& s = f.scene();
-            eng::Camera* cam = s.mainCamera();
-            eng::GameObject* bar = s.find("hudBar");
-            eng::GameObject* balls = s.find("-Ball");
-            ASSERT_TRUE(cam && bar && balls);
-            float barBottom = bar->getComponent<eng::UiImage>()->screenRect().y +
-                              bar->getComponent<eng::UiImage>()->screenRect().h;
-            eng::Vec2 view = cam->viewSizeWorld();
-            EXPECT_GE(view.x, 7.2f - 1e-3f);
-            eng::Vec3 c = cam->gameObject().position();
-            // The launcher's bottom edge stays where the layout has it.
-            EXPECT_LE(c.y - view.y * 0.5f, -6.4f + 1e-3f);
-            int hidden = 0;
-            for (const eng::GameObject* b : balls->children()) {
-                eng::Vec2 top = cam->worldToScreen(b->position() + eng::Vec3{0, 0.32f, 0});
-                if (top.y < barBottom) ++hidden;
-            }
-            EXPECT_EQ(hidden, 0) << "bubbles under the top bar";
-            // The board keeps most of its size: the view grows no more than it must.
-            EXPECT_LE(view.y, 12.8f * 1.2f * std::max(1.0f, (float(sc.h) / sc.w) / (16.0f / 9)));
+    ForEachLevelOnEveryScreen({6, 38}, [](eng::Scene& s, const Screen& sc) {
+        eng::Camera* cam = s.mainCamera();
+        eng::GameObject* bar = s.find("hudBar");
+        eng::GameObject* balls = s.find("-Ball");
+        ASSERT_TRUE(cam && bar && balls);
+        float barBottom = bar->getComponent<eng::UiImage>()->screenRect().y +
+                          bar->getComponent<eng::UiImage>()->screenRect().h;
+        eng::Vec2 view = cam->viewSizeWorld();
+        EXPECT_GE(view.x, 7.2f - 1e-3f);
+        eng::Vec3 c = cam->gameObject().position();
+        // The launcher's bottom edge stays where the layout has it.
+        EXPECT_LE(c.y - view.y * 0.5f, -6.4f + 1e-3f);
+        int hidden = 0;
+        for (const eng::GameObject* b : balls->children()) {
+            eng::Vec2 top = cam->worldToScreen(b->position() + eng::Vec3{0, 0.32f, 0});
+            if (top.y < barBottom) ++hidden;
         }
+        EXPECT_EQ(hidden, 0) << "bubbles under the top bar";
+        // The board keeps most of its size: the view grows no more than it must.
+        EXPECT_LE(view.y, 12.8f * 1.2f * std::max(1.0f, (float(sc.h) / sc.w) / (16.0f / 9)));
+    });
 }
 
 TEST(ScreenLayout, AViewGrownForTheWheelKeepsItsBottomAndClearsTheBar) {
@@ -294,33 +302,28 @@ TEST(ScreenLayout, AResizeUnderThePauseMenuFitsAtOnce) {
 // The swap and boost buttons sit over the launcher, and a goal marker flies to the goal
 // icon, whatever the view (a round board's grown one included).
 TEST(ScreenLayout, TheInterfaceStaysOverTheWorldItPointsAt) {
-    for (int level : {1, 6})
-        for (const Screen& sc : kScreens) {
-            SCOPED_TRACE(name(sc) + " level " + std::to_string(level));
-            Fitted f(sc, "game", level);
-            if (!f.ok) return;
-            eng::Scene& s = f.scene();
-            eng::Camera* cam = s.mainCamera();
-            eng::GameObject* change = s.find("Change");
-            eng::GameObject* next = s.find("boxSecond");
-            ASSERT_TRUE(cam && change && next);
-            eng::Vec2 want = cam->worldToScreen(next->position());
-            eng::Vec3 p = change->position();
-            eng::Vec2 screen = s.screenSize();
-            float k = std::min(screen.x / 1080.0f, screen.y / 1920.0f);
-            EXPECT_NEAR(screen.x * 0.5f + p.x * k, want.x, 1.5f);
-            EXPECT_NEAR(screen.y * 0.5f - p.y * k, want.y, 1.5f);
-            // A goal marker made now aims at the icon.
-            eng::GameObject* star = s.instantiate("Prefabs/TargetStar", {0, 0, 0});
-            ASSERT_NE(star, nullptr);
-            s.frame(1.0f / 60);
-            auto* move = star->getComponentInChildren<SmoothMove>();
-            ASSERT_NE(move, nullptr);
-            eng::ScreenRect icon = s.find("goalIcon")->getComponent<eng::UiImage>()->screenRect();
-            eng::Vec2 at = cam->worldToScreen(move->targetPos);
-            EXPECT_NEAR(at.x, icon.x + icon.w * 0.5f, 1.5f);
-            EXPECT_NEAR(at.y, icon.y + icon.h * 0.5f, 1.5f);
-        }
+    ForEachLevelOnEveryScreen({1, 6}, [](eng::Scene& s, const Screen&) {
+        eng::Camera* cam = s.mainCamera();
+        eng::GameObject* change = s.find("Change");
+        eng::GameObject* next = s.find("boxSecond");
+        ASSERT_TRUE(cam && change && next);
+        eng::Vec2 want = cam->worldToScreen(next->position());
+        eng::Vec3 p = change->position();
+        eng::Vec2 screen = s.screenSize();
+        float k = std::min(screen.x / 1080.0f, screen.y / 1920.0f);
+        EXPECT_NEAR(screen.x * 0.5f + p.x * k, want.x, 1.5f);
+        EXPECT_NEAR(screen.y * 0.5f - p.y * k, want.y, 1.5f);
+        // A goal marker made now aims at the icon.
+        eng::GameObject* star = s.instantiate("Prefabs/TargetStar", {0, 0, 0});
+        ASSERT_NE(star, nullptr);
+        s.frame(1.0f / 60);
+        auto* move = star->getComponentInChildren<SmoothMove>();
+        ASSERT_NE(move, nullptr);
+        eng::ScreenRect icon = s.find("goalIcon")->getComponent<eng::UiImage>()->screenRect();
+        eng::Vec2 at = cam->worldToScreen(move->targetPos);
+        EXPECT_NEAR(at.x, icon.x + icon.w * 0.5f, 1.5f);
+        EXPECT_NEAR(at.y, icon.y + icon.h * 0.5f, 1.5f);
+    });
 }
 
 }  // namespace
