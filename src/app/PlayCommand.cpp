@@ -63,6 +63,7 @@ struct PlaySession {
     std::string journalPath;
     bool journalFailed = false;
     uint64_t persisted = 0;  // the data folder's changes already made lasting
+    uint64_t loopCalls = 0;
 };
 
 }  // namespace
@@ -117,7 +118,8 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     s->resources = std::make_unique<eng::Resources>(
         eng::Resources::locateAssets(argv0, assets, config.dataFolder));
     if (!levelsDir.empty()) s->resources->setFolder("Levels", levelsDir);
-    s->audio = std::make_unique<eng::SdlAudioOut>(config);
+    // Opened once the first picture is up (see frame below).
+    s->audio = std::make_unique<eng::SdlAudioOut>(config, nullptr, false);
     s->scene = std::make_unique<eng::Scene>(
         eng::SceneServices{s->store.get(), s->resources.get(), s->audio.get(), &config});
     eng::Scene& scene = *s->scene;
@@ -216,6 +218,10 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     };
     auto frame = [s, statsFile, writeStats, writeJournal] {
         if (!s->window->runFrame()) return false;
+        // The sound system can take a tenth of a second to answer: the first picture goes
+        // first (a window started hidden waits a moment instead).
+        ++s->loopCalls;
+        if (s->window->framesPresented() > 0 || s->loopCalls > 30) s->audio->open();
         writeJournal();
         s->audio->pump();
         eng::persistDataFolder(s->store->fileChanges() + s->journalWrites, s->persisted);

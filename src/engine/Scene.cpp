@@ -716,6 +716,7 @@ void Scene::performSceneLoad() {
                                   [&](const Invocation& v) { return !alive(v.owner); }),
                    invokes_.end());
     sceneName_ = name;
+    ++scenesLoaded_;
     // A scene left while paused (a level quit from its pause menu) does not pass it on.
     paused_ = false;
     beginCreation();

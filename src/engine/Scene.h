@@ -169,6 +169,8 @@ class Scene {
     // Takes effect at the end of the current frame (immediately outside a frame).
     void loadScene(std::string_view name);
     const std::string& sceneName() const { return sceneName_; }
+    // How many scenes were loaded so far: a renderer lets go of the last one's pictures.
+    uint64_t scenesLoaded() const { return scenesLoaded_; }
     int sceneIndex() const;
     bool hasScene(std::string_view name) const;
     void dontDestroyOnLoad(GameObject* obj);
@@ -351,6 +353,7 @@ class Scene {
     std::unordered_map<std::string, TemplateBuilder> templates_;
     std::vector<std::pair<std::string, SceneBuilder>> scenes_;
     std::string sceneName_;
+    uint64_t scenesLoaded_ = 0;
     std::string pendingScene_;
     std::unordered_set<ObjectId> persistent_;
 

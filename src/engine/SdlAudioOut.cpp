@@ -4,11 +4,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace eng {
 
-SdlAudioOut::SdlAudioOut(const EngineConfig& config, const char* device) {
-    const char* prefix = config.messagePrefix.c_str();
+SdlAudioOut::SdlAudioOut(const EngineConfig& config, const char* device, bool openNow)
+    : prefix_(config.messagePrefix), haveDeviceName_(device != nullptr) {
+    if (device) deviceName_ = device;
+    if (openNow) open();
+}
+
+void SdlAudioOut::open() {
+    if (openTried_) return;
+    openTried_ = true;
+    std::vector<Pending> plays = std::move(beforeOpen_);
+    std::vector<std::shared_ptr<const AudioClip>> clips = std::move(prepareBeforeOpen_);
+    beforeOpen_.clear();
+    prepareBeforeOpen_.clear();
+    const char* prefix = prefix_.c_str();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s: no sound (audio unavailable: %s)\n", prefix, SDL_GetError());
         return;
@@ -25,8 +38,9 @@ SdlAudioOut::SdlAudioOut(const EngineConfig& config, const char* device) {
     SDL_AudioSpec have;
     SDL_zero(have);
     // SDL converts format and channel count for us; the mixer follows the device's rate.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(
-        device, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(haveDeviceName_ ? deviceName_.c_str() : nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) {
         std::fprintf(stderr, "%s: no sound (cannot open the audio device: %s)\n", prefix,
                      SDL_GetError());
@@ -37,6 +51,8 @@ SdlAudioOut::SdlAudioOut(const EngineConfig& config, const char* device) {
     mixer_ = std::make_unique<AudioMixer>(have.freq);
     device_ = id;
     SDL_PauseAudioDevice(device_, 0);
+    for (Pending& p : plays) play(std::move(p.clip), std::move(p.channel), p.scale, p.loop);
+    prepareInBackground(std::move(clips));
 }
 
 SdlAudioOut::~SdlAudioOut() {
@@ -68,6 +84,13 @@ void SdlAudioOut::feed(void* self, uint8_t* stream, int bytes) {
 
 void SdlAudioOut::play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioChannel> channel,
                        float volumeScale, bool loop) {
+    if (!openTried_ && clip) {
+        // A level's music starts with its scene, before the first picture: it waits.
+        constexpr size_t kMostWaiting = 32;
+        if (beforeOpen_.size() < kMostWaiting)
+            beforeOpen_.push_back({std::move(clip), std::move(channel), volumeScale, loop, 0});
+        return;
+    }
     if (!mixer_ || !clip) return;
     if (!clip->prepared()) {
         // Heard a moment late the first time, instead of a frame stalled while it is made.
@@ -78,6 +101,10 @@ void SdlAudioOut::play(std::shared_ptr<const AudioClip> clip, std::shared_ptr<Au
 }
 
 void SdlAudioOut::stop(const std::shared_ptr<AudioChannel>& channel) {
+    if (!openTried_) {
+        std::erase_if(beforeOpen_, [&](const Pending& p) { return p.channel == channel; });
+        return;
+    }
     if (!mixer_) return;
     {
         // A play of this channel still waiting for its clip must not start after the stop.
@@ -90,6 +117,10 @@ void SdlAudioOut::stop(const std::shared_ptr<AudioChannel>& channel) {
 }
 
 void SdlAudioOut::prepareInBackground(std::vector<std::shared_ptr<const AudioClip>> clips) {
+    if (!openTried_) {
+        for (auto& c : clips) prepareBeforeOpen_.push_back(std::move(c));
+        return;
+    }
     if (!mixer_) return;
     for (auto& c : clips)
         if (c && !c->prepared()) enqueue({std::move(c), nullptr, 1, false, 0}, false);

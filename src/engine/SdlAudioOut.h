@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,12 +24,17 @@ class SdlAudioOut : public AudioOut {
     static constexpr int kBufferFrames = 512;
 
     // device: an SDL output device name, or null for the system default. A missing device
-    // is reported on stderr under the config's message prefix.
-    explicit SdlAudioOut(const EngineConfig& config, const char* device = nullptr);
+    // is reported on stderr under the config's message prefix. Unless openNow, the device
+    // is opened by open(): a window can show its first picture before the sound system
+    // has answered (which takes a tenth of a second on some machines).
+    explicit SdlAudioOut(const EngineConfig& config, const char* device = nullptr,
+                         bool openNow = true);
     ~SdlAudioOut() override;
     SdlAudioOut(const SdlAudioOut&) = delete;
     SdlAudioOut& operator=(const SdlAudioOut&) = delete;
 
+    // Opens the device (once); what was played or prepared before then starts now.
+    void open();
     bool isOpen() const { return device_ != 0; }
     // The mixer behind the device; null while silent.
     AudioMixer* mixer() const { return mixer_.get(); }
@@ -53,6 +59,13 @@ class SdlAudioOut : public AudioOut {
     };
     void work();
     void enqueue(Pending p, bool front);
+
+    std::string prefix_, deviceName_;
+    bool haveDeviceName_ = false;
+    bool openTried_ = false;
+    // Asked for before the device was opened: plays in order, then clips to make ahead.
+    std::vector<Pending> beforeOpen_;
+    std::vector<std::shared_ptr<const AudioClip>> prepareBeforeOpen_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

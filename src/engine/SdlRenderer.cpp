@@ -6,6 +6,9 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -32,6 +35,9 @@ constexpr size_t kMaxSpriteEntries = 4096;
 constexpr size_t kMaxMissesTracked = 1024;
 constexpr size_t kKeptScratchTexels = 256 * 256;
 constexpr int kOpenPx = 32;
+constexpr size_t kMinRungBytes = 2u << 20;
+constexpr size_t kLargeRungBytes = 1u << 20;
+constexpr size_t kTrimBytes = 1u << 20;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -139,6 +145,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
         int most = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxRasterSide,
                             info.max_texture_height > 0 ? info.max_texture_height : kMaxRasterSide);
         maxRaster_ = std::min(kMaxRasterSide, most);
+        directRaster_ = info.name && SDL_strcasecmp(info.name, "software") == 0;
     }
 }
 
@@ -151,6 +158,8 @@ void SdlRenderer::clearCaches() {
     disc_ = nullptr;
     spriteLru_.clear();
     spriteIndex_.clear();
+    rasterCounts_.clear();
+    rungBytes_ = 0;
     textLru_.clear();
     textIndex_.clear();
     misses_.clear();
@@ -184,6 +193,10 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
     opVerts_.clear();
     opIdx_.clear();
 
+    if (scene.scenesLoaded() != scenesSeen_) {
+        scenesSeen_ = scene.scenesLoaded();
+        sceneFirstFrame_ = stats_.frames;
+    }
     box_ = Letterbox::fit(scene.screenSize(), {static_cast<float>(w), static_cast<float>(h)});
     int x0 = static_cast<int>(std::lround(box_.x)), y0 = static_cast<int>(std::lround(box_.y));
     int x1 = static_cast<int>(std::lround(box_.x + box_.w));
@@ -223,6 +236,7 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
         stats_.redrawnShare = 0;
         trimSprites();
         trimTexts();
+        releaseFreedMemory();
         return false;
     }
 
@@ -257,6 +271,7 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
 
     trimSprites();
     trimTexts();
+    releaseFreedMemory();
     stats_.spriteEntries = spriteLru_.size();
     stats_.spriteBytes = spriteBytes_;
     stats_.textEntries = textLru_.size();
@@ -636,6 +651,15 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
     float dh = edges ? std::round(cy + h * 0.5f) - top : std::round(h);
     dw = std::max(1.0f, dw);
     dh = std::max(1.0f, dh);
+    // An upright picture that only meets the view at its edge shows no pixel and gets no
+    // raster: the mirrored copies beside a background that fits the view exactly would
+    // otherwise hold a screenful each.
+    if (upright) {
+        float x = edges ? left : std::round(cx - dw * 0.5f);
+        float y = edges ? top : std::round(cy - dh * 0.5f);
+        if (x >= box_.x + box_.w || x + dw <= box_.x || y >= box_.y + box_.h || y + dh <= box_.y)
+            return;
+    }
     int rw = std::min(static_cast<int>(std::min(dw, 1e6f)), maxRaster_);
     int rh = std::min(static_cast<int>(std::min(dh, 1e6f)), maxRaster_);
     // Upright pictures are mirrored in their raster: a mirrored copy in software costs a
@@ -967,7 +991,12 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
     if (!ladderOnly) {
         auto it = spriteIndex_.find(key);
         if (it != spriteIndex_.end()) return hit(it->second);
-        if (exactAlways_) return rasterToTexture(sprite, w, h, flip);
+        // A picture seen for the first time (a new screen) most likely stays at this size:
+        // a rung now would mean a second raster of it soon after.
+        if (exactAlways_ || !rasterCounts_.count(sprite.get())) {
+            dropLargeRungsOf(sprite.get());
+            return rasterToTexture(sprite, w, h, flip, false);
+        }
         auto m = std::find_if(misses_.begin(), misses_.end(),
                               [&](const Miss& x) { return x.key == key; });
         if (m == misses_.end()) {
@@ -977,7 +1006,8 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
             m->last = stats_.frames;
             if (stats_.frames - m->since + 1 >= kExactAfterFrames) {
                 misses_.erase(m);
-                return rasterToTexture(sprite, w, h, flip);
+                dropLargeRungsOf(sprite.get());
+                return rasterToTexture(sprite, w, h, flip, false);
             }
         }
     }
@@ -985,38 +1015,143 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
     key.h = std::min(ladderRung(h), maxRaster_);
     auto it = spriteIndex_.find(key);
     if (it != spriteIndex_.end()) return hit(it->second);
-    return rasterToTexture(sprite, key.w, key.h, flip);
+    makeRoomForRung(static_cast<size_t>(key.w) * key.h * 4);
+    return rasterToTexture(sprite, key.w, key.h, flip, true);
+}
+
+// A large picture that settled at a size of its own (a popup grown into place) has no
+// more use for the rungs it grew by. Small ones stay: a ring that pulses between a held
+// size and a passing one would be rasterised again at every beat.
+void SdlRenderer::dropLargeRungsOf(const Sprite* sprite) {
+    if (!rungBytes_) return;
+    for (auto e = spriteLru_.begin(); e != spriteLru_.end();) {
+        bool large = e->bytes >= kLargeRungBytes;
+        e = e->rung && large && e->sprite.get() == sprite && e->lastFrame < stats_.frames
+                ? dropSprite(e)
+                : std::next(e);
+    }
+}
+
+// The first pictures of a new scene take the place of what only the last scene drew, so
+// that a change of screen never holds both screens' pictures at once.
+void SdlRenderer::makeRoomInNewScene(size_t bytes) {
+    if (sceneFirstFrame_ == 0) return;
+    size_t soft = softSpriteBytes();
+    for (auto e = spriteLru_.end(); e != spriteLru_.begin() && spriteBytes_ + bytes > soft;) {
+        --e;
+        if (e->lastFrame >= sceneFirstFrame_) continue;
+        e = dropSprite(e);
+    }
+}
+
+// About a screenful, plus room for the small pictures.
+size_t SdlRenderer::softSpriteBytes() const {
+    return static_cast<size_t>(lastW_) * lastH_ * 4 + (4u << 20);
+}
+
+// The rungs of a popup growing into place are each shown for a frame or two: kept until
+// they went stale they added up to several screenfuls. Past about half a screenful of
+// them the oldest go, never one this frame draws.
+void SdlRenderer::makeRoomForRung(size_t bytes) {
+    size_t budget = std::max(static_cast<size_t>(lastW_) * lastH_ * 2, kMinRungBytes);
+    for (auto e = spriteLru_.end(); e != spriteLru_.begin() && rungBytes_ + bytes > budget;) {
+        --e;
+        if (!e->rung || e->lastFrame >= stats_.frames) continue;
+        e = dropSprite(e);
+    }
+}
+
+std::list<SdlRenderer::SpriteEntry>::iterator SdlRenderer::dropSprite(
+    std::list<SpriteEntry>::iterator e) {
+    // A new texture may take the old one's address: an operation of the frame before this
+    // one (or of this one) would then look unchanged.
+    if (e->lastFrame + 1 >= stats_.frames) forceFull_ = true;
+    spriteIndex_.erase(SpriteKey{e->sprite.get(), e->w, e->h, e->flip});
+    spriteBytes_ -= e->bytes;
+    if (e->rung) rungBytes_ -= e->bytes;
+    auto count = rasterCounts_.find(e->sprite.get());
+    if (count != rasterCounts_.end() && --count->second == 0) rasterCounts_.erase(count);
+    if (e->texture) SDL_DestroyTexture(e->texture);
+    freedBytes_ += e->bytes;
+    return spriteLru_.erase(e);
+}
+
+// glibc keeps what large pictures leave free in its heap (their rasteriser's scratch
+// surfaces among them, which the next picture then reuses without faulting pages in):
+// after a frame that made or dropped a few of them, the free pages go back to the system,
+// so memory follows what is on screen.
+void SdlRenderer::releaseFreedMemory() {
+    if (freedBytes_ < kTrimBytes) return;
+    freedBytes_ = 0;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// Mirrors and converts a fresh raster in place; true when every texel is solid.
+bool SdlRenderer::finishRaster(uint32_t* px, int w, int h, int flip) {
+    const size_t n = static_cast<size_t>(w) * h;
+    bool opaque = true;
+    for (size_t i = 0; i < n; ++i)
+        if ((px[i] >> 24) != 255) {
+            opaque = false;
+            break;
+        }
+    mirror(px, w, h, flip);
+    // In place: the conversion keeps every alpha, and only alphas are read across texels.
+    toStraightAlpha(px, px, w, h);
+    return opaque;
 }
 
 const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_ptr<Sprite>& sprite,
-                                                             int w, int h, int flip) {
+                                                             int w, int h, int flip, bool rung) {
+    makeRoomInNewScene(static_cast<size_t>(w) * h * 4);
     // A failure is kept too (without a texture), so it is not retried every frame.
     SDL_Texture* t = nullptr;
     bool opaque = false;
-    if (sprite->rasterize(w, h, raster_)) {
+    if (directRaster_ && Sprite::validSize(w, h)) {
+        // A software texture's pixels are plain memory: the picture is drawn straight into
+        // them, without a second screenful of scratch beside it.
+        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        bool drawn = false;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            if (pitch == w * 4) {
+                auto* px = static_cast<uint32_t*>(pixels);
+                std::memset(px, 0, static_cast<size_t>(w) * h * 4);
+                drawn = sprite->rasterize(w, h, px);
+                if (drawn) opaque = finishRaster(px, w, h, flip);
+            }
+            SDL_UnlockTexture(t);
+        }
+        if (!drawn && t) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+        if (drawn) ++stats_.spritesRasterized;
+    }
+    if (!t && sprite->rasterize(w, h, raster_)) {
         ++stats_.spritesRasterized;
         t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (t) {
+            opaque = finishRaster(raster_.data(), w, h, flip);
+            SDL_UpdateTexture(t, nullptr, raster_.data(), w * 4);
+        }
     }
     if (t) {
-        opaque = true;
-        for (uint32_t p : raster_)
-            if ((p >> 24) != 255) {
-                opaque = false;
-                break;
-            }
-        mirror(raster_.data(), w, h, flip);
-        // In place: the conversion keeps every alpha, and only alphas are read across texels.
-        toStraightAlpha(raster_.data(), raster_.data(), w, h);
-        SDL_UpdateTexture(t, nullptr, raster_.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
     // A full-screen picture's scratch copy would stay with us for good otherwise.
     if (raster_.capacity() > kKeptScratchTexels) std::vector<uint32_t>().swap(raster_);
     size_t bytes = t ? static_cast<size_t>(w) * h * 4 : 0;
-    spriteLru_.push_front({sprite, w, h, flip, t, bytes, opaque, stats_.frames});
+    freedBytes_ += bytes;  // about what the rasteriser used and gave back
+    spriteLru_.push_front({sprite, w, h, flip, t, bytes, opaque, rung, stats_.frames});
     spriteIndex_[SpriteKey{sprite.get(), w, h, flip}] = spriteLru_.begin();
     spriteBytes_ += bytes;
+    if (rung) rungBytes_ += bytes;
+    ++rasterCounts_[sprite.get()];
     return &spriteLru_.front();
 }
 
@@ -1026,24 +1161,16 @@ bool SdlRenderer::drawnThisFrame(const SDL_Texture* t) const {
 }
 
 void SdlRenderer::trimSprites() {
-    // Past about a screenful (plus room for the small pictures), what has not been drawn
-    // for a while goes: memory stays flat however many popups and sizes come and go.
-    size_t soft = static_cast<size_t>(lastW_) * lastH_ * 4 + (4u << 20);
+    // Past about a screenful, what has not been drawn for a while goes: memory stays flat
+    // however many popups and sizes come and go.
+    size_t soft = softSpriteBytes();
     auto stale = [&] {
         const SpriteEntry& e = spriteLru_.back();
         return spriteBytes_ > soft && e.lastFrame + kUnusedFrames < stats_.frames;
     };
     while ((spriteBytes_ > spriteCap_ || spriteLru_.size() > kMaxSpriteEntries || stale()) &&
-           spriteLru_.size() > 1) {
-        SpriteEntry& e = spriteLru_.back();
-        spriteIndex_.erase(SpriteKey{e.sprite.get(), e.w, e.h, e.flip});
-        spriteBytes_ -= e.bytes;
-        // A new texture may take the old one's address: next frame's operations with it
-        // would look unchanged from this frame's.
-        if (drawnThisFrame(e.texture)) forceFull_ = true;
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        spriteLru_.pop_back();
-    }
+           spriteLru_.size() > 1)
+        dropSprite(std::prev(spriteLru_.end()));
 }
 
 const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, int px,
@@ -1126,6 +1253,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         {h, text, px, fill, outline, align, look.bold, look.wrap, t, tw, th, bytes, stats_.frames});
     textIndex_[h] = textLru_.begin();
     textBytes_ += bytes;
+    freedBytes_ += bytes;
     return &textLru_.front();
 }
 
@@ -1140,6 +1268,7 @@ void SdlRenderer::trimTexts() {
         textIndex_.erase(e.hash);
         textBytes_ -= e.bytes;
         if (drawnThisFrame(e.texture)) forceFull_ = true;
+        freedBytes_ += e.bytes;
         if (e.texture) SDL_DestroyTexture(e.texture);
         textLru_.pop_back();
     }

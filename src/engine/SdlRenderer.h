@@ -112,6 +112,7 @@ class SdlRenderer {
         SDL_Texture* texture;
         size_t bytes;
         bool opaque;  // every texel solid: drawn without blending when untinted
+        bool rung;    // made at a rung of the size ladder, for a size held one frame
         uint64_t lastFrame = 0;
     };
     struct TextEntry {
@@ -202,9 +203,16 @@ class SdlRenderer {
     const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                      bool ladderOnly, int flip = 0);
     const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
-                                       int flip);
+                                       int flip, bool rung);
+    void makeRoomForRung(size_t bytes);
+    void dropLargeRungsOf(const Sprite* sprite);
+    void makeRoomInNewScene(size_t bytes);
+    size_t softSpriteBytes() const;
+    std::list<SpriteEntry>::iterator dropSprite(std::list<SpriteEntry>::iterator e);
+    void releaseFreedMemory();
     static void mirror(uint32_t* px, int w, int h, int flip);
     bool drawnThisFrame(const SDL_Texture* t) const;
+    static bool finishRaster(uint32_t* px, int w, int h, int flip);
     void trimSprites();
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
     void trimTexts();
@@ -221,6 +229,7 @@ class SdlRenderer {
     SDL_Texture* disc_ = nullptr;
 
     int maxRaster_ = 4096;
+    bool directRaster_ = false;  // textures are plain memory (the software renderer)
     bool exactAlways_ = false;
     size_t spriteCap_ = 256u << 20;
     size_t spriteBytes_ = 0;
@@ -231,6 +240,10 @@ class SdlRenderer {
         uint64_t since, last;  // frames in which the size was first and last asked for
     };
     std::vector<Miss> misses_;
+    size_t rungBytes_ = 0;
+    uint64_t scenesSeen_ = 0, sceneFirstFrame_ = 0;  // the frame that first drew this scene
+    size_t freedBytes_ = 0;  // made or dropped since the heap was last trimmed
+    std::unordered_map<const Sprite*, int> rasterCounts_;  // cached rasters per picture
 
     static constexpr size_t kTextCapEntries = 1024;
     static constexpr size_t kTextCapBytes = 64u << 20;

@@ -28,7 +28,7 @@ bool readFile(const std::string& path, std::string& out) {
     return !f.bad();
 }
 
-void fillPlaceholder(int w, int h, std::vector<uint32_t>& out) {
+void fillPlaceholder(int w, int h, uint32_t* out) {
     // Magenta and dark purple squares: impossible to mistake for real art.
     int cell = std::max(1, std::min(w, h) / 8);
     for (int y = 0; y < h; ++y)
@@ -58,23 +58,31 @@ Sprite::Sprite(std::string name, std::string path)
     }
 }
 
+bool Sprite::validSize(int w, int h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide; }
+
 bool Sprite::rasterize(int w, int h, std::vector<uint32_t>& out) const {
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    if (!validSize(w, h)) {
         out.clear();
         return false;
     }
     out.assign(static_cast<size_t>(w) * h, 0u);
+    return rasterize(w, h, out.data());
+}
+
+bool Sprite::rasterize(int w, int h, uint32_t* out) const {
+    if (!validSize(w, h)) return false;
+    const size_t n = static_cast<size_t>(w) * h;
     if (!loaded_) {
         fillPlaceholder(w, h, out);
         return true;
     }
-    if (detail::svgRasterize(svg_, path_, pixelSize_, w, h, out.data())) return true;
+    if (detail::svgRasterize(svg_, path_, pixelSize_, w, h, out)) return true;
     // Damage past a sound root element shows only when the whole file is parsed.
     std::call_once(damageOnce_, [this] {
         std::fprintf(stderr, "sprite '%s': %s: not an SVG file; drawing a placeholder\n",
                      name_.c_str(), path_.c_str());
     });
-    std::fill(out.begin(), out.end(), 0u);
+    std::fill(out, out + n, 0u);
     fillPlaceholder(w, h, out);
     return true;
 }

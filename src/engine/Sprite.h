@@ -26,6 +26,9 @@ class Sprite {
     Color sampleColor(float u, float v) const;
     // Rasterises at w x h pixels into premultiplied ARGB32 (cairo layout), row stride w*4.
     bool rasterize(int w, int h, std::vector<uint32_t>& out) const;
+    // The same into w * h zeroed words the caller holds (a texture's own pixels).
+    bool rasterize(int w, int h, uint32_t* out) const;
+    static bool validSize(int w, int h);
 
   private:
     std::string name_, path_;

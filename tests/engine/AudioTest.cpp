@@ -490,6 +490,28 @@ TEST(SdlAudioOut, MissingDeviceSaysSoOnceAndStaysSilent) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// A window opens its sound device after its first picture: what the scene played before
+// then starts on opening, unless it was stopped meanwhile.
+TEST(SdlAudioOut, PlaysAskedForBeforeTheDeviceOpensStartWhenItDoes) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlAudioOut out(EngineConfig{}, nullptr, false);
+    EXPECT_FALSE(out.isOpen());
+    auto music = sineClip("music", 0.3f, 600, 2205);
+    auto stopped = sineClip("stopped", 0.3f, 600, 2205);
+    auto stoppedChannel = channel();
+    out.play(music, channel(), 1, true);
+    out.play(stopped, stoppedChannel, 1, false);
+    out.stop(stoppedChannel);
+    EXPECT_EQ(stopped.use_count(), 1) << "a stopped play is not kept";
+    out.open();
+    out.open();  // once is enough
+    if (!out.isOpen()) GTEST_SKIP() << "no audio device here";
+    for (int i = 0; i < 300 && out.mixer()->activeVoices() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(out.mixer()->activeVoices(), 1) << "the looping music, and only it";
+    EXPECT_GT(music.use_count(), 1);
+}
+
 TEST(SdlAudioOut, DeviceCallbackDrainsTheVoices) {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     SdlAudioOut out(EngineConfig{});

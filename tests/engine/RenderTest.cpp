@@ -569,7 +569,7 @@ TEST_F(SdlRendererTest, EachSizeIsRasterisedOnceNotEveryFrame) {
     sprite("halves", {0, 4, 0});
     for (uint64_t i = 0; i < SdlRenderer::kExactAfterFrames; ++i) frame();
     uint64_t warm = drawer->stats().spritesRasterized;
-    EXPECT_LE(warm, 4u) << "two sprites, at most a ladder rung and the exact size each";
+    EXPECT_EQ(warm, 2u) << "two sprites seen for the first time: their exact sizes at once";
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(drawer->stats().spritesRasterized, warm);
     EXPECT_EQ(drawer->stats().drawn, 31);
@@ -598,6 +598,64 @@ TEST_F(SdlRendererTest, AGrowingSpriteUsesLadderRungsThenOneExactRaster) {
     frame();
     EXPECT_EQ(drawer->stats().spritesRasterized, animated + 1);
     EXPECT_TRUE(near(pixel(270, 480), 0xff0000));
+}
+
+// A popup growing into place passes through many sizes for a frame each.
+TEST_F(SdlRendererTest, AGrowthHoldsAboutHalfAScreenOfRungsAndNoneOnceItSettles) {
+    SpriteRenderer* sr = sprite("white_square", {0, 0, 0});
+    size_t most = 0;
+    for (int i = 0; i <= 30; ++i) {
+        float s = 1 + i * 0.37f;  // up to about 900 target pixels wide
+        sr->gameObject().setLocalScale({s, s, 1});
+        frame();
+        most = std::max(most, drawer->stats().spriteBytes);
+    }
+    const size_t budget = 2u << 20, largestRung = 1024 * 1024 * 4;
+    EXPECT_LE(most, budget + largestRung) << "every rung of the growth kept";
+    frame();
+    frame();
+    const size_t exact = size_t(833) * 833 * 4;  // 11.1 units at 75 pixels each
+    EXPECT_LE(drawer->stats().spriteBytes, exact + budget) << "large rungs left behind";
+    EXPECT_TRUE(near(pixel(270, 480), 0xffffff));
+}
+
+// The mirrored copies beside (and above and below) a background that fits the view
+// exactly show no pixel: they get no raster of their own.
+TEST_F(SdlRendererTest, PicturesThatOnlyTouchTheViewsEdgeAreNotRasterised) {
+    for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        SpriteRenderer* sr = sprite("halves", {dx * 7.2f, dy * 12.8f, 0});
+        sr->gameObject().setLocalScale({7.2f, 12.8f, 1});
+        sr->tiled = true;
+        sr->flipX = dx != 0;
+        sr->flipY = dy != 0;
+    }
+    frame();
+    EXPECT_EQ(drawer->stats().spritesRasterized, 1u);
+    EXPECT_EQ(drawer->stats().spriteEntries, 1u);
+    EXPECT_TRUE(near(pixel(0, 480), 0xff0000)) << "the view's left edge";
+    EXPECT_TRUE(near(pixel(539, 480), 0x0000ff)) << "the view's right edge";
+}
+
+TEST_F(SdlRendererTest, ANewScenesPicturesTakeThePlaceOfTheLastOnes) {
+    for (const char* name : {"red_square", "blue_square"})
+        scene.registerScene(name, [this, name](Scene& s) {
+            GameObject* o = s.createObject("Main Camera");
+            o->setTag("MainCamera");
+            o->addComponent<Camera>();
+            GameObject* p = s.createObject(name);
+            auto* sr = p->addComponent<SpriteRenderer>();
+            sr->sprite = res.sprite(name);
+            p->setLocalScale({7.2f, 12.8f, 1});
+        });
+    const size_t screen = 540 * 960 * 4;
+    scene.loadScene("red_square");
+    frame();
+    frame();
+    EXPECT_GE(drawer->stats().spriteBytes, screen);
+    scene.loadScene("blue_square");
+    frame();
+    EXPECT_LT(drawer->stats().spriteBytes, 2 * screen) << "both screens' pictures held";
+    EXPECT_TRUE(near(pixel(270, 480), 0x0000ff));
 }
 
 TEST_F(SdlRendererTest, TextsAreRenderedOncePerContentSizeAndColour) {
