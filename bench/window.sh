@@ -40,7 +40,9 @@ throw() { at "$1" "$2" mousedown; sleep 0.25; at "$1" "$2" mouseup; }
 start() {
     data=$work/data.$1; rm -rf "$data"; mkdir -p "$data"
     shift
-    RIVERPOP_WINDOW_STATS=$work/stats.json "$bin" --size "${W}x${H}" --data-dir "$data" "$@" \
+    # The first frame is timed from here, the launch.
+    RIVERPOP_LAUNCHED_MS=$(date +%s%3N) RIVERPOP_WINDOW_STATS=$work/stats.json \
+        "$bin" --size "${W}x${H}" --data-dir "$data" "$@" \
         >/dev/null 2>"$work/err" &
     pid=$!
 }

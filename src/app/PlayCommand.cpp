@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,22 +176,32 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
     for (const std::string& name : SoundSynth::ClipNames())
         clips.push_back(s->resources->clip(name));
     s->audio->prepareInBackground(std::move(clips));
-    // For bench/window.sh: what the window did, written when it closes.
+    // For bench/window.sh: what the window did, written when it closes. The first frame
+    // counts from the launch when the bench says when that was (the clock's milliseconds),
+    // so that starting the program and loading its libraries count too.
     const char* statsFile = std::getenv("RIVERPOP_WINDOW_STATS");
-    auto writeStats = [s, statsFile, started] {
+    const char* launched = std::getenv("RIVERPOP_LAUNCHED_MS");
+    const double launchedMs = launched ? std::strtod(launched, nullptr) : 0;
+    auto writeStats = [s, statsFile, started, launchedMs] {
         if (!statsFile || !*statsFile) return;
         std::ofstream f(statsFile);
         const eng::SdlWindow& window = *s->window;
         const auto& st = window.renderer()->stats();
+        const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
+        const uint64_t firstAt = window.firstPresentCounter();
+        double firstMs = firstAt ? double(firstAt - started) / perMs : -1.0;
+        if (firstAt && launchedMs > 0) {
+            double nowMs = std::chrono::duration<double, std::milli>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+            firstMs = nowMs - double(SDL_GetPerformanceCounter() - firstAt) / perMs - launchedMs;
+        }
         f << "{\"frames\": " << window.framesRun()
           << ", \"presented\": " << window.framesPresented()
           << ", \"partial\": " << st.partialFrames << ", \"unchanged\": " << st.unchangedFrames
           << ", \"game_frames\": " << s->scene->frameCount()
           << ", \"sprite_MB\": " << st.spriteBytes / 1048576.0
-          << ", \"text_MB\": " << st.textBytes / 1048576.0 << ", \"first_frame_ms\": "
-          << (window.firstPresentCounter() ? double(window.firstPresentCounter() - started) *
-                                                 1000.0 / double(SDL_GetPerformanceFrequency())
-                                           : -1.0)
+          << ", \"text_MB\": " << st.textBytes / 1048576.0 << ", \"first_frame_ms\": " << firstMs
           << "}\n";
     };
     // The loop may outlive this call (a browser): the stream is the program's own.

@@ -995,7 +995,7 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
         // a rung now would mean a second raster of it soon after.
         if (exactAlways_ || !rasterCounts_.count(sprite.get())) {
             dropLargeRungsOf(sprite.get());
-            return rasterToTexture(sprite, w, h, flip, false);
+            return rasterToTexture(sprite, w, h, flip, false, false);
         }
         auto m = std::find_if(misses_.begin(), misses_.end(),
                               [&](const Miss& x) { return x.key == key; });
@@ -1007,7 +1007,7 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
             if (stats_.frames - m->since + 1 >= kExactAfterFrames) {
                 misses_.erase(m);
                 dropLargeRungsOf(sprite.get());
-                return rasterToTexture(sprite, w, h, flip, false);
+                return rasterToTexture(sprite, w, h, flip, false, false);
             }
         }
     }
@@ -1015,8 +1015,13 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
     key.h = std::min(ladderRung(h), maxRaster_);
     auto it = spriteIndex_.find(key);
     if (it != spriteIndex_.end()) return hit(it->second);
-    makeRoomForRung(static_cast<size_t>(key.w) * key.h * 4);
-    return rasterToTexture(sprite, key.w, key.h, flip, true);
+    const size_t bytes = static_cast<size_t>(key.w) * key.h * 4;
+    makeRoomForRung(bytes);
+    // A large rung standing in for a passing size (a popup growing into place) is drawn
+    // unfiltered: SDL's filtered scaling with blending copies the picture twice per draw,
+    // two screenfuls at the end of the growth. Small pictures and particles stay smooth.
+    return rasterToTexture(sprite, key.w, key.h, flip, true,
+                           !ladderOnly && bytes >= kLargeRungBytes);
 }
 
 // A large picture that settled at a size of its own (a popup grown into place) has no
@@ -1104,7 +1109,8 @@ bool SdlRenderer::finishRaster(uint32_t* px, int w, int h, int flip) {
 }
 
 const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_ptr<Sprite>& sprite,
-                                                             int w, int h, int flip, bool rung) {
+                                                             int w, int h, int flip, bool rung,
+                                                             bool unfiltered) {
     makeRoomInNewScene(static_cast<size_t>(w) * h * 4);
     // A failure is kept too (without a texture), so it is not retried every frame.
     SDL_Texture* t = nullptr;
@@ -1141,7 +1147,7 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     }
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(t, unfiltered ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     // A full-screen picture's scratch copy would stay with us for good otherwise.
     if (raster_.capacity() > kKeptScratchTexels) std::vector<uint32_t>().swap(raster_);

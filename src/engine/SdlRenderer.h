@@ -203,7 +203,7 @@ class SdlRenderer {
     const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                      bool ladderOnly, int flip = 0);
     const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
-                                       int flip, bool rung);
+                                       int flip, bool rung, bool unfiltered);
     void makeRoomForRung(size_t bytes);
     void dropLargeRungsOf(const Sprite* sprite);
     void makeRoomInNewScene(size_t bytes);

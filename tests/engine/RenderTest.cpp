@@ -612,10 +612,9 @@ TEST_F(SdlRendererTest, AGrowthHoldsAboutHalfAScreenOfRungsAndNoneOnceItSettles)
     }
     const size_t budget = 2u << 20, largestRung = 1024 * 1024 * 4;
     EXPECT_LE(most, budget + largestRung) << "every rung of the growth kept";
-    frame();
-    frame();
+    for (uint64_t i = 0; i <= SdlRenderer::kExactAfterFrames; ++i) frame();
     const size_t exact = size_t(833) * 833 * 4;  // 11.1 units at 75 pixels each
-    EXPECT_LE(drawer->stats().spriteBytes, exact + budget) << "large rungs left behind";
+    EXPECT_LT(drawer->stats().spriteBytes, exact + (1u << 20)) << "large rungs left behind";
     EXPECT_TRUE(near(pixel(270, 480), 0xffffff));
 }
 
@@ -645,16 +644,17 @@ TEST_F(SdlRendererTest, ANewScenesPicturesTakeThePlaceOfTheLastOnes) {
             GameObject* p = s.createObject(name);
             auto* sr = p->addComponent<SpriteRenderer>();
             sr->sprite = res.sprite(name);
-            p->setLocalScale({7.2f, 12.8f, 1});
+            // Twice the view each way: past the cache's soft limit (a screenful and 4 MB).
+            p->setLocalScale({14.4f, 25.6f, 1});
         });
-    const size_t screen = 540 * 960 * 4;
+    const size_t picture = 1080 * 1920 * 4;
     scene.loadScene("red_square");
     frame();
     frame();
-    EXPECT_GE(drawer->stats().spriteBytes, screen);
+    EXPECT_GE(drawer->stats().spriteBytes, picture);
     scene.loadScene("blue_square");
     frame();
-    EXPECT_LT(drawer->stats().spriteBytes, 2 * screen) << "both screens' pictures held";
+    EXPECT_LT(drawer->stats().spriteBytes, 2 * picture) << "both scenes' pictures held";
     EXPECT_TRUE(near(pixel(270, 480), 0x0000ff));
 }
 
@@ -741,11 +741,8 @@ TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
                     ++n;
         return n;
     };
-    // The exact rasters replace the first frames' rungs.
-    for (uint64_t i = 0; i <= SdlRenderer::kExactAfterFrames; ++i) frame();
-    uint64_t unchanged = drawer->stats().unchangedFrames;
-    frame();
-    EXPECT_EQ(drawer->stats().unchangedFrames, unchanged + 1)
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(drawer->stats().unchangedFrames, 2u)
         << "another look at the same scene draws nothing";
     uint32_t seed = 7;
     for (int f = 0; f < 25; ++f) {
