@@ -11,7 +11,7 @@ def bubble(x, y, c, r=34):
     return (f'<circle cx="{x}" cy="{y}" r="{r}" fill="{shade}"/>'
             f'<circle cx="{x-2}" cy="{y-2}" r="{r-3}" fill="{base}"/>'
             f'<path d="M{x-r*0.62:.1f},{y-r*0.18:.1f} A{r*0.7:.1f},{r*0.7:.1f} 0 0 1 {x-r*0.1:.1f},{y-r*0.68:.1f}" '
-            f'fill="none" stroke="#fff" stroke-width="{r*0.16:.1f}" stroke-linecap="round" opacity="0.7"/>'
+            f'fill="none" stroke="#fff" stroke-width="{r*0.16:.1f}" stroke-linecap="round" stroke-opacity="0.7"/>'
             f'<circle cx="{x}" cy="{y}" r="{r}" fill="none" stroke="{INK}" stroke-width="3"/>')
 
 def frame(body):
@@ -128,8 +128,8 @@ pics["tut_wheel"] = frame(wheel + chick(390, 220)
 pics["tut_moves"] = frame(
     f'<circle cx="300" cy="260" r="110" fill="#FFF8E8" stroke="{INK}" stroke-width="4"/>'
     + bubble(300, 260, "blue", 60) + text_digit5(480, 260, "#FF4A3A")
-    + f'<circle cx="480" cy="260" r="80" fill="none" stroke="#FF4A3A" stroke-width="6" opacity="0.6"/>'
-    + f'<circle cx="480" cy="260" r="110" fill="none" stroke="#FF4A3A" stroke-width="4" opacity="0.3"/>')
+    + f'<circle cx="480" cy="260" r="80" fill="none" stroke="#FF4A3A" stroke-width="6" stroke-opacity="0.6"/>'
+    + f'<circle cx="480" cy="260" r="110" fill="none" stroke="#FF4A3A" stroke-width="4" stroke-opacity="0.3"/>')
 # combo: three pops in a row and a spider with a x2
 def spider(x, y):
     legs = "".join(f'<path d="M{x},{y} L{x + s*44},{y + dy} " stroke="{INK}" stroke-width="5" stroke-linecap="round"/>'
@@ -188,7 +188,7 @@ for name, svg in pics.items():
 
 # focus ring: a rounded frame, white with an ink edge and a gold glow
 ring = ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120">'
-        f'<rect x="6" y="6" width="188" height="108" rx="30" fill="none" stroke="#FFC933" stroke-width="10" opacity="0.55"/>'
+        f'<rect x="6" y="6" width="188" height="108" rx="30" fill="none" stroke="#FFC933" stroke-width="10" stroke-opacity="0.55"/>'
         f'<rect x="6" y="6" width="188" height="108" rx="30" fill="none" stroke="{INK}" stroke-width="8"/>'
         '<rect x="6" y="6" width="188" height="108" rx="30" fill="none" stroke="#fff" stroke-width="4"/>'
         '</svg>\n')
