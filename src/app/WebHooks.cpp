@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ eng::UiButton* buttonAt(const std::string& path) {
     return activeButton(root, name);
 }
 
+// Where a throw's aim (a point, or a cell's centre) is on the screen; nothing when its
+// cell or the camera is missing.
+std::optional<eng::Vec2> shotOnScreen(eng::Scene& scene, const SimShot& shot) {
+    eng::Vec3 aim{shot.x, shot.y, 0};
+    if (shot.atCell) {
+        eng::GameObject* cell =
+            Game(scene).creatorBall.Instance
+                ? Game(scene).creatorBall.Instance->GetSquare(shot.row, shot.col)
+                : nullptr;
+        if (!cell) return std::nullopt;
+        aim = cell->position();
+    }
+    eng::Camera* cam = eng::Camera::main(scene);
+    if (!cam) return std::nullopt;
+    return cam->worldToScreen(aim);
+}
+
 // Where a button's centre, or a world point ("X,Y", "@R,C"), is on the logical screen, so
 // that a test can put real mouse and touch events there; {} when there is no such thing.
 std::string whereJson(eng::Scene& scene, const std::string& what) {
@@ -88,18 +106,9 @@ std::string whereJson(eng::Scene& scene, const std::string& what) {
         } catch (const UsageError&) {
             return "{}";
         }
-        eng::Vec3 world{point.x, point.y, 0};
-        if (point.atCell) {
-            eng::GameObject* cell =
-                Game(scene).creatorBall.Instance
-                    ? Game(scene).creatorBall.Instance->GetSquare(point.row, point.col)
-                    : nullptr;
-            if (!cell) return "{}";
-            world = cell->position();
-        }
-        eng::Camera* cam = eng::Camera::main(scene);
-        if (!cam) return "{}";
-        at = cam->worldToScreen(world);
+        std::optional<eng::Vec2> screen = shotOnScreen(scene, point);
+        if (!screen) return "{}";
+        at = *screen;
     }
     nlohmann::ordered_json j;
     j["x"] = at.x;
@@ -118,20 +127,10 @@ void giveQueuedShot(eng::Scene& scene) {
         if (eng::UiButton* swap = activeButton(scene.find("Canvas"), "Change")) swap->click();
         return;
     }
-    eng::Vec3 aim{shot.x, shot.y, 0};
-    if (shot.atCell) {
-        eng::GameObject* cell =
-            Game(scene).creatorBall.Instance
-                ? Game(scene).creatorBall.Instance->GetSquare(shot.row, shot.col)
-                : nullptr;
-        if (!cell) return;
-        aim = cell->position();
-    }
-    eng::Camera* cam = eng::Camera::main(scene);
-    if (!cam) return;
-    eng::Vec2 p = cam->worldToScreen(aim);
-    scene.input().pointerPress(p);
-    scene.input().pointerRelease(p);
+    std::optional<eng::Vec2> p = shotOnScreen(scene, shot);
+    if (!p) return;
+    scene.input().pointerPress(*p);
+    scene.input().pointerRelease(*p);
     ++hooked->given;
 }
 
