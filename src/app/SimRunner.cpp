@@ -52,17 +52,15 @@ SimRunner::~SimRunner() {
 }
 
 bool SimRunner::start(std::string* error) {
-    std::string dir = options_.dataDir;
-    if (dir.empty()) {
-        if (!tempDir_.make("riverpop-sim")) {
-            if (error) *error = "cannot make a temporary data directory";
-            return false;
-        }
-        dir = tempDir_.path();
+    // A run without a data folder keeps its profile in memory: nothing outlives it, so
+    // a file would only cost a folder, a database and a sync per change.
+    if (options_.dataDir.empty()) {
+        store_ = eng::Store::openInMemory();
+    } else {
+        std::ostringstream log;
+        store_ = eng::Store::open(options_.dataDir, log);
+        if (!log.str().empty()) std::cerr << log.str();
     }
-    std::ostringstream log;
-    store_ = eng::Store::open(dir, log);
-    if (!log.str().empty()) std::cerr << log.str();
     resources_ = std::make_unique<eng::Resources>(
         options_.assetsDir.empty() ? eng::Resources::defaultAssetsDir() : options_.assetsDir);
     if (!options_.levelsDir.empty()) resources_->setFolder("Levels", options_.levelsDir);

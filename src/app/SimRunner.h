@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/ScratchDir.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "level/GameTypes.h"
@@ -46,7 +45,7 @@ struct SimShot {
 struct SimOptions {
     int level = 1;
     uint64_t seed = 1;
-    std::string dataDir;    // empty: a fresh temporary directory, removed afterwards
+    std::string dataDir;    // empty: a profile in memory only
     std::string levelsDir;  // empty: the assets' levels
     std::string assetsDir;  // empty: located next to the executable or the source tree
     std::vector<SimShot> shots;
@@ -165,7 +164,6 @@ class SimRunner {
     std::vector<SimThrow> throws_;
     std::vector<eng::ObjRef> thrown_;  // the bubble of each throw, until it is followed up
     SimOptions options_;
-    ScratchDir tempDir_;
     std::unique_ptr<eng::Store> store_;
     std::unique_ptr<eng::Resources> resources_;
     std::unique_ptr<eng::RecordingAudioOut> audio_;
