@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 #include "app/AppConfig.h"
 #include "app/LaunchGate.h"
@@ -416,13 +417,16 @@ std::vector<SimBubble> SimRunner::board() const {
     mainscript* ms = Game(*scene_).mainscript.Instance.get();
     creatorBall* cb = Game(*scene_).creatorBall.Instance.get();
     if (!ms || !ms->Balls || !cb) return out;
+    // Each cell's index, looked up once: a full board has 770 cells and as many bubbles.
+    std::unordered_map<const eng::GameObject*, int> cellIndex;
+    for (size_t i = 0; i < cb->squares.size(); ++i)
+        if (eng::GameObject* c = cb->squares[i].get()) cellIndex[c] = static_cast<int>(i);
     for (auto* b : ms->Balls->children()) {
         auto* bc = b->getComponent<ball>();
         if (!bc || bc->Destroyed() || b->layer() != 9) continue;
         int index = -1;
         if (eng::GameObject* cell = bc->mesh.get())
-            for (size_t i = 0; i < cb->squares.size(); ++i)
-                if (cb->squares[i].get() == cell) index = static_cast<int>(i);
+            if (auto it = cellIndex.find(cell); it != cellIndex.end()) index = it->second;
         if (index < 0) {
             // Nearest cell when the bubble has no back link.
             float best = 1e9f;
