@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     // profile) instead of the signal ending the game without one.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
+    riverpop::App::SetProcessEndsAfterRun();
     return riverpop::App::Run(argc > 0 ? argv[0] : "riverpop", args, std::cout, std::cerr);
 }
