@@ -14,6 +14,7 @@
 #include "engine/AnimationCurve.h"
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
+#include "engine/OverlapIndex.h"
 #include "engine/Physics2D.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/Scene.h"
@@ -37,15 +38,77 @@ bool contains(const std::string& s, const char* p) { return s.find(p) != std::st
 // every match, so without a library search through each name.
 bool isRainbowName(const std::string& name) {
     constexpr std::string_view kRainbow = "Rainbow";
-    for (size_t i = 0; i + kRainbow.size() <= name.size(); ++i)
-        if (name[i] == 'R' && std::string_view(name).substr(i, kRainbow.size()) == kRainbow)
-            return true;
+    // Most names have no capital R at all: memchr finds that out at once.
+    for (size_t i = name.find('R'); i != std::string::npos; i = name.find('R', i + 1))
+        if (std::string_view(name).substr(i, kRainbow.size()) == kRainbow) return true;
     return false;
 }
 void play(const eng::Component& c, const std::shared_ptr<const eng::AudioClip>& clip) {
     if (auto* sounds = Game(c).SoundBase.Instance.get(); sounds && clip) sounds->Play(clip);
 }
 ball* ballOf(eng::GameObject* o) { return o ? o->getComponent<ball>() : nullptr; }
+
+// The box around the bubbles (of a and b) that a chain of steps of at most `step` reaches
+// from `from`: a superset of what a colour-group search can visit.
+std::pair<eng::Vec2, eng::Vec2> reachOfGroup(const std::vector<eng::GameObject*>& a,
+                                             const std::vector<eng::GameObject*>& b, eng::Vec2 from,
+                                             float step) {
+    std::vector<eng::Vec2> at;
+    at.reserve(a.size() + b.size());
+    for (auto* o : a) at.push_back(o->position().xy());
+    for (auto* o : b) at.push_back(o->position().xy());
+    eng::Vec2 lower = from, upper = from;
+    if (at.empty()) return {lower, upper};
+    // Buckets of one step: a step's end lies in the 3 x 3 around its start.
+    float x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
+    for (eng::Vec2 p : at) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // A little wider than a step, so that rounding never puts a step's end two away.
+    float cell = std::max({step * 1.01f, (x1 - x0) / 4000, (y1 - y0) / 4000, 1e-3f});
+    int columns = static_cast<int>((x1 - x0) / cell) + 1;
+    int rows = static_cast<int>((y1 - y0) / cell) + 1;
+    auto bucket = [&](eng::Vec2 p, int dx, int dy) {
+        int cx = std::clamp(static_cast<int>((p.x - x0) / cell), 0, columns - 1) + dx;
+        int cy = std::clamp(static_cast<int>((p.y - y0) / cell), 0, rows - 1) + dy;
+        return cx < 0 || cy < 0 || cx >= columns || cy >= rows ? -1 : cy * columns + cx;
+    };
+    std::vector<uint32_t> start(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
+    for (eng::Vec2 p : at) ++start[static_cast<size_t>(bucket(p, 0, 0)) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<uint32_t> items(at.size()), fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < at.size(); ++i)
+        items[fill[static_cast<size_t>(bucket(at[i], 0, 0))]++] = i;
+    std::vector<char> reached(at.size(), 0);
+    std::vector<eng::Vec2> todo{from};
+    float step2 = step * step;
+    while (!todo.empty()) {
+        eng::Vec2 p = todo.back();
+        todo.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int k = bucket(p, dx, dy);
+                if (k < 0) continue;
+                for (uint32_t j = start[static_cast<size_t>(k)];
+                     j < start[static_cast<size_t>(k) + 1]; ++j) {
+                    uint32_t i = items[j];
+                    if (reached[i]) continue;
+                    eng::Vec2 q = at[i];
+                    float ex = q.x - p.x, ey = q.y - p.y;
+                    // Generous: the search measures in three dimensions, which is never less.
+                    if (ex * ex + ey * ey > step2 * 1.0001f + 1e-6f) continue;
+                    reached[i] = 1;
+                    todo.push_back(q);
+                    lower = {std::min(lower.x, q.x), std::min(lower.y, q.y)};
+                    upper = {std::max(upper.x, q.x), std::max(upper.y, q.y)};
+                }
+            }
+    }
+    return {lower, upper};
+}
 }  // namespace
 
 eng::Rigidbody2D* ball::body() const { return gameObject().getComponent<eng::Rigidbody2D>(); }
@@ -399,16 +462,34 @@ void ball::checkNearestColor() {
     // search below changes no layer, so they are picked first, by the slot table, without
     // visiting the other objects; a rainbow's new tag counts for itself alone, so one pass
     // does both.)
-    std::vector<eng::GameObject*> same;
+    std::vector<eng::GameObject*> same, sameAnyway;
     s.forEachOnLayer(Layers::Ball, [&](eng::GameObject& o) {
         if (isRainbowName(o.name())) o.setTag(S.tag());
-        if (o.tag() == S.tag() && o.activeInHierarchy()) same.push_back(&o);
+        if (o.tag() == S.tag()) (o.activeInHierarchy() ? same : sameAnyway).push_back(&o);
     });
+    // Each step of the search below asks what lies around one member of the group, in the
+    // physics tree's order, which decides the order of the pops. One walk through the part
+    // of the tree the search can reach answers them all.
+    eng::OverlapIndex localIndex;
+    eng::OverlapIndex& index = ms ? ms->boardIndex : localIndex;
+    bool indexed = false;
     for (auto* O : same) {
         float d = eng::distance(sp, O->position());
         if (d > 0 && d <= limit && !list->contains(O)) {
             list->add(O);
-            if (auto* bo = O->getComponent<bouncer>()) bo->checkNextNearestColor(*list, 0);
+            if (auto* bo = O->getComponent<bouncer>()) {
+                if (!indexed) {
+                    // Every step goes at most this far, and asks at most bei around it.
+                    const float bei = Game(*this).GamePlay.bei;
+                    auto [lower, upper] =
+                        reachOfGroup(same, sameAnyway, sp.xy(), std::max({bei, 1.0f, limit}));
+                    eng::Vec2 margin{bei + 1e-3f, bei + 1e-3f};
+                    index.build(s.physics(), Layers::bit(Layers::Ball), bei, lower - margin,
+                                upper + margin);
+                    indexed = true;
+                }
+                bo->checkNextNearestColor(*list, 0, index);
+            }
         }
     }
     if (ms) ms->countOfPreparedToDestroy = static_cast<int>(list->size());
@@ -425,25 +506,34 @@ void ball::checkNearestColor() {
     FindLight(&S);
 }
 
-void ball::checkNextNearestColor(ObjectList& b, int counter) {
+void ball::checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei,
-                                                        Layers::bit(Layers::Ball))) {
+    std::vector<eng::Collider2D*> hits;
+    index.overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei, hits, [&](const eng::Collider2D& c) {
+        const eng::GameObject& Y = c.gameObject();
+        return eng::distance(xp, Y.position()) <= 1.0f && Y.tag() == X.tag();
+    });
+    for (auto* col : hits) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
         if (eng::distance(xp, Y->position()) <= 1.0f && !b.contains(Y)) {
             b.add(Y);
             ++counter;
-            if (auto* bo = Y->getComponent<bouncer>()) bo->checkNextNearestColor(b, counter);
+            if (auto* bo = Y->getComponent<bouncer>()) bo->checkNextNearestColor(b, counter, index);
         }
     }
 }
 
-void ball::connectNearBalls() {
+void ball::connectNearBalls(const eng::OverlapIndex* index) {
     nearBalls.clear();
-    auto hits = scene().physics().overlapCircleAll(
-        gameObject().position().xy(), Game(*this).GamePlay.bei * 0.5f, Layers::bit(Layers::Ball));
+    eng::Vec2 p = gameObject().position().xy();
+    float r = Game(*this).GamePlay.bei * 0.5f;
+    std::vector<eng::Collider2D*> hits;
+    if (index)
+        index->overlapCircleAll(p, r, hits);
+    else
+        hits = scene().physics().overlapCircleAll(p, r, Layers::bit(Layers::Ball));
     // In the order the colliders were made, not the physics tree's: the tree changes with
     // every landing anywhere, and the list (its first eight, its search order) must depend
     // on the neighbourhood alone, so that only the lists near a change need making again.

@@ -12,6 +12,7 @@
 #include "level/GameTypes.h"
 
 namespace eng {
+class OverlapIndex;
 class Rigidbody2D;
 class BoxCollider2D;
 class CircleCollider2D;
@@ -84,8 +85,11 @@ class ball : public eng::Component {
 
     // Matching and connection.
     void checkNearestColor();
-    void checkNextNearestColor(ObjectList& b, int counter);
-    void connectNearBalls();
+    // index: the colliders of the Ball layer, for circles of bei around the group.
+    void checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index);
+    // The neighbours within half bei, asked of the world or, for many lists at once, of an
+    // index of the Ball layer that covers this bubble's circle.
+    void connectNearBalls(const eng::OverlapIndex* index = nullptr);
     bool checkNearestBall(ObjectList& b);
     static bool findInArray(const ObjectList& b, const eng::GameObject* obj) {
         return b.contains(obj);

@@ -3,6 +3,7 @@
 #include "bubbles/Grid.h"
 #include "bubbles/ball.h"
 #include "engine/Collider2D.h"
+#include "engine/OverlapIndex.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
 #include "level/GameContext.h"
@@ -74,17 +75,22 @@ void bouncer::dropDown() {
     }
 }
 
-void bouncer::checkNextNearestColor(ObjectList& b, int counter) {
+void bouncer::checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index) {
     eng::GameObject& X = gameObject();
     eng::Vec3 xp = X.position();
     const float bei = Game(*this).GamePlay.bei;
-    for (auto* col : scene().physics().overlapCircleAll(xp.xy(), bei, Layers::bit(Layers::Ball))) {
+    std::vector<eng::Collider2D*> hits;
+    index.overlapCircleAll(xp.xy(), bei, hits, [&](const eng::Collider2D& c) {
+        const eng::GameObject& Y = c.gameObject();
+        return eng::distance(xp, Y.position()) <= bei && Y.tag() == X.tag();
+    });
+    for (auto* col : hits) {
         eng::GameObject* Y = &col->gameObject();
         if (Y->tag() != X.tag()) continue;
         if (eng::distance(xp, Y->position()) <= bei && !b.contains(Y)) {
             b.add(Y);
             ++counter;
-            if (auto* yb = Y->getComponent<ball>()) yb->checkNextNearestColor(b, counter);
+            if (auto* yb = Y->getComponent<ball>()) yb->checkNextNearestColor(b, counter, index);
         }
     }
 }

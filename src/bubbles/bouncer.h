@@ -4,6 +4,10 @@
 #include "bubbles/ObjectList.h"
 #include "engine/Ref.h"
 
+namespace eng {
+class OverlapIndex;
+}
+
 namespace riverpop {
 
 class bouncer : public eng::Component {
@@ -22,7 +26,7 @@ class bouncer : public eng::Component {
     void newBall();
     void bounceTo(eng::Vec3 position);
     void dropDown();
-    void checkNextNearestColor(ObjectList& b, int counter);
+    void checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index);
 
     void start() override;
     bool receiveMessage(std::string_view name) override;

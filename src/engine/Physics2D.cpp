@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/Scene.h"
+#include "engine/detail/CircleOverlap.h"
 
 namespace eng {
 
@@ -397,6 +398,8 @@ void Physics2D::deliverContacts() {
     for (auto& e : stays) dispatch(e, false);
 }
 
+void Physics2D::syncMoved() { impl_->syncStaticBodies(); }
+
 void Physics2D::objectMoved(ObjectId id) { impl_->moved.push_back(id); }
 
 void Physics2D::layerChanged(GameObject& obj) {
@@ -493,29 +496,6 @@ void Physics2D::removeBody(Rigidbody2D& rb) {
 
 namespace {
 
-// A circle against a convex polygon, with the answer of b2TestOverlap (both skins counted,
-// the same tolerance) but without its general distance routine: the board's neighbour
-// queries make thousands of these per shot.
-bool circleOverlapsPolygon(b2Vec2 centre, float radius, const b2PolygonShape& poly,
-                           const b2Transform& xf) {
-    b2Vec2 c = b2MulT(xf, centre);
-    float reach = radius + poly.m_radius + 10.0f * b2_epsilon;
-    float best = FLT_MAX;
-    bool outside = false;
-    // Outside, the nearest point lies on an edge that faces the centre.
-    for (int32 i = 0; i < poly.m_count; ++i) {
-        b2Vec2 a = poly.m_vertices[i];
-        float separation = b2Dot(poly.m_normals[i], c - a);
-        if (separation <= 0) continue;
-        if (separation >= reach) return false;
-        outside = true;
-        b2Vec2 e = poly.m_vertices[i + 1 < poly.m_count ? i + 1 : 0] - a;
-        float t = b2Clamp(b2Dot(c - a, e) / std::max(b2Dot(e, e), FLT_MIN), 0.0f, 1.0f);
-        best = std::min(best, b2DistanceSquared(c, a + t * e));
-    }
-    return !outside || best < reach * reach;
-}
-
 class OverlapQuery : public b2QueryCallback {
   public:
     OverlapQuery(Vec2 c, float r, uint32_t mask) : mask_(mask) {
@@ -527,13 +507,7 @@ class OverlapQuery : public b2QueryCallback {
         if (!(mask_ & layerBit(layerOf(f)))) return true;
         Collider2D* c = colliderOf(f);
         if (!c) return true;
-        const b2Shape* shape = f->GetShape();
-        const b2Transform& xf = f->GetBody()->GetTransform();
-        bool overlaps = shape->GetType() == b2Shape::e_polygon
-                            ? circleOverlapsPolygon(xf_.p, circle_.m_radius,
-                                                    *static_cast<const b2PolygonShape*>(shape), xf)
-                            : b2TestOverlap(&circle_, 0, shape, 0, xf_, xf);
-        if (overlaps) {
+        if (detail::fixtureOverlapsCircle(*f, circle_, xf_)) {
             hits.push_back(c);
             if (firstOnly) return false;
         }

@@ -61,7 +61,10 @@ class Physics2D {
     friend class GameObject;
     friend class Collider2D;
     friend class Rigidbody2D;
+    friend class OverlapIndex;
     void step(float dt);
+    // What every query does first: static bodies follow their objects' moves.
+    void syncMoved();
     void deliverContacts();
     void layerChanged(GameObject& obj);
     // An object with a static body of its own moved (or one of its ancestors did).

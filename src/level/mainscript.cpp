@@ -9,6 +9,7 @@
 #include "bubbles/bouncer.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Collider2D.h"
+#include "engine/OverlapIndex.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
@@ -343,8 +344,7 @@ void mainscript::connectNearBallsChanged() {
     std::swap(nearIds_, nearIdsNow_);
     // Most of the board changed: every list is made again.
     if (fresh || nearChanged_.size() * 2 > nearBubbles_.size()) {
-        for (ball* b : nearBubbles_) b->connectNearBalls();
-        nearListsRebuilt = static_cast<int>(nearBubbles_.size());
+        makeNearLists(nearBubbles_);
         return;
     }
     if (nearChanged_.empty()) return;
@@ -358,18 +358,39 @@ void mainscript::connectNearBallsChanged() {
         y0 = std::min(y0, c.y);
         y1 = std::max(y1, c.y);
     }
+    nearToMake_.clear();
     for (ball* b : nearBubbles_) {
         eng::Vec3 p = b->gameObject().localPosition();
         if (p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach) continue;
         for (const eng::Vec3& c : nearChanged_) {
             float dx = p.x - c.x, dy = p.y - c.y;
             if (dx * dx + dy * dy <= reach2) {
-                b->connectNearBalls();
-                ++nearListsRebuilt;
+                nearToMake_.push_back(b);
                 break;
             }
         }
     }
+    makeNearLists(nearToMake_);
+}
+
+void mainscript::makeNearLists(const std::vector<ball*>& bubbles) {
+    nearListsRebuilt = static_cast<int>(bubbles.size());
+    if (bubbles.size() < kNearWorldQueries) {
+        for (ball* b : bubbles) b->connectNearBalls();
+        return;
+    }
+    // Many lists: one walk through the part of the physics tree that their circles reach.
+    float r = Game(*this).GamePlay.bei * 0.5f;
+    eng::Vec2 lower{1e30f, 1e30f}, upper{-1e30f, -1e30f};
+    for (ball* b : bubbles) {
+        eng::Vec2 p = b->gameObject().position().xy();
+        lower = {std::min(lower.x, p.x), std::min(lower.y, p.y)};
+        upper = {std::max(upper.x, p.x), std::max(upper.y, p.y)};
+    }
+    eng::Vec2 margin{r + 1e-3f, r + 1e-3f};
+    boardIndex.build(scene().physics(), Layers::bit(Layers::Ball), r, lower - margin,
+                     upper + margin);
+    for (ball* b : bubbles) b->connectNearBalls(&boardIndex);
 }
 
 void mainscript::CheckFreeChicken() {

@@ -9,6 +9,7 @@
 
 #include "bubbles/ObjectList.h"
 #include "engine/AudioSource.h"
+#include "engine/OverlapIndex.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "level/GameTypes.h"
@@ -97,6 +98,8 @@ class mainscript : public eng::Component {
     // after each (tests compare the lists with a full rebuild there).
     int nearListsRebuilt = 0;
     std::function<void()> afterNearLists;
+    // Room for the board searches' overlap index (the colour group, the neighbour lists).
+    eng::OverlapIndex boardIndex;
     static bool findInArray(const ObjectList& b, const eng::GameObject* destObj) {
         return b.contains(destObj);
     }
@@ -138,6 +141,10 @@ class mainscript : public eng::Component {
     std::vector<eng::Vec3> nearChanged_;
     std::vector<ball*> nearBubbles_;
     void connectNearBallsChanged();
+    void makeNearLists(const std::vector<ball*>& bubbles);
+    // Fewer lists than this ask the world each; more share an overlap index.
+    static constexpr size_t kNearWorldQueries = 16;
+    std::vector<ball*> nearToMake_;
     void CheckGoals();
     void UpdateStars();
     int _ComboCount = 0;
