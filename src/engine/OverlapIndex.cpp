@@ -125,6 +125,7 @@ void OverlapIndex::collect(std::vector<Collider2D*>& out) const {
     for (size_t i = 1; i < found_.size(); ++i)
         for (size_t j = i; j > 0 && found_[j - 1] > found_[j]; --j)
             std::swap(found_[j - 1], found_[j]);
+    out.reserve(found_.size());
     for (uint32_t i : found_) out.push_back(entries_[i].collider);
 }
 

@@ -359,6 +359,7 @@ void mainscript::connectNearBallsChanged() {
         y1 = std::max(y1, c.y);
     }
     nearToMake_.clear();
+    nearToMake_.reserve(nearBubbles_.size());
     for (ball* b : nearBubbles_) {
         eng::Vec3 p = b->gameObject().localPosition();
         if (p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach) continue;
