@@ -546,46 +546,60 @@ void ball::connectNearBalls(const eng::OverlapIndex* index) {
 }
 
 bool ball::checkNearestBall(ObjectList& b) {
-    // Once per step of a search that takes hundreds of them.
+    // A search takes hundreds of steps: what each needs is read once, here, and the steps
+    // go on a stack of their own. Depth first, in the order of the neighbour lists.
     GameContext& game = Game(*this);
     mainscript* ms = game.mainscript.Instance.get();
     if (!ms) return false;
-    eng::GameObject& X = gameObject();
-    bool touches;
-    if (game.LevelData.mode == ModeGame::Rounded)
-        touches = X.tag() == "chicken";
-    else
-        touches = ms->TopBorder &&
-                  ms->TopBorder->position().y - X.position().y <= game.GamePlay.bei * 0.5f;
-    if (touches) {
-        ms->controlArray.addFrom(b);
-        b.clear();
-        return true;
-    }
-    if (ms->controlArray.contains(&X)) {
-        // What this search collected hangs from X, so it is connected too. Kept, so that
-        // no later start searches the same bubbles again: on a full board that turns one
-        // search per edge bubble across the whole board into one pass over it.
-        ms->controlArray.addFrom(b);
-        b.clear();
-        return true;
-    }
-    b.add(&X);
-    eng::Vec3 xp = X.position();
-    float limit = game.GamePlay.bei * 0.9f;
+    const bool rounded = game.LevelData.mode == ModeGame::Rounded;
+    eng::GameObject* top = rounded ? nullptr : ms->TopBorder.get();
+    const float topY = top ? top->position().y : 0;
+    const float halfBei = game.GamePlay.bei * 0.5f;
+    const float limit = game.GamePlay.bei * 0.9f;
     eng::Scene& s = scene();
-    for (size_t i = 0; i < nearBalls.size(); ++i) {
-        // Layer and membership come from the slot table and the list: most neighbours of a
-        // searched bubble are already in it, and are passed over without visiting them.
-        eng::ObjectId id = nearBalls[i].id();
-        if (s.layerOf(id) != Layers::Ball || b.containsLive(id)) continue;
-        eng::GameObject* Y = s.get(id);
-        if (Y == &X) continue;
-        float d = eng::distance(xp, Y->position());
-        if (d > 0 && d <= limit) {
-            ms->arraycounter += 1;
-            if (auto* yb = Y->getComponent<ball>(); yb && yb->checkNearestBall(b)) return true;
+    auto& steps = ms->connectionSteps;
+    steps.clear();
+    // True when X holds the search up: it touches the top (a round board's chicken), or it
+    // hangs from what an earlier search found connected. What this search collected is
+    // connected too, and kept, so that no later start searches the same bubbles again: on
+    // a full board that turns one search per edge bubble into one pass over the board.
+    auto enter = [&](ball& xb) {
+        eng::GameObject& X = xb.gameObject();
+        bool touches = rounded ? X.tag() == "chicken" : top && topY - X.position().y <= halfBei;
+        if (touches || ms->controlArray.containsLive(X.id())) {
+            ms->controlArray.addFrom(b);
+            b.clear();
+            return true;
         }
+        b.add(&X);
+        steps.push_back({&xb, 0});
+        return false;
+    };
+    if (enter(*this)) return true;
+    while (!steps.empty()) {
+        ball* xb = steps.back().first;
+        size_t& next = steps.back().second;
+        eng::GameObject& X = xb->gameObject();
+        eng::Vec3 xp = X.position();
+        ball* found = nullptr;
+        while (!found && next < xb->nearBalls.size()) {
+            // Layer and membership come from the slot table and the list: most neighbours
+            // of a searched bubble are already in it, and are passed over without visiting
+            // them.
+            eng::ObjectId id = xb->nearBalls[next++].id();
+            if (s.layerOf(id) != Layers::Ball || b.containsLive(id)) continue;
+            eng::GameObject* Y = s.get(id);
+            if (Y == &X) continue;
+            float d = eng::distance(xp, Y->position());
+            if (d > 0 && d <= limit) {
+                ms->arraycounter += 1;
+                found = Y->getComponent<ball>();
+            }
+        }
+        if (!found)
+            steps.pop_back();
+        else if (enter(*found))
+            return true;
     }
     return false;
 }

@@ -41,6 +41,8 @@ class mainscript : public eng::Component {
     int countOfPreparedToDestroy = 0;
     ObjectList controlArray;
     int arraycounter = 0;
+    // Room for the connection test's steps: each bubble on the way and its next neighbour.
+    std::vector<std::pair<ball*, size_t>> connectionSteps;
     bool dropingDown = false;
     float dropDownTime = 0;
     bool arcadeMode = false;
