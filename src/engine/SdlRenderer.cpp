@@ -547,16 +547,23 @@ void SdlRenderer::execute(const Op& op) {
             SDL_RenderFillRectF(r_, &op.dst);
             break;
         case Op::Kind::Copy:
-        case Op::Kind::CopyEx:
+        case Op::Kind::CopyEx: {
             SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(op.texture, c.a);
             SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_ScaleMode own = SDL_ScaleModeLinear;
+            if (op.nearest) {
+                SDL_GetTextureScaleMode(op.texture, &own);
+                SDL_SetTextureScaleMode(op.texture, SDL_ScaleModeNearest);
+            }
             if (op.kind == Op::Kind::Copy)
                 SDL_RenderCopyF(r_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst);
             else
                 SDL_RenderCopyExF(r_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst, op.angle,
                                   &op.centre, static_cast<SDL_RendererFlip>(op.flip));
+            if (op.nearest) SDL_SetTextureScaleMode(op.texture, own);
             break;
+        }
         case Op::Kind::Geometry:
             if (op.texture) {
                 SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
@@ -660,14 +667,23 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         if (x >= box_.x + box_.w || x + dw <= box_.x || y >= box_.y + box_.h || y + dh <= box_.y)
             return;
     }
-    int rw = std::min(static_cast<int>(std::min(dw, 1e6f)), maxRaster_);
-    int rh = std::min(static_cast<int>(std::min(dh, 1e6f)), maxRaster_);
+    auto rasterSide = [this](float side) {
+        return std::min(static_cast<int>(std::min(side, 1e6f)), maxRaster_);
+    };
     // Upright pictures are mirrored in their raster: a mirrored copy in software costs a
     // hundred times a plain one (a full-screen picture, some 27 ms).
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // (Not a partly filled one: it shows the unmirrored picture's left part, mirrored.)
     const bool baked = upright && fillAmount >= 1;
-    const SpriteEntry* entry = spriteTexture(sprite, rw, rh, ladderOnly, baked ? flip : 0);
+    // A picture growing in with its popup is made once, at the size it settles at.
+    const SpriteEntry* entry = nullptr;
+    if (settledScale_ != 1.0f)
+        entry = settledTexture(sprite, rasterSide(std::max(1.0f, std::round(w * settledScale_))),
+                               rasterSide(std::max(1.0f, std::round(h * settledScale_))),
+                               baked ? flip : 0);
+    const bool settling = entry != nullptr;
+    if (!entry)
+        entry = spriteTexture(sprite, rasterSide(dw), rasterSide(dh), ladderOnly, baked ? flip : 0);
     if (!entry || !entry->texture) return;
     if (baked) flip = 0, flipX = flipY = false;
     SDL_Texture* tex = entry->texture;
@@ -725,6 +741,9 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         ops_.back().color = mod;
     } else {
         emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
+        // SDL's filtered scaling with blending copies the picture twice per draw: a large
+        // one passing through sizes on its way in goes unfiltered for those frames.
+        if (settling && entry->bytes >= kLargeRungBytes) ops_.back().nearest = true;
     }
     ++stats_.drawn;
 }
@@ -821,6 +840,9 @@ void SdlRenderer::drawUi(const UiElement& e) {
     float cx = tl.x + w * 0.5f, cy = tl.y + h * 0.5f;
     float angle = -e.gameObject().rotation();
     Color col = e.color;
+    float appearing = e.appearingScale();
+    settledScale_ =
+        appearing > 0.001f && std::fabs(appearing - 1.0f) > 0.001f ? 1.0f / appearing : 1.0f;
     switch (e.uiKind()) {
         case UiKind::Image: {
             auto& im = static_cast<const UiImage&>(e);
@@ -863,9 +885,11 @@ void SdlRenderer::drawUi(const UiElement& e) {
             float ax = t.align == TextAlign::Left    ? tl.x
                        : t.align == TextAlign::Right ? tl.x + w
                                                      : cx;
-            TextLook look{px, col, t.outline, t.align, t.bold, 0};
-            fitUiText(t.text, look, w, h);
-            drawText(t.text, look, ax, cy, angle, col.a);
+            // Fitted and made at the size it settles at, drawn at the size it has now.
+            float k = settledScale_;
+            TextLook look{px * k, col, t.outline, t.align, t.bold, 0};
+            fitUiText(t.text, look, w * k, h * k);
+            drawText(t.text, look, ax, cy, angle, col.a, 1.0f / k);
             break;
         }
         case UiKind::Slider: {
@@ -882,6 +906,7 @@ void SdlRenderer::drawUi(const UiElement& e) {
             break;
         }
     }
+    settledScale_ = 1.0f;
 }
 
 void SdlRenderer::fillQuad(float cx, float cy, float w, float h, float angle, Color c) {
@@ -945,7 +970,7 @@ void SdlRenderer::fitUiText(const std::string& text, TextLook& look, float boxW,
 }
 
 void SdlRenderer::drawText(const std::string& text, const TextLook& look, float ax, float ay,
-                           float angle, float alpha) {
+                           float angle, float alpha, float scale) {
     if (text.empty() || !(alpha > 0.002f) || !(look.px >= 2) || !std::isfinite(look.px)) return;
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(angle)) return;
     // Very large text is made at a cap and scaled: past it nobody sees the difference.
@@ -956,7 +981,7 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
     // Below the cap the picture is drawn at the whole size it was made at, a fraction of a
     // pixel off the wanted one: a copy scaled by that fraction costs software ten times a
     // plain one.
-    float k = want > kMaxTextPx ? want / px : 1.0f;
+    float k = (want > kMaxTextPx ? want / px : 1.0f) * scale;
     float tw = te->w * k, th = te->h * k;
     float left = look.align == TextAlign::Left    ? ax
                  : look.align == TextAlign::Right ? ax - tw
@@ -1022,6 +1047,32 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
     // two screenfuls at the end of the growth. Small pictures and particles stay smooth.
     return rasterToTexture(sprite, key.w, key.h, flip, true,
                            !ladderOnly && bytes >= kLargeRungBytes);
+}
+
+// The raster of a picture growing in at the size it settles at, once that size has been
+// asked for two frames running (a picture that also pulses of its own asks for a new one
+// every frame, and is better served by the ladder at the size it is drawn); else null.
+const SdlRenderer::SpriteEntry* SdlRenderer::settledTexture(const std::shared_ptr<Sprite>& sprite,
+                                                            int w, int h, int flip) {
+    SpriteKey key{sprite.get(), w, h, flip};
+    auto it = spriteIndex_.find(key);
+    if (it != spriteIndex_.end()) {
+        it->second->lastFrame = stats_.frames;
+        spriteLru_.splice(spriteLru_.begin(), spriteLru_, it->second);
+        return &*it->second;
+    }
+    auto m =
+        std::find_if(misses_.begin(), misses_.end(), [&](const Miss& x) { return x.key == key; });
+    if (m != misses_.end() && m->last + 1 == stats_.frames) {
+        misses_.erase(m);
+        dropLargeRungsOf(sprite.get());
+        return rasterToTexture(sprite, w, h, flip, false, false);
+    }
+    if (m != misses_.end())
+        m->last = stats_.frames;
+    else if (misses_.size() < kMaxMissesTracked)
+        misses_.push_back({key, stats_.frames, stats_.frames});
+    return nullptr;
 }
 
 // A large picture that settled at a size of its own (a popup grown into place) has no
@@ -1253,6 +1304,22 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         ++stats_.textsRendered;
+    }
+    // A text growing with its popup is made at every size on the way: the sizes it has
+    // left (not drawn this frame nor the last) go now instead of lingering two seconds.
+    for (auto e = textLru_.begin(); e != textLru_.end();) {
+        bool passed = e->px != px && e->lastFrame + 1 < stats_.frames && e->text == text &&
+                      e->fill == fill && e->outline == outline && e->align == align &&
+                      e->bold == look.bold;
+        if (!passed) {
+            ++e;
+            continue;
+        }
+        textIndex_.erase(e->hash);
+        textBytes_ -= e->bytes;
+        freedBytes_ += e->bytes;
+        if (e->texture) SDL_DestroyTexture(e->texture);
+        e = textLru_.erase(e);
     }
     size_t bytes = static_cast<size_t>(tw) * th * 4;
     textLru_.push_front(

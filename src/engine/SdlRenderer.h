@@ -157,6 +157,7 @@ class SdlRenderer {
         uint32_t firstVertex = 0, vertices = 0, firstIndex = 0, indices = 0;
         SDL_Rect bounds{0, 0, 0, 0};  // target pixels it may touch
         uint64_t key = 0;
+        bool nearest = false;  // scaled without filtering, whatever the texture's own mode
     };
     struct KeyAt {
         uint64_t key;
@@ -194,12 +195,14 @@ class SdlRenderer {
                       float angle, bool flipX, bool flipY, Color tint, bool ladderOnly,
                       float fillAmount = 1.0f, bool tiled = false);
     void drawText(const std::string& text, const TextLook& look, float ax, float ay, float angle,
-                  float alpha);
+                  float alpha, float scale = 1.0f);
     void fillQuad(float cx, float cy, float w, float h, float angle, Color c);
     bool onScreen(float cx, float cy, float w, float h) const;
     Vec2 worldToTarget(Vec3 p) const;
 
     // Caches.
+    const SpriteEntry* settledTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
+                                      int flip);
     const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                      bool ladderOnly, int flip = 0);
     const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
@@ -231,6 +234,9 @@ class SdlRenderer {
     int maxRaster_ = 4096;
     bool directRaster_ = false;  // textures are plain memory (the software renderer)
     bool exactAlways_ = false;
+    // While a popup grows in, its pictures are made at the size they will settle at and
+    // drawn scaled: this factor (settled over drawn) applies to the next one drawn.
+    float settledScale_ = 1.0f;
     size_t spriteCap_ = 256u << 20;
     size_t spriteBytes_ = 0;
     std::list<SpriteEntry> spriteLru_;  // most recent first

@@ -27,6 +27,14 @@ float UiElement::screenScale() const {
     return std::min(screen.x / Canvas::kReferenceWidth, screen.y / Canvas::kReferenceHeight);
 }
 
+float UiElement::appearingScale() const {
+    float k = 1;
+    for (const GameObject* o = &gameObject(); o; o = o->parent())
+        if (const UiAppear* a = o->getComponent<UiAppear>(); a && a->running())
+            k *= std::fabs(o->localScale().x);
+    return k;
+}
+
 ScreenRect UiElement::screenRect() const {
     const GameObject& o = gameObject();
     const Scene& s = o.scene();

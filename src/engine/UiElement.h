@@ -35,6 +35,9 @@ class UiElement : public Component {
     ScreenRect screenRect() const;
     // Pixels per canvas unit on the logical screen.
     float screenScale() const;
+    // The scale that the element's growing-in (a running UiAppear on it or above it) puts
+    // on it now: 1 once it has settled.
+    float appearingScale() const;
 
     virtual void pointerDown() {}
     virtual void pointerUp(bool inside) { (void)inside; }
@@ -119,6 +122,7 @@ class UiAppear : public Component {
     float duration = 0.35f;
     std::function<void()> onAppeared;
     bool finished() const { return finished_; }
+    bool running() const { return running_; }
     void onEnable() override;
     void update() override;
 

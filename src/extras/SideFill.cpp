@@ -17,11 +17,12 @@ bool SideFill::InView(const eng::GameObject& piece) const {
         float half = sr->drawSize().x * std::fabs(piece.lossyScale().x) * 0.5f;
         float viewHalf = cam->viewSizeWorld().x * 0.5f;
         float dx = std::fabs(piece.position().x - cam->gameObject().position().x);
-        return dx - half < viewHalf;
+        return dx - half + tuck < viewHalf;
     }
     if (auto* ui = piece.getComponent<eng::UiElement>()) {
         eng::ScreenRect r = ui->screenRect();
-        return r.x < scene().screenSize().x && r.x + r.w > 0;
+        float t = tuck * ui->screenScale() * std::fabs(piece.lossyScale().x);
+        return r.x + t < scene().screenSize().x && r.x + r.w - t > 0;
     }
     return false;
 }

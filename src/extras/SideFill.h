@@ -14,12 +14,15 @@ namespace riverpop {
 class SideFill : public eng::Component {
   public:
     std::vector<eng::ObjRef> pieces;
+    // How far each piece reaches under its inner neighbour (in its own units): a view that
+    // reaches no further than that sees none of it.
+    float tuck = 0;
 
     SideFill() { updateWhilePaused(); }
     void start() override { Refresh(); }
     void update() override { Refresh(); }
     void Refresh();
-    // Whether any of the piece lies across the view's width.
+    // Whether any of the piece, past its tuck, lies across the view's width.
     bool InView(const eng::GameObject& piece) const;
 };
 

@@ -273,6 +273,7 @@ eng::GameObject* makeMapRow(eng::Scene& s) {
     auto* sides = o->addComponent<SideFill>();
     constexpr float kMeadow = 1800, kUnder = 4;
     const float near = (1080 + kMeadow) * 0.5f - kUnder, far = near + kMeadow - kUnder;
+    sides->tuck = kUnder;
     for (float x : {-near, near, -far, far}) {
         eng::GameObject* m = s.createObject("Meadow", o);
         m->setLocalPosition({x, 0, 0});

@@ -618,6 +618,48 @@ TEST_F(SdlRendererTest, AGrowthHoldsAboutHalfAScreenOfRungsAndNoneOnceItSettles)
     EXPECT_TRUE(near(pixel(270, 480), 0xffffff));
 }
 
+// A popup growing in is made once at the size it settles at and drawn scaled on the way
+// (the picture it shares with the screen below it too), its text made once; a rung at every
+// step and a text at every size held several screenfuls at 1080x1920.
+TEST_F(SdlRendererTest, APopupGrowingInIsMadeOnceAtTheSizeItSettlesAt) {
+    Canvas* c = canvas();
+    ui<UiImage>(c, {0, -700}, {100, 100})->sprite = res.sprite("white_square");
+    scene.frame(1.0f / 60);
+    frame();
+    GameObject* popup = scene.createObject("Popup", &c->gameObject());
+    auto* panel = popup->addComponent<UiImage>();
+    panel->sprite = res.sprite("white_square");
+    panel->size = {800, 800};
+    auto* appear = popup->addComponent<UiAppear>();
+    GameObject* label = scene.createObject("Label", popup);
+    auto* text = label->addComponent<UiText>();
+    text->text = "Shop";
+    text->size = {600, 120};
+    text->color = {1, 0, 0, 1};
+    const uint64_t rasters = drawer->stats().spritesRasterized;
+    const uint64_t texts = drawer->stats().textsRendered;
+    size_t most = 0;
+    int grown = 0;
+    for (int i = 0; i < 40; ++i) {
+        scene.frame(1.0f / 60);
+        frame();
+        most = std::max(most, drawer->stats().spriteBytes);
+        if (popup->localScale().x > 0.2f && popup->localScale().x < 0.95f) ++grown;
+    }
+    ASSERT_TRUE(appear->finished());
+    EXPECT_GT(grown, 5) << "the growth was drawn over several frames";
+    // Its first, tiny frame from the ladder; then the settled size.
+    EXPECT_LE(drawer->stats().spritesRasterized - rasters, 2u);
+    EXPECT_EQ(drawer->stats().textsRendered - texts, 1u);
+    const size_t settled = size_t(400) * 400 * 4;  // 800 units at half a pixel each
+    EXPECT_LT(most, settled + (1u << 20)) << "rungs held beside the settled picture";
+    EXPECT_TRUE(near(pixel(270, 480 - 150), 0xffffff));
+    int red = 0;
+    for (int y = 470; y <= 490; ++y)
+        for (int x = 200; x < 340; ++x) red += near(pixel(x, y), 0xff0000) ? 1 : 0;
+    EXPECT_GT(red, 20) << "the label";
+}
+
 // The mirrored copies beside (and above and below) a background that fits the view
 // exactly show no pixel: they get no raster of their own.
 TEST_F(SdlRendererTest, PicturesThatOnlyTouchTheViewsEdgeAreNotRasterised) {
@@ -674,6 +716,20 @@ TEST_F(SdlRendererTest, TextsAreRenderedOncePerContentSizeAndColour) {
     t->color = {1, 0, 0, 1};
     frame();
     EXPECT_EQ(drawer->stats().textsRendered, 3u);
+}
+
+// A text that grows of its own (a pulse, a praise) is made at every size on the way; the
+// sizes it has left go at once, not after two seconds.
+TEST_F(SdlRendererTest, AGrowingTextKeepsOnlyTheSizesItIsDrawnAt) {
+    auto* t = ui<UiText>(canvas(), {0, 0}, {1000, 400});
+    t->text = "Great!";
+    t->fontSize = 60;
+    for (int i = 0; i < 30; ++i) {
+        t->gameObject().setLocalScale({1 + i * 0.1f, 1 + i * 0.1f, 1});
+        frame();
+    }
+    EXPECT_GE(drawer->stats().textsRendered, 20u);
+    EXPECT_LE(drawer->stats().textEntries, 2u);
 }
 
 TEST_F(SdlRendererTest, TheSpriteCacheStaysWithinItsLimit) {

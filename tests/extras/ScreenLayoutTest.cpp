@@ -248,6 +248,13 @@ TEST(ScreenLayout, WideScreensShowSceneryOfTheirOwnBesideTheLayout) {
             }
             if (sc.w * 16 <= sc.h * 9) {
                 EXPECT_EQ(sides, 0) << "portrait draws no scenery beside";
+                // Nor the meadow beside the map: its edge tucked under the river is no
+                // reason for a screenful of raster.
+                int meadows = 0;
+                s.forEachObject([&](const eng::GameObject& o) {
+                    if (o.name() == "Meadow" && o.activeInHierarchy()) ++meadows;
+                });
+                EXPECT_EQ(meadows, 0) << "meadow on a portrait screen";
             }
             std::vector<uint32_t> px;
             std::string error;
