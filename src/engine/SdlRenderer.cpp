@@ -16,6 +16,7 @@
 #include "engine/LineRenderer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderable.h"
+#include "engine/RotatedPicture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
@@ -37,6 +38,10 @@ constexpr size_t kKeptScratchTexels = 256 * 256;
 constexpr int kOpenPx = 32;
 constexpr size_t kMinRungBytes = 2u << 20;
 constexpr size_t kLargeRungBytes = 1u << 20;
+// Turned copies: of pictures up to this many texels, this many bytes of them in all. An
+// idle sway passes the same few dozen angles over and over.
+constexpr int kMaxTurnedTexels = 512 * 512;
+constexpr size_t kTurnedCapBytes = 3u << 20;
 constexpr size_t kTrimBytes = 1u << 20;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -150,6 +155,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
 }
 
 void SdlRenderer::clearCaches() {
+    for (auto& t : turned_) SDL_DestroyTexture(t.texture);
+    turned_.clear();
+    turnedBytes_ = 0;
     for (auto& e : spriteLru_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& e : textLru_)
@@ -739,6 +747,19 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         emitGeometry(tex, blend, q, 4, idx, 6);
         ops_.back().color = mod;
+    } else if (angle != 0 && directRaster_ && fillAmount >= 1 &&
+               static_cast<long long>(tw) * th <= kMaxTurnedTexels) {
+        // Software turns a picture far more slowly than it copies one: turned once per
+        // angle (and not again for each changed part of the screen it covers).
+        const TurnedEntry* t =
+            turnedTexture(*entry, angle, static_cast<int>(dw), static_cast<int>(dh), flip);
+        if (t) {
+            SDL_FRect box{std::round(cx - t->boxW * 0.5f), std::round(cy - t->boxH * 0.5f),
+                          static_cast<float>(t->boxW), static_cast<float>(t->boxH)};
+            emitCopy(t->texture, SDL_BLENDMODE_BLEND, mod, nullptr, box);
+        } else {
+            emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
+        }
     } else {
         emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
         // SDL's filtered scaling with blending copies the picture twice per draw: a large
@@ -1049,6 +1070,64 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
                            !ladderOnly && bytes >= kLargeRungBytes);
 }
 
+const SdlRenderer::TurnedEntry* SdlRenderer::turnedTexture(const SpriteEntry& e, double angle,
+                                                           int w, int h, int flip) {
+    for (TurnedEntry& t : turned_)
+        if (t.source == e.texture && t.angle == angle && t.w == w && t.h == h && t.flip == flip) {
+            t.lastFrame = stats_.frames;
+            return &t;
+        }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    RotatedPicture turned;
+    if (pitch == e.w * 4)
+        turned = RotatePicture(static_cast<const uint32_t*>(pixels), e.w, e.h,
+                               static_cast<float>(w), static_cast<float>(h), angle,
+                               flip & SDL_FLIP_HORIZONTAL, flip & SDL_FLIP_VERTICAL);
+    SDL_UnlockTexture(e.texture);
+    if (turned.w <= 0 || turned.h <= 0) return nullptr;
+    const size_t bytes = static_cast<size_t>(turned.w) * turned.h * 4;
+    // The least recently drawn go first, never one drawn this frame (its operation still
+    // waits to be carried out).
+    while (turnedBytes_ + bytes > kTurnedCapBytes) {
+        auto old = std::min_element(
+            turned_.begin(), turned_.end(),
+            [](const TurnedEntry& a, const TurnedEntry& b) { return a.lastFrame < b.lastFrame; });
+        if (old == turned_.end() || old->lastFrame >= stats_.frames) break;
+        if (old->lastFrame + 1 >= stats_.frames) forceFull_ = true;
+        SDL_DestroyTexture(old->texture);
+        turnedBytes_ -= old->bytes;
+        *old = turned_.back();
+        turned_.pop_back();
+    }
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       turned.w, turned.h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, turned.pixels.data(), turned.w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    ++stats_.picturesTurned;
+    turnedBytes_ += bytes;
+    turned_.push_back({e.texture, angle, w, h, flip, t, turned.w, turned.h, bytes, stats_.frames});
+    return &turned_.back();
+}
+
+// A sprite texture about to go takes its turned copies with it: a new texture could take
+// its address.
+void SdlRenderer::forgetTurnsOf(const SDL_Texture* source) {
+    for (size_t i = 0; i < turned_.size();) {
+        if (turned_[i].source != source) {
+            ++i;
+            continue;
+        }
+        if (turned_[i].lastFrame + 1 >= stats_.frames) forceFull_ = true;
+        SDL_DestroyTexture(turned_[i].texture);
+        turnedBytes_ -= turned_[i].bytes;
+        turned_[i] = turned_.back();
+        turned_.pop_back();
+    }
+}
+
 // The raster of a picture growing in at the size it settles at, once that size has been
 // asked for two frames running (a picture that also pulses of its own asks for a new one
 // every frame, and is better served by the ladder at the size it is drawn); else null.
@@ -1127,6 +1206,7 @@ std::list<SdlRenderer::SpriteEntry>::iterator SdlRenderer::dropSprite(
     if (e->rung) rungBytes_ -= e->bytes;
     auto count = rasterCounts_.find(e->sprite.get());
     if (count != rasterCounts_.end() && --count->second == 0) rasterCounts_.erase(count);
+    if (e->texture) forgetTurnsOf(e->texture);
     if (e->texture) SDL_DestroyTexture(e->texture);
     freedBytes_ += e->bytes;
     return spriteLru_.erase(e);

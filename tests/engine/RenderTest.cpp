@@ -360,6 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"turned a quarter anticlockwise", 90, {1, 1, 1}, false, false, S, S, B, R},
         PoseCase{"turned a quarter clockwise", -90, {1, 1, 1}, false, false, S, S, R, B},
         PoseCase{"half turn", 180, {1, 1, 1}, false, false, B, R, S, S},
+        PoseCase{"an eighth turn", 45, {1, 1, 1}, false, false, R, B, B, R},
+        PoseCase{"an eighth turn, flipped", 45, {1, 1, 1}, true, false, B, R, R, B},
+        PoseCase{"a quarter turn, flipped", 90, {1, 1, 1}, true, false, S, S, R, B},
         PoseCase{"flipX", 0, {1, 1, 1}, true, false, B, R, S, S},
         PoseCase{"mirrored by scale", 0, {-1, 1, 1}, false, false, B, R, S, S},
         PoseCase{"mirrored twice", 0, {-1, 1, 1}, true, false, R, B, S, S},
@@ -716,6 +719,26 @@ TEST_F(SdlRendererTest, TextsAreRenderedOncePerContentSizeAndColour) {
     t->color = {1, 0, 0, 1};
     frame();
     EXPECT_EQ(drawer->stats().textsRendered, 3u);
+}
+
+// Software turns a picture far more slowly than it copies one: a picture held at an angle
+// is turned once, and an angle it comes back to (an idle sway) is not turned again.
+TEST_F(SdlRendererTest, APictureIsTurnedOncePerAngleItIsDrawnAt) {
+    SpriteRenderer* sr = sprite("halves", {0, 0, 0});
+    sr->gameObject().setLocalScale({3, 3, 1});
+    sr->gameObject().setRotation(90);
+    for (int i = 0; i < 5; ++i) {
+        sr->gameObject().setPosition({0, i * 0.01f, 0});  // moving, so each frame draws
+        frame();
+    }
+    EXPECT_EQ(drawer->stats().picturesTurned, 1u);
+    EXPECT_TRUE(near(pixel(270, 480 - 60), 0x0000ff)) << "the right half turned to the top";
+    EXPECT_TRUE(near(pixel(270, 480 + 60), 0xff0000));
+    for (int i = 0; i < 6; ++i) {
+        sr->gameObject().setRotation(i % 2 ? 90.0f : 30.0f);
+        frame();
+    }
+    EXPECT_EQ(drawer->stats().picturesTurned, 2u);
 }
 
 // A text that grows of its own (a pulse, a praise) is made at every size on the way; the
