@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds a Release tree of its own (build-bench/, or $RIVERPOP_BENCH_BUILD), runs the
 # benchmark suite and prints one table of medians against the goals; then the built-in
-# player soaks every shipped level with 50 seeds and rates them, and the game is killed
+# player soaks every shipped level with 50 seeds and rates them, the window is played for an
+# hour at 1080x1920 ($WINDOW_SOAK_MINUTES) with its memory followed, and the game is killed
 # 1,000 times at random moments of a fresh start and of a win (no save may be left half
 # written), and each fuzz target runs for ten minutes ($FUZZ_SECONDS).
 #
@@ -19,7 +20,7 @@ soak=yes
 for arg in "$@"; do
     case $arg in
         --no-soak) soak=no ;;
-        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "bench/run.sh: unknown option '$arg'" >&2; exit 2 ;;
         *) filter=$arg; soak=no ;;
     esac
@@ -147,6 +148,25 @@ if [ "$soak" = yes ]; then
     echo "soak: the built-in player plays every shipped level with 50 seeds" >&2
     "$build/riverpop" rate --seeds 50 > "$build/rate.txt"
     sed -n '/^level/,$p' "$build/rate.txt"
+fi
+
+if [ "$soak" = yes ]; then
+    minutes=${WINDOW_SOAK_MINUTES:-60}
+    echo "window soak: $minutes minutes of play at 1080x1920, memory followed" >&2
+    "$root/bench/window-soak.sh" "$build/riverpop" "$minutes" > "$build/window-soak.json" \
+        2> "$build/window-soak.txt" || true
+    python3 - "$build/window-soak.json" <<'EOF2'
+import json, sys
+for line in open(sys.argv[1]):
+    r = json.loads(line)
+    if "error" in r:
+        print("%-44s %12s  %s" % (r["name"], "-", r["error"]))
+        continue
+    verdict = {True: "ok", False: "MISSED", None: ""}[r["ok"]]
+    goal = (r["goal"] + " " + r["unit"]) if r["goal"] else ""
+    print("%-44s %12.4g  %-12s %-12s %s" % ("window %s %s" % (r["name"], r["size"]), r["value"],
+                                            r["unit"], goal, verdict))
+EOF2
 fi
 
 if [ "$soak" = yes ]; then

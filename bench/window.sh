@@ -26,11 +26,21 @@ for size in $sizes; do
     stop
 
     # A level waiting for a throw: the goal picture and the first tip closed (Enter presses
-    # the focused button), the thrower's sways done.
+    # the focused button), the thrower's sways done, and no visitor (the butterfly, the
+    # bonus) crossing: the window has presented nothing new for two seconds (its stats file
+    # is rewritten every 30 frames it runs, and a still window runs four a second).
+    rm -f "$work/stats.json"
     start level --level 1
     sleep 2
     key Return; sleep 1.5; key Return
     sleep 8
+    presented() { sed -n 's/.*"presented": \([0-9]*\).*/\1/p' "$work/stats.json" 2>/dev/null || true; }
+    waited=0
+    while [ "$waited" -lt 20 ]; do
+        p0=$(presented); sleep 2; p1=$(presented)
+        [ -n "$p0" ] && [ "$p0" = "$p1" ] && break
+        waited=$((waited + 2))
+    done
     v=$(measure 5)
     row still_level "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
         "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
