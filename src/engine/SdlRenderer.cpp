@@ -38,10 +38,12 @@ constexpr size_t kKeptScratchTexels = 256 * 256;
 constexpr int kOpenPx = 32;
 constexpr size_t kMinRungBytes = 2u << 20;
 constexpr size_t kLargeRungBytes = 1u << 20;
-// Turned copies: of pictures up to this many texels, this many bytes of them in all. An
-// idle sway passes the same few dozen angles over and over.
+// Resampled copies: turned ones of pictures up to this many texels, resized ones (sparks,
+// particles at the rungs of the ladder) up to the second, this many bytes of them in all.
+// An idle sway passes the same few dozen angles over and over.
 constexpr int kMaxTurnedTexels = 512 * 512;
-constexpr size_t kTurnedCapBytes = 3u << 20;
+constexpr int kMaxResizedTexels = 128 * 128;
+constexpr size_t kResampledCapBytes = 3u << 20;
 constexpr size_t kTrimBytes = 1u << 20;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -155,9 +157,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
 }
 
 void SdlRenderer::clearCaches() {
-    for (auto& t : turned_) SDL_DestroyTexture(t.texture);
-    turned_.clear();
-    turnedBytes_ = 0;
+    for (auto& [key, t] : resampled_) SDL_DestroyTexture(t.texture);
+    resampled_.clear();
+    resampledBytes_ = 0;
     for (auto& e : spriteLru_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& e : textLru_)
@@ -747,12 +749,15 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         emitGeometry(tex, blend, q, 4, idx, 6);
         ops_.back().color = mod;
-    } else if (angle != 0 && directRaster_ && fillAmount >= 1 &&
-               static_cast<long long>(tw) * th <= kMaxTurnedTexels) {
-        // Software turns a picture far more slowly than it copies one: turned once per
-        // angle (and not again for each changed part of the screen it covers).
-        const TurnedEntry* t =
-            turnedTexture(*entry, angle, static_cast<int>(dw), static_cast<int>(dh), flip);
+    } else if (directRaster_ && fillAmount >= 1 && !edges &&
+               (angle != 0 ? static_cast<long long>(tw) * th <= kMaxTurnedTexels
+                           : (tw != static_cast<int>(dw) || th != static_cast<int>(dh)) &&
+                                 tw * th <= kMaxResizedTexels)) {
+        // Software turns and resizes a picture far more slowly than it copies one (a small
+        // one mostly in setting up): done once per angle and size, and not again for each
+        // changed part of the screen it covers.
+        const ResampledEntry* t =
+            resampledTexture(*entry, angle, static_cast<int>(dw), static_cast<int>(dh), flip);
         if (t) {
             SDL_FRect box{std::round(cx - t->boxW * 0.5f), std::round(cy - t->boxH * 0.5f),
                           static_cast<float>(t->boxW), static_cast<float>(t->boxH)};
@@ -1070,61 +1075,75 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
                            !ladderOnly && bytes >= kLargeRungBytes);
 }
 
-const SdlRenderer::TurnedEntry* SdlRenderer::turnedTexture(const SpriteEntry& e, double angle,
-                                                           int w, int h, int flip) {
-    for (TurnedEntry& t : turned_)
-        if (t.source == e.texture && t.angle == angle && t.w == w && t.h == h && t.flip == flip) {
-            t.lastFrame = stats_.frames;
-            return &t;
-        }
+size_t SdlRenderer::ResampleKeyHash::operator()(const ResampleKey& k) const {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &k.angle, sizeof bits);
+    uint64_t h = mix(bits, reinterpret_cast<uintptr_t>(k.source));
+    h = mix(h,
+            static_cast<uint64_t>(static_cast<uint32_t>(k.w)) << 32 | static_cast<uint32_t>(k.h));
+    return static_cast<size_t>(mix(h, static_cast<uint64_t>(k.flip)));
+}
+
+const SdlRenderer::ResampledEntry* SdlRenderer::resampledTexture(const SpriteEntry& e, double angle,
+                                                                 int w, int h, int flip) {
+    const ResampleKey key{e.texture, angle, w, h, flip};
+    auto it = resampled_.find(key);
+    if (it != resampled_.end()) {
+        it->second.lastFrame = stats_.frames;
+        return &it->second;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
-    RotatedPicture turned;
+    RotatedPicture made;
     if (pitch == e.w * 4)
-        turned = RotatePicture(static_cast<const uint32_t*>(pixels), e.w, e.h,
-                               static_cast<float>(w), static_cast<float>(h), angle,
-                               flip & SDL_FLIP_HORIZONTAL, flip & SDL_FLIP_VERTICAL);
+        made = RotatePicture(static_cast<const uint32_t*>(pixels), e.w, e.h, static_cast<float>(w),
+                             static_cast<float>(h), angle, flip & SDL_FLIP_HORIZONTAL,
+                             flip & SDL_FLIP_VERTICAL);
     SDL_UnlockTexture(e.texture);
-    if (turned.w <= 0 || turned.h <= 0) return nullptr;
-    const size_t bytes = static_cast<size_t>(turned.w) * turned.h * 4;
-    // The least recently drawn go first, never one drawn this frame (its operation still
-    // waits to be carried out).
-    while (turnedBytes_ + bytes > kTurnedCapBytes) {
-        auto old = std::min_element(
-            turned_.begin(), turned_.end(),
-            [](const TurnedEntry& a, const TurnedEntry& b) { return a.lastFrame < b.lastFrame; });
-        if (old == turned_.end() || old->lastFrame >= stats_.frames) break;
-        if (old->lastFrame + 1 >= stats_.frames) forceFull_ = true;
-        SDL_DestroyTexture(old->texture);
-        turnedBytes_ -= old->bytes;
-        *old = turned_.back();
-        turned_.pop_back();
-    }
+    if (made.w <= 0 || made.h <= 0) return nullptr;
+    const size_t bytes = static_cast<size_t>(made.w) * made.h * 4;
+    if (resampledBytes_ + bytes > kResampledCapBytes) dropOldResamples(bytes);
     SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       turned.w, turned.h);
+                                       made.w, made.h);
     if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, turned.pixels.data(), turned.w * 4);
+    SDL_UpdateTexture(t, nullptr, made.pixels.data(), made.w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    ++stats_.picturesTurned;
-    turnedBytes_ += bytes;
-    turned_.push_back({e.texture, angle, w, h, flip, t, turned.w, turned.h, bytes, stats_.frames});
-    return &turned_.back();
+    ++stats_.picturesResampled;
+    resampledBytes_ += bytes;
+    return &(resampled_[key] = {t, made.w, made.h, bytes, stats_.frames});
 }
 
-// A sprite texture about to go takes its turned copies with it: a new texture could take
-// its address.
-void SdlRenderer::forgetTurnsOf(const SDL_Texture* source) {
-    for (size_t i = 0; i < turned_.size();) {
-        if (turned_[i].source != source) {
-            ++i;
+// The least recently drawn go first, down to three quarters of the cap, never one drawn
+// this frame (its operation still waits to be carried out).
+void SdlRenderer::dropOldResamples(size_t incoming) {
+    std::vector<std::pair<uint64_t, ResampleKey>> old;
+    for (const auto& [key, t] : resampled_)
+        if (t.lastFrame < stats_.frames) old.push_back({t.lastFrame, key});
+    std::sort(old.begin(), old.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [last, key] : old) {
+        if (resampledBytes_ + incoming <= kResampledCapBytes * 3 / 4) break;
+        auto it = resampled_.find(key);
+        if (last + 1 >= stats_.frames) forceFull_ = true;
+        SDL_DestroyTexture(it->second.texture);
+        resampledBytes_ -= it->second.bytes;
+        resampled_.erase(it);
+    }
+}
+
+// A sprite texture about to go takes its resampled copies with it: a new texture could
+// take its address.
+void SdlRenderer::forgetResamplesOf(const SDL_Texture* source) {
+    for (auto it = resampled_.begin(); it != resampled_.end();) {
+        if (it->first.source != source) {
+            ++it;
             continue;
         }
-        if (turned_[i].lastFrame + 1 >= stats_.frames) forceFull_ = true;
-        SDL_DestroyTexture(turned_[i].texture);
-        turnedBytes_ -= turned_[i].bytes;
-        turned_[i] = turned_.back();
-        turned_.pop_back();
+        if (it->second.lastFrame + 1 >= stats_.frames) forceFull_ = true;
+        SDL_DestroyTexture(it->second.texture);
+        resampledBytes_ -= it->second.bytes;
+        it = resampled_.erase(it);
     }
 }
 
@@ -1206,7 +1225,7 @@ std::list<SdlRenderer::SpriteEntry>::iterator SdlRenderer::dropSprite(
     if (e->rung) rungBytes_ -= e->bytes;
     auto count = rasterCounts_.find(e->sprite.get());
     if (count != rasterCounts_.end() && --count->second == 0) rasterCounts_.erase(count);
-    if (e->texture) forgetTurnsOf(e->texture);
+    if (e->texture) forgetResamplesOf(e->texture);
     if (e->texture) SDL_DestroyTexture(e->texture);
     freedBytes_ += e->bytes;
     return spriteLru_.erase(e);

@@ -41,7 +41,7 @@ class SdlRenderer {
         uint64_t frames = 0;
         uint64_t spritesRasterized = 0;  // SVG rasterisations since creation
         uint64_t textsRendered = 0;      // text textures made since creation
-        uint64_t picturesTurned = 0;     // turned copies made since creation
+        uint64_t picturesResampled = 0;  // turned or resized copies made since creation
         size_t spriteEntries = 0, spriteBytes = 0;
         size_t textEntries = 0, textBytes = 0;
         int drawn = 0;                 // items drawn in the last frame
@@ -116,11 +116,18 @@ class SdlRenderer {
         bool rung;    // made at a rung of the size ladder, for a size held one frame
         uint64_t lastFrame = 0;
     };
-    // A sprite texture turned by an angle, at a drawn size (software renderers only).
-    struct TurnedEntry {
-        SDL_Texture* source;
+    // A sprite texture turned by an angle (or none) at a drawn size, for software
+    // renderers, which turn and resize far more slowly than they copy.
+    struct ResampleKey {
+        const SDL_Texture* source;
         double angle;
         int w, h, flip;  // drawn size of the unturned picture, SDL flip flags
+        bool operator==(const ResampleKey&) const = default;
+    };
+    struct ResampleKeyHash {
+        size_t operator()(const ResampleKey& k) const;
+    };
+    struct ResampledEntry {
         SDL_Texture* texture;
         int boxW, boxH;
         size_t bytes;
@@ -212,8 +219,10 @@ class SdlRenderer {
     Vec2 worldToTarget(Vec3 p) const;
 
     // Caches.
-    const TurnedEntry* turnedTexture(const SpriteEntry& e, double angle, int w, int h, int flip);
-    void forgetTurnsOf(const SDL_Texture* source);
+    const ResampledEntry* resampledTexture(const SpriteEntry& e, double angle, int w, int h,
+                                           int flip);
+    void dropOldResamples(size_t incoming);
+    void forgetResamplesOf(const SDL_Texture* source);
     const SpriteEntry* settledTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                       int flip);
     const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
@@ -250,8 +259,8 @@ class SdlRenderer {
     // While a popup grows in, its pictures are made at the size they will settle at and
     // drawn scaled: this factor (settled over drawn) applies to the next one drawn.
     float settledScale_ = 1.0f;
-    std::vector<TurnedEntry> turned_;
-    size_t turnedBytes_ = 0;
+    std::unordered_map<ResampleKey, ResampledEntry, ResampleKeyHash> resampled_;
+    size_t resampledBytes_ = 0;
     size_t spriteCap_ = 256u << 20;
     size_t spriteBytes_ = 0;
     std::list<SpriteEntry> spriteLru_;  // most recent first

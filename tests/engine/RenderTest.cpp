@@ -721,9 +721,10 @@ TEST_F(SdlRendererTest, TextsAreRenderedOncePerContentSizeAndColour) {
     EXPECT_EQ(drawer->stats().textsRendered, 3u);
 }
 
-// Software turns a picture far more slowly than it copies one: a picture held at an angle
-// is turned once, and an angle it comes back to (an idle sway) is not turned again.
-TEST_F(SdlRendererTest, APictureIsTurnedOncePerAngleItIsDrawnAt) {
+// Software turns and resizes a picture far more slowly than it copies one: a picture held
+// at an angle is turned once, and an angle it comes back to (an idle sway) is not turned
+// again; a small one drawn from a rung of the size ladder is resized once per size.
+TEST_F(SdlRendererTest, APictureIsResampledOncePerAngleAndSizeItIsDrawnAt) {
     SpriteRenderer* sr = sprite("halves", {0, 0, 0});
     sr->gameObject().setLocalScale({3, 3, 1});
     sr->gameObject().setRotation(90);
@@ -731,14 +732,27 @@ TEST_F(SdlRendererTest, APictureIsTurnedOncePerAngleItIsDrawnAt) {
         sr->gameObject().setPosition({0, i * 0.01f, 0});  // moving, so each frame draws
         frame();
     }
-    EXPECT_EQ(drawer->stats().picturesTurned, 1u);
+    EXPECT_EQ(drawer->stats().picturesResampled, 1u);
     EXPECT_TRUE(near(pixel(270, 480 - 60), 0x0000ff)) << "the right half turned to the top";
     EXPECT_TRUE(near(pixel(270, 480 + 60), 0xff0000));
     for (int i = 0; i < 6; ++i) {
         sr->gameObject().setRotation(i % 2 ? 90.0f : 30.0f);
         frame();
     }
-    EXPECT_EQ(drawer->stats().picturesTurned, 2u);
+    EXPECT_EQ(drawer->stats().picturesResampled, 2u);
+    // A small picture drawn from a rung of the ladder (a pulse between two sizes) is
+    // resized once for each size, not at every draw.
+    sr->gameObject().setRotation(0);
+    const uint64_t before = drawer->stats().picturesResampled;
+    for (int i = 0; i < 10; ++i) {
+        float s = i % 2 ? 0.6f : 0.5f;
+        sr->gameObject().setLocalScale({s, s, 1});
+        frame();
+    }
+    EXPECT_GE(drawer->stats().picturesResampled - before, 1u) << "drawn from a rung";
+    EXPECT_LE(drawer->stats().picturesResampled - before, 2u);
+    EXPECT_TRUE(near(pixel(270 - 9, 480 - 3), 0xff0000)) << "the left half";
+    EXPECT_TRUE(near(pixel(270 + 9, 480 - 3), 0x0000ff)) << "the right half";
 }
 
 // A text that grows of its own (a pulse, a praise) is made at every size on the way; the
