@@ -15,8 +15,9 @@ void narrow(double a, double b, double lo, double hi, int n, int& from, int& to)
     }
     double i0 = (lo - a) / b, i1 = (hi - a) / b;
     if (i0 > i1) std::swap(i0, i1);
-    from = std::max(from, static_cast<int>(std::floor(i0)));
-    to = std::min(to, std::min(n, static_cast<int>(std::ceil(i1)) + 1));
+    // (Clamped first: a step near nought puts the ends far outside any int.)
+    from = std::max(from, static_cast<int>(std::floor(std::clamp(i0, -1.0, n + 1.0))));
+    to = std::min(to, static_cast<int>(std::ceil(std::clamp(i1, -1.0, n + 1.0))) + 1);
 }
 
 }  // namespace

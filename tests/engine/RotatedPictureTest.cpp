@@ -58,6 +58,10 @@ TEST(RotatedPicture, TheTurnedEdgeKeepsItsColour) {
 
 TEST(RotatedPicture, NothingToTurnGivesNothing) {
     std::vector<uint32_t> px = whiteSquare(4, 0);
+    // A turn of next to nothing is a copy (its step along a column is nearly nought).
+    RotatedPicture tiny = RotatePicture(px.data(), 4, 4, 4, 4, 1e-9, false, false);
+    ASSERT_EQ(tiny.w, 6);
+    EXPECT_EQ(at(tiny, 2, 2), 0xffffffffu);
     EXPECT_EQ(RotatePicture(nullptr, 4, 4, 4, 4, 10, false, false).w, 0);
     EXPECT_EQ(RotatePicture(px.data(), 0, 4, 4, 4, 10, false, false).w, 0);
     EXPECT_EQ(RotatePicture(px.data(), 4, 4, 0, 4, 10, false, false).w, 0);
