@@ -2,8 +2,9 @@
 # Plays the window under Xvfb for a long while (an hour by default) and follows its resident
 # memory: throws at the board, clicks about the screen and presses Enter, so levels are won
 # and lost and their popups, the map and the menus come and go (Escape backs out of a shop). Prints the samples (one a
-# minute) on stderr and, on stdout, one JSON object per figure: memory after the first five
-# minutes, at the end, the peak, and the growth between the first five minutes and the end.
+# minute) on stderr and, on stdout, one JSON object per figure: the median memory of the
+# first and of the last quarter of the play, the most sampled, the peak (VmHWM), and the
+# growth from the first quarter to the last.
 #
 #   bench/window-soak.sh BINARY [MINUTES] [SIZE]     defaults: 60 minutes at 1080x1920
 set -eu
@@ -15,7 +16,8 @@ W=${size%x*}; H=${size#*x}
 
 start soak --level 1
 sleep 3
-warm=
+samples=$work/samples
+: > "$samples"
 m=0
 while [ "$m" -lt "$minutes" ]; do
     n=0
@@ -32,16 +34,24 @@ while [ "$m" -lt "$minutes" ]; do
     done
     m=$((m + 1))
     r=$(rss "$pid")
+    echo "$r" >> "$samples"
     echo "minute $m: $(awk "BEGIN{print $r / 1024}") MB" >&2
-    [ "$m" -eq 5 ] && warm=$r
 done
-r=$(rss "$pid"); peak=$(hwm "$pid")
+peak=$(hwm "$pid")
 stop
-warm=${warm:-$r}
-row soak_rss_warm "$size" "$(awk "BEGIN{print $warm / 1024}")" "MB" "" null
-row soak_rss_end "$size" "$(awk "BEGIN{print $r / 1024}")" "MB" "<= 80" \
-    "$(awk "BEGIN{print ($r / 1024 <= 80) ? \"true\" : \"false\"}")"
+# Each sample is whatever screen the play had reached: the growth compares the median of
+# the samples of the first quarter of the hour with that of the last quarter.
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+q=$(( (minutes + 3) / 4 ))
+first=$(head -n "$q" "$samples" | median)
+last=$(tail -n "$q" "$samples" | median)
+most=$(sort -n "$samples" | tail -1)
+row soak_rss_first_quarter "$size" "$(awk "BEGIN{print $first / 1024}")" "MB" "" null
+row soak_rss_last_quarter "$size" "$(awk "BEGIN{print $last / 1024}")" "MB" "<= 80" \
+    "$(awk "BEGIN{print ($last / 1024 <= 80) ? \"true\" : \"false\"}")"
+row soak_rss_most_sampled "$size" "$(awk "BEGIN{print $most / 1024}")" "MB" "<= 80" \
+    "$(awk "BEGIN{print ($most / 1024 <= 80) ? \"true\" : \"false\"}")"
 row soak_rss_peak "$size" "$(awk "BEGIN{print $peak / 1024}")" "MB" "<= 80" \
     "$(awk "BEGIN{print ($peak / 1024 <= 80) ? \"true\" : \"false\"}")"
-row soak_rss_growth "$size" "$(awk "BEGIN{print ($r - $warm) / 1024}")" "MB" "<= 2" \
-    "$(awk "BEGIN{print (($r - $warm) / 1024 <= 2) ? \"true\" : \"false\"}")"
+row soak_rss_growth "$size" "$(awk "BEGIN{print ($last - $first) / 1024}")" "MB" "<= 2" \
+    "$(awk "BEGIN{print (($last - $first) / 1024 <= 2) ? \"true\" : \"false\"}")"

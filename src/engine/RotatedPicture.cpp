@@ -22,16 +22,22 @@ void narrow(double a, double b, double lo, double hi, int n, int& from, int& to)
 
 }  // namespace
 
+void RotatedSize(float dw, float dh, double degrees, int& w, int& h) {
+    const double rad = degrees * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(rad), sn = std::sin(rad);
+    // One pixel of margin all round for the filtered edge (and none for rounding: a
+    // quarter turn's cosine is not quite nought).
+    w = static_cast<int>(std::ceil(std::fabs(dw * cs) + std::fabs(dh * sn) - 1e-6)) + 2;
+    h = static_cast<int>(std::ceil(std::fabs(dw * sn) + std::fabs(dh * cs) - 1e-6)) + 2;
+}
+
 RotatedPicture RotatePicture(const uint32_t* src, int sw, int sh, float dw, float dh,
                              double degrees, bool flipX, bool flipY) {
     RotatedPicture out;
     if (!src || sw <= 0 || sh <= 0 || !(dw > 0) || !(dh > 0) || !std::isfinite(degrees)) return out;
     const double rad = degrees * 3.14159265358979323846 / 180.0;
     const double cs = std::cos(rad), sn = std::sin(rad);
-    // One pixel of margin all round for the filtered edge (and none for rounding: a
-    // quarter turn's cosine is not quite nought).
-    out.w = static_cast<int>(std::ceil(std::fabs(dw * cs) + std::fabs(dh * sn) - 1e-6)) + 2;
-    out.h = static_cast<int>(std::ceil(std::fabs(dw * sn) + std::fabs(dh * cs) - 1e-6)) + 2;
+    RotatedSize(dw, dh, degrees, out.w, out.h);
     out.pixels.assign(static_cast<size_t>(out.w) * out.h, 0u);
     const double kx = sw / static_cast<double>(dw), ky = sh / static_cast<double>(dh);
     const double mx = flipX ? -1 : 1, my = flipY ? -1 : 1;

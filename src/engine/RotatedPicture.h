@@ -12,6 +12,9 @@ struct RotatedPicture {
     std::vector<uint32_t> pixels;  // ARGB, straight alpha, w * h
 };
 
+// The size of the box around a picture drawn `dw` x `dh` large and turned `degrees`.
+void RotatedSize(float dw, float dh, double degrees, int& w, int& h);
+
 // `src` is `sw` x `sh` ARGB (straight alpha), drawn `dw` x `dh` target pixels large, turned
 // `degrees` clockwise on screen about its centre, mirrored first if asked (as SDL does).
 // The picture's centre is the box's centre.

@@ -43,6 +43,9 @@ constexpr size_t kLargeRungBytes = 1u << 20;
 // An idle sway passes the same few dozen angles over and over.
 constexpr int kMaxTurnedTexels = 512 * 512;
 constexpr int kMaxResizedTexels = 128 * 128;
+// New copies a frame: a turning wheel's bubbles, all at a new angle every frame, keep SDL's
+// turn instead of filling the table with angles seen once.
+constexpr int kMaxNewResamplesPerFrame = 8;
 constexpr size_t kResampledCapBytes = 3u << 20;
 constexpr size_t kTrimBytes = 1u << 20;
 
@@ -193,6 +196,7 @@ SdlRenderer::~SdlRenderer() {
 bool SdlRenderer::draw(const Scene& scene, int w, int h) {
     ++stats_.frames;
     stats_.drawn = 0;
+    resamplesThisFrame_ = 0;
     stats_.operations = 0;
     // Sizes asked for in the last frame are still held; the others have moved on.
     misses_.erase(std::remove_if(misses_.begin(), misses_.end(),
@@ -750,7 +754,8 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         emitGeometry(tex, blend, q, 4, idx, 6);
         ops_.back().color = mod;
     } else if (directRaster_ && fillAmount >= 1 && !edges &&
-               (angle != 0 ? static_cast<long long>(tw) * th <= kMaxTurnedTexels
+               // (Particles turn and shrink anew every frame: nothing to keep.)
+               (angle != 0 ? !ladderOnly && static_cast<long long>(tw) * th <= kMaxTurnedTexels
                            : (tw != static_cast<int>(dw) || th != static_cast<int>(dh)) &&
                                  tw * th <= kMaxResizedTexels)) {
         // Software turns and resizes a picture far more slowly than it copies one (a small
@@ -1092,6 +1097,14 @@ const SdlRenderer::ResampledEntry* SdlRenderer::resampledTexture(const SpriteEnt
         it->second.lastFrame = stats_.frames;
         return &it->second;
     }
+    if (resamplesThisFrame_ >= kMaxNewResamplesPerFrame) return nullptr;
+    // Never past the cap: what this frame drew cannot go before its operations are carried
+    // out, and a frame of new angles (a spinning wheel's bubbles) falls back to SDL's turn.
+    int boxW = 0, boxH = 0;
+    RotatedSize(static_cast<float>(w), static_cast<float>(h), angle, boxW, boxH);
+    const size_t bytes = static_cast<size_t>(boxW) * boxH * 4;
+    if (resampledBytes_ + bytes > kResampledCapBytes) dropOldResamples(bytes);
+    if (resampledBytes_ + bytes > kResampledCapBytes) return nullptr;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
@@ -1101,15 +1114,14 @@ const SdlRenderer::ResampledEntry* SdlRenderer::resampledTexture(const SpriteEnt
                              static_cast<float>(h), angle, flip & SDL_FLIP_HORIZONTAL,
                              flip & SDL_FLIP_VERTICAL);
     SDL_UnlockTexture(e.texture);
-    if (made.w <= 0 || made.h <= 0) return nullptr;
-    const size_t bytes = static_cast<size_t>(made.w) * made.h * 4;
-    if (resampledBytes_ + bytes > kResampledCapBytes) dropOldResamples(bytes);
+    if (made.w != boxW || made.h != boxH) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                        made.w, made.h);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, made.pixels.data(), made.w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     ++stats_.picturesResampled;
+    ++resamplesThisFrame_;
     resampledBytes_ += bytes;
     return &(resampled_[key] = {t, made.w, made.h, bytes, stats_.frames});
 }

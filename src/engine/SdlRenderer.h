@@ -261,6 +261,7 @@ class SdlRenderer {
     float settledScale_ = 1.0f;
     std::unordered_map<ResampleKey, ResampledEntry, ResampleKeyHash> resampled_;
     size_t resampledBytes_ = 0;
+    int resamplesThisFrame_ = 0;
     size_t spriteCap_ = 256u << 20;
     size_t spriteBytes_ = 0;
     std::list<SpriteEntry> spriteLru_;  // most recent first
