@@ -26,22 +26,23 @@ for size in $sizes; do
     stop
 
     # A level waiting for a throw: the goal picture and the first tip closed (Enter presses
-    # the focused button), the thrower's sways done, and no visitor (the butterfly, the
-    # bonus) crossing: the window has presented nothing new for two seconds (its stats file
-    # is rewritten every 30 frames it runs, and a still window runs four a second).
+    # the focused button), the thrower's sways done. Its visitors (the butterfly, the
+    # pickups) cross once each at times of their own: that is motion, not a still screen,
+    # so the 5 s are measured again (up to six times) until none of them crossed in them.
+    # The window rewrites its stats file every 30 frames it runs; a still one runs four a
+    # second, so an unchanged count of presented frames means nothing was shown.
     rm -f "$work/stats.json"
     start level --level 1
     sleep 2
     key Return; sleep 1.5; key Return
     sleep 8
     presented() { sed -n 's/.*"presented": \([0-9]*\).*/\1/p' "$work/stats.json" 2>/dev/null || true; }
-    waited=0
-    while [ "$waited" -lt 20 ]; do
-        p0=$(presented); sleep 2; p1=$(presented)
+    tries=0
+    while :; do
+        p0=$(presented); v=$(measure 5); p1=$(presented); tries=$((tries + 1))
         [ -n "$p0" ] && [ "$p0" = "$p1" ] && break
-        waited=$((waited + 2))
+        [ "$tries" -ge 6 ] && break
     done
-    v=$(measure 5)
     row still_level "$size" "$(awk "BEGIN{print $v * 1000}")" "ms CPU/s" "<= 5" \
         "$(awk "BEGIN{print ($v * 1000 <= 5) ? \"true\" : \"false\"}")"
     r0=$(rss "$pid")
