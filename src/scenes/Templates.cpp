@@ -282,6 +282,9 @@ eng::GameObject* makeMapRow(eng::Scene& s) {
         mi->preserveAspect = false;
         item->meadows.emplace_back(mi);
         sides->pieces.emplace_back(m);
+        // Off until the fill finds the view reaching it: rows are made during a frame, and
+        // one drawn before the fill's first look held two screenfuls of meadow rasters.
+        m->setActive(false);
     }
     item->openSprite = res.sprite("level_button");
     item->lockedSprite = res.sprite("map_button_locked");

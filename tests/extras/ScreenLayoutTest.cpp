@@ -281,6 +281,26 @@ TEST(ScreenLayout, WideScreensShowSceneryOfTheirOwnBesideTheLayout) {
         }
 }
 
+// The map's rows are made during a frame: a meadow piece left on until the fill's first
+// look is drawn in that frame, two screenfuls of raster on a portrait screen.
+TEST(ScreenLayout, APortraitMapDrawsNoMeadowFromItsFirstFrame) {
+    SimOptions o;
+    SimRunner sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    sim.scene().setScreenSize({1080, 1920});
+    sim.scene().loadScene("map");
+    for (int frame = 0; frame < 5; ++frame) {
+        sim.frame();
+        int meadows = 0, rows = 0;
+        sim.scene().forEachObject([&](const eng::GameObject& g) {
+            if (g.name() == "MapRow" && g.activeInHierarchy()) ++rows;
+            if (g.name() == "Meadow" && g.activeInHierarchy()) ++meadows;
+        });
+        EXPECT_EQ(meadows, 0) << "frame " << frame << ", " << rows << " rows";
+    }
+}
+
 // A window resized under the pause menu is fitted at once: the whole board in view, the
 // picture covering it.
 TEST(ScreenLayout, AResizeUnderThePauseMenuFitsAtOnce) {
