@@ -514,14 +514,13 @@ void ball::checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapI
         const eng::GameObject& Y = c.gameObject();
         return eng::distance(xp, Y.position()) <= 1.0f && Y.tag() == X.tag();
     });
+    // (The filter above already kept only same-coloured bubbles within reach.)
     for (auto* col : hits) {
         eng::GameObject* Y = &col->gameObject();
-        if (Y->tag() != X.tag()) continue;
-        if (eng::distance(xp, Y->position()) <= 1.0f && !b.contains(Y)) {
-            b.add(Y);
-            ++counter;
-            if (auto* bo = Y->getComponent<bouncer>()) bo->checkNextNearestColor(b, counter, index);
-        }
+        if (b.contains(Y)) continue;
+        b.add(Y);
+        ++counter;
+        if (auto* bo = Y->getComponent<bouncer>()) bo->checkNextNearestColor(b, counter, index);
     }
 }
 

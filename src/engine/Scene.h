@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -88,11 +89,10 @@ class Scene {
         for (auto id : order_)
             if (auto* o = get(id)) f(*o);
     }
-    // The live objects on one layer, in creation order, found through the slot table.
+    // The live objects on one layer (0 to 31), in creation order.
     template <class F>
     void forEachOnLayer(int layer, F&& f) const {
-        for (auto id : order_)
-            if (layerOf(id) == layer) f(*slots_[id.index].object);
+        if (layer >= 0 && layer < 32) forEachOnLayers(1u << layer, std::forward<F>(f));
     }
     // The live objects on any of the layers in the mask (bit n for layer n), in creation
     // order: other objects are passed over in the slot table, without visiting them.

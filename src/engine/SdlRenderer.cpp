@@ -1039,38 +1039,22 @@ const SdlRenderer::SpriteEntry* SdlRenderer::spriteTexture(const std::shared_ptr
                                                            int w, int h, bool ladderOnly,
                                                            int flip) {
     SpriteKey key{sprite.get(), w, h, flip};
-    auto hit = [&](std::list<SpriteEntry>::iterator e) -> const SpriteEntry* {
-        e->lastFrame = stats_.frames;
-        spriteLru_.splice(spriteLru_.begin(), spriteLru_, e);
-        return &*e;
-    };
     if (!ladderOnly) {
-        auto it = spriteIndex_.find(key);
-        if (it != spriteIndex_.end()) return hit(it->second);
+        if (const SpriteEntry* e = cachedSprite(key)) return e;
         // A picture seen for the first time (a new screen) most likely stays at this size:
         // a rung now would mean a second raster of it soon after.
-        if (exactAlways_ || !rasterCounts_.count(sprite.get())) {
-            dropLargeRungsOf(sprite.get());
-            return rasterToTexture(sprite, w, h, flip, false, false);
-        }
-        auto m = std::find_if(misses_.begin(), misses_.end(),
-                              [&](const Miss& x) { return x.key == key; });
-        if (m == misses_.end()) {
-            if (misses_.size() < kMaxMissesTracked)
-                misses_.push_back({key, stats_.frames, stats_.frames});
-        } else {
+        if (exactAlways_ || !rasterCounts_.count(sprite.get())) return exactRaster(sprite, key);
+        if (Miss* m = trackMiss(key)) {
             m->last = stats_.frames;
             if (stats_.frames - m->since + 1 >= kExactAfterFrames) {
-                misses_.erase(m);
-                dropLargeRungsOf(sprite.get());
-                return rasterToTexture(sprite, w, h, flip, false, false);
+                misses_.erase(misses_.begin() + (m - misses_.data()));
+                return exactRaster(sprite, key);
             }
         }
     }
     key.w = std::min(ladderRung(w), maxRaster_);
     key.h = std::min(ladderRung(h), maxRaster_);
-    auto it = spriteIndex_.find(key);
-    if (it != spriteIndex_.end()) return hit(it->second);
+    if (const SpriteEntry* e = cachedSprite(key)) return e;
     const size_t bytes = static_cast<size_t>(key.w) * key.h * 4;
     makeRoomForRung(bytes);
     // A large rung standing in for a passing size (a popup growing into place) is drawn
@@ -1136,27 +1120,23 @@ void SdlRenderer::dropOldResamples(size_t incoming) {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [last, key] : old) {
         if (resampledBytes_ + incoming <= kResampledCapBytes * 3 / 4) break;
-        auto it = resampled_.find(key);
-        if (last + 1 >= stats_.frames) forceFull_ = true;
-        SDL_DestroyTexture(it->second.texture);
-        resampledBytes_ -= it->second.bytes;
-        resampled_.erase(it);
+        dropResample(resampled_.find(key));
     }
 }
 
 // A sprite texture about to go takes its resampled copies with it: a new texture could
 // take its address.
 void SdlRenderer::forgetResamplesOf(const SDL_Texture* source) {
-    for (auto it = resampled_.begin(); it != resampled_.end();) {
-        if (it->first.source != source) {
-            ++it;
-            continue;
-        }
-        if (it->second.lastFrame + 1 >= stats_.frames) forceFull_ = true;
-        SDL_DestroyTexture(it->second.texture);
-        resampledBytes_ -= it->second.bytes;
-        it = resampled_.erase(it);
-    }
+    for (auto it = resampled_.begin(); it != resampled_.end();)
+        it = it->first.source == source ? dropResample(it) : std::next(it);
+}
+
+SdlRenderer::ResampleTable::iterator SdlRenderer::dropResample(ResampleTable::iterator it) {
+    // As with a sprite: a new texture may take this one's address.
+    if (it->second.lastFrame + 1 >= stats_.frames) forceFull_ = true;
+    SDL_DestroyTexture(it->second.texture);
+    resampledBytes_ -= it->second.bytes;
+    return resampled_.erase(it);
 }
 
 // The raster of a picture growing in at the size it settles at, once that size has been
@@ -1165,24 +1145,42 @@ void SdlRenderer::forgetResamplesOf(const SDL_Texture* source) {
 const SdlRenderer::SpriteEntry* SdlRenderer::settledTexture(const std::shared_ptr<Sprite>& sprite,
                                                             int w, int h, int flip) {
     SpriteKey key{sprite.get(), w, h, flip};
-    auto it = spriteIndex_.find(key);
-    if (it != spriteIndex_.end()) {
-        it->second->lastFrame = stats_.frames;
-        spriteLru_.splice(spriteLru_.begin(), spriteLru_, it->second);
-        return &*it->second;
+    if (const SpriteEntry* e = cachedSprite(key)) return e;
+    Miss* m = trackMiss(key);
+    if (!m) return nullptr;
+    if (m->last + 1 == stats_.frames) {
+        misses_.erase(misses_.begin() + (m - misses_.data()));
+        return exactRaster(sprite, key);
     }
+    m->last = stats_.frames;
+    return nullptr;
+}
+
+// The cached raster of that key, marked drawn now; else null.
+const SdlRenderer::SpriteEntry* SdlRenderer::cachedSprite(const SpriteKey& key) {
+    auto it = spriteIndex_.find(key);
+    if (it == spriteIndex_.end()) return nullptr;
+    it->second->lastFrame = stats_.frames;
+    spriteLru_.splice(spriteLru_.begin(), spriteLru_, it->second);
+    return &*it->second;
+}
+
+// The record of a size asked for without a raster of its own, made now when it is new
+// (null when too many are followed already).
+SdlRenderer::Miss* SdlRenderer::trackMiss(const SpriteKey& key) {
     auto m =
         std::find_if(misses_.begin(), misses_.end(), [&](const Miss& x) { return x.key == key; });
-    if (m != misses_.end() && m->last + 1 == stats_.frames) {
-        misses_.erase(m);
-        dropLargeRungsOf(sprite.get());
-        return rasterToTexture(sprite, w, h, flip, false, false);
-    }
-    if (m != misses_.end())
-        m->last = stats_.frames;
-    else if (misses_.size() < kMaxMissesTracked)
-        misses_.push_back({key, stats_.frames, stats_.frames});
-    return nullptr;
+    if (m != misses_.end()) return &*m;
+    if (misses_.size() >= kMaxMissesTracked) return nullptr;
+    misses_.push_back({key, stats_.frames, stats_.frames});
+    return &misses_.back();
+}
+
+// A raster at exactly the asked size: the large rungs that stood in for it go.
+const SdlRenderer::SpriteEntry* SdlRenderer::exactRaster(const std::shared_ptr<Sprite>& sprite,
+                                                         const SpriteKey& key) {
+    dropLargeRungsOf(sprite.get());
+    return rasterToTexture(sprite, key.w, key.h, key.flip, false, false);
 }
 
 // A large picture that settled at a size of its own (a popup grown into place) has no
@@ -1362,11 +1360,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
             return &*e;
         }
         // A hash collision: the newcomer takes the slot.
-        textBytes_ -= e->bytes;
-        if (e->texture) SDL_DestroyTexture(e->texture);
-        textLru_.erase(e);
-        forceFull_ = true;
-        textIndex_.erase(it);
+        dropText(e);
     }
 
     TTF_Font* f = font(look.bold);
@@ -1422,15 +1416,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
         bool passed = e->px != px && e->lastFrame + 1 < stats_.frames && e->text == text &&
                       e->fill == fill && e->outline == outline && e->align == align &&
                       e->bold == look.bold;
-        if (!passed) {
-            ++e;
-            continue;
-        }
-        textIndex_.erase(e->hash);
-        textBytes_ -= e->bytes;
-        freedBytes_ += e->bytes;
-        if (e->texture) SDL_DestroyTexture(e->texture);
-        e = textLru_.erase(e);
+        e = passed ? dropText(e) : std::next(e);
     }
     size_t bytes = static_cast<size_t>(tw) * th * 4;
     textLru_.push_front(
@@ -1447,15 +1433,19 @@ void SdlRenderer::trimTexts() {
         return textBytes_ > (2u << 20) && e.lastFrame + kUnusedFrames < stats_.frames;
     };
     while ((textLru_.size() > kTextCapEntries || textBytes_ > kTextCapBytes || stale()) &&
-           textLru_.size() > 1) {
-        TextEntry& e = textLru_.back();
-        textIndex_.erase(e.hash);
-        textBytes_ -= e.bytes;
-        if (drawnThisFrame(e.texture)) forceFull_ = true;
-        freedBytes_ += e.bytes;
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        textLru_.pop_back();
-    }
+           textLru_.size() > 1)
+        dropText(std::prev(textLru_.end()));
+}
+
+std::list<SdlRenderer::TextEntry>::iterator SdlRenderer::dropText(
+    std::list<TextEntry>::iterator e) {
+    // As with a sprite: a new texture may take this one's address.
+    if (e->lastFrame + 1 >= stats_.frames) forceFull_ = true;
+    textIndex_.erase(e->hash);
+    textBytes_ -= e->bytes;
+    freedBytes_ += e->bytes;
+    if (e->texture) SDL_DestroyTexture(e->texture);
+    return textLru_.erase(e);
 }
 
 // A new size costs the font its glyph cache: set only when it differs.

@@ -133,6 +133,12 @@ class SdlRenderer {
         size_t bytes;
         uint64_t lastFrame;
     };
+    using ResampleTable = std::unordered_map<ResampleKey, ResampledEntry, ResampleKeyHash>;
+    // A size asked for without a raster of its own.
+    struct Miss {
+        SpriteKey key;
+        uint64_t since, last;  // frames in which the size was first and last asked for
+    };
     struct TextEntry {
         uint64_t hash;
         std::string text;
@@ -223,6 +229,10 @@ class SdlRenderer {
                                            int flip);
     void dropOldResamples(size_t incoming);
     void forgetResamplesOf(const SDL_Texture* source);
+    ResampleTable::iterator dropResample(ResampleTable::iterator it);
+    const SpriteEntry* cachedSprite(const SpriteKey& key);
+    Miss* trackMiss(const SpriteKey& key);
+    const SpriteEntry* exactRaster(const std::shared_ptr<Sprite>& sprite, const SpriteKey& key);
     const SpriteEntry* settledTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                       int flip);
     const SpriteEntry* spriteTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
@@ -241,6 +251,7 @@ class SdlRenderer {
     void trimSprites();
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
     void trimTexts();
+    std::list<TextEntry>::iterator dropText(std::list<TextEntry>::iterator e);
     TTF_Font* font(bool bold);
     void sizeFont(TTF_Font* f, int px);
     SDL_Texture* discTexture();
@@ -259,17 +270,13 @@ class SdlRenderer {
     // While a popup grows in, its pictures are made at the size they will settle at and
     // drawn scaled: this factor (settled over drawn) applies to the next one drawn.
     float settledScale_ = 1.0f;
-    std::unordered_map<ResampleKey, ResampledEntry, ResampleKeyHash> resampled_;
+    ResampleTable resampled_;
     size_t resampledBytes_ = 0;
     int resamplesThisFrame_ = 0;
     size_t spriteCap_ = 256u << 20;
     size_t spriteBytes_ = 0;
     std::list<SpriteEntry> spriteLru_;  // most recent first
     std::unordered_map<SpriteKey, std::list<SpriteEntry>::iterator, SpriteKeyHash> spriteIndex_;
-    struct Miss {
-        SpriteKey key;
-        uint64_t since, last;  // frames in which the size was first and last asked for
-    };
     std::vector<Miss> misses_;
     size_t rungBytes_ = 0;
     uint64_t scenesSeen_ = 0, sceneFirstFrame_ = 0;  // the frame that first drew this scene
