@@ -200,6 +200,10 @@ int RunPlayCommand(const std::string& argv0, const std::vector<std::string>& arg
           << ", \"presented\": " << window.framesPresented()
           << ", \"partial\": " << st.partialFrames << ", \"unchanged\": " << st.unchangedFrames
           << ", \"game_frames\": " << s->scene->frameCount()
+          << ", \"redrawn_share\": " << st.redrawnShares / double(std::max<uint64_t>(1, st.frames))
+          << ", \"operations\": " << st.operationsRun
+          << ", \"rasterized\": " << st.spritesRasterized << ", \"texts\": " << st.textsRendered
+          << ", \"resampled\": " << st.picturesResampled
           << ", \"sprite_MB\": " << st.spriteBytes / 1048576.0
           << ", \"text_MB\": " << st.textBytes / 1048576.0 << ", \"first_frame_ms\": " << firstMs
           << "}\n";

@@ -43,6 +43,8 @@ SurfacePtr render(const Scene& scene, int w, int h, std::string* error) {
         SdlRenderer drawer(renderer);
         // One frame only: no chance for a second look at each size.
         drawer.setExactSizesAlways(true);
+        SDL_Surface* target = surface.get();
+        drawer.setSoftwareTarget([target] { return target; });
         drawer.draw(scene, w, h);
         SDL_RenderFlush(renderer);
     }

@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/LineRenderer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/PixelBlit.h"
 #include "engine/Renderable.h"
 #include "engine/RotatedPicture.h"
 #include "engine/Scene.h"
@@ -271,6 +272,17 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
     } else {
         stats_.redrawnShare = 1.0;
     }
+    stats_.redrawnShares += stats_.redrawnShare;
+    target_ = nullptr;
+    if (directRaster_ && softwareTarget_) {
+        SDL_Surface* t = softwareTarget_();
+        if (t && t->w == w && t->h == h && t->format && t->format->BytesPerPixel == 4 &&
+            (t->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+             t->format->format == SDL_PIXELFORMAT_RGB888) &&
+            !SDL_MUSTLOCK(t))
+            target_ = t;
+    }
+    sdlQueued_ = true;
     if (full) {
         executeAll({0, 0, w, h});
     } else {
@@ -541,6 +553,12 @@ void SdlRenderer::executeAll(const SDL_Rect& area) {
         if (op.clipToView ? !intersect(area, viewRect_, clip) : !intersect(area, area, clip))
             continue;
         if (!intersect(op.bounds, clip, hit)) continue;
+        if (target_ && blitDirectly(op, clip)) {
+            ++stats_.operations;
+            ++stats_.operationsRun;
+            continue;
+        }
+        sdlQueued_ = true;
         if (!clipNow_ || clip.x != clipRect_.x || clip.y != clipRect_.y || clip.w != clipRect_.w ||
             clip.h != clipRect_.h) {
             clipRect_ = clip;
@@ -549,7 +567,55 @@ void SdlRenderer::executeAll(const SDL_Rect& area) {
         }
         execute(op);
         ++stats_.operations;
+        ++stats_.operationsRun;
     }
+}
+
+// An unscaled, unturned copy at whole pixels, straight into the target's pixels, after
+// whatever SDL still holds has been carried out.
+bool SdlRenderer::blitDirectly(const Op& op, const SDL_Rect& clip) {
+    if (op.kind != Op::Kind::Copy || !op.texture ||
+        (op.blend != SDL_BLENDMODE_BLEND && op.blend != SDL_BLENDMODE_NONE))
+        return false;
+    const SDL_FRect& d = op.dst;
+    if (d.x != std::floor(d.x) || d.y != std::floor(d.y) || d.w != std::floor(d.w) ||
+        d.h != std::floor(d.h) || std::fabs(d.x) > 1e6f || std::fabs(d.y) > 1e6f)
+        return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(op.texture, &format, &access, &tw, &th) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    SDL_Rect src = op.hasSrc ? op.src : SDL_Rect{0, 0, tw, th};
+    SDL_Rect inTexture;
+    if (!intersect(src, {0, 0, tw, th}, inTexture) || inTexture.x != src.x ||
+        inTexture.y != src.y || inTexture.w != src.w || inTexture.h != src.h)
+        return false;
+    if (static_cast<int>(d.w) != src.w || static_cast<int>(d.h) != src.h) return false;
+    SDL_Rect dst{static_cast<int>(d.x), static_cast<int>(d.y), src.w, src.h}, hit;
+    if (!intersect(dst, clip, hit) || !intersect(hit, {0, 0, target_->w, target_->h}, hit))
+        return true;
+    if (sdlQueued_) {
+        SDL_RenderFlush(r_);
+        sdlQueued_ = false;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(op.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* from = static_cast<const uint32_t*>(pixels) +
+                       static_cast<long>(src.y + hit.y - dst.y) * (pitch / 4) +
+                       (src.x + hit.x - dst.x);
+    auto* to = static_cast<uint32_t*>(target_->pixels) +
+               static_cast<long>(hit.y) * (target_->pitch / 4) + hit.x;
+    PixelBlitLook look;
+    look.blend = op.blend == SDL_BLENDMODE_BLEND;
+    look.r = op.color.r;
+    look.g = op.color.g;
+    look.b = op.color.b;
+    look.a = op.color.a;
+    BlitPixels(from, pitch / 4, to, target_->pitch / 4, hit.w, hit.h, look);
+    SDL_UnlockTexture(op.texture);
+    return true;
 }
 
 void SdlRenderer::execute(const Op& op) {
@@ -1299,7 +1365,7 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     }
     if (!t && sprite->rasterize(w, h, raster_)) {
         ++stats_.spritesRasterized;
-        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, staticAccess(), w, h);
         if (t) {
             opaque = finishRaster(raster_.data(), w, h, flip);
             SDL_UpdateTexture(t, nullptr, raster_.data(), w * 4);
@@ -1402,7 +1468,7 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     }
     // A text that cannot be made (too wide for a texture) is kept as a failure, so it
     // is not retried every frame.
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
+    SDL_Texture* t = s ? textureFromSurface(s) : nullptr;
     int tw = t ? s->w : 0, th = t ? s->h : 0;
     if (s) SDL_FreeSurface(s);
     if (t) {
@@ -1425,6 +1491,23 @@ const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, 
     textBytes_ += bytes;
     freedBytes_ += bytes;
     return &textLru_.front();
+}
+
+// On the software renderer textures are made streaming: their pixels can then be read for
+// the direct copies.
+SDL_Texture* SdlRenderer::textureFromSurface(SDL_Surface* s) {
+    if (!directRaster_ || !s) return SDL_CreateTextureFromSurface(r_, s);
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       argb->w, argb->h);
+    if (t && SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+    if (t) SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+    if (t && SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    if (argb != s) SDL_FreeSurface(argb);
+    return t;
 }
 
 void SdlRenderer::trimTexts() {
@@ -1489,7 +1572,7 @@ SDL_Texture* SdlRenderer::discTexture() {
             float a = clamp01(n * 0.5f - std::sqrt(dx * dx + dy * dy) + 0.5f);
             staging_[y * n + x] = (uint32_t(to8(a)) << 24) | 0xffffffu;
         }
-    disc_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, n, n);
+    disc_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, staticAccess(), n, n);
     if (!disc_) return nullptr;
     SDL_UpdateTexture(disc_, nullptr, staging_.data(), n * 4);
     SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);

@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ class SdlRenderer {
         uint64_t unchangedFrames = 0;  // incremental frames that drew nothing
         uint64_t partialFrames = 0;    // frames that redrew only what changed
         double redrawnShare = 0;       // share of the target redrawn in the last frame
+        double redrawnShares = 0;      // redrawnShare summed over all frames
+        uint64_t operationsRun = 0;    // drawing operations carried out since creation
     };
 
     // The renderer stays the caller's; it must outlive this object.
@@ -66,6 +69,12 @@ class SdlRenderer {
     // The target keeps its pixels from one frame to the next (a software window surface):
     // a changed frame redraws only the rectangles that differ.
     void setKeepsPixels(bool on) { keepsPixels_ = on; }
+    // The software renderer's target surface (a window's changes with its size): plain
+    // copies of pictures are then written straight into its pixels, several times faster
+    // than SDL's own blits. Without one every drawing goes through SDL.
+    void setSoftwareTarget(std::function<SDL_Surface*()> target) {
+        softwareTarget_ = std::move(target);
+    }
     // The next frame is drawn in full (the window was exposed, the target was lost).
     void invalidate() { forceFull_ = true; }
     // Whether a frame of this size must be drawn even if the scene is as last drawn.
@@ -199,6 +208,13 @@ class SdlRenderer {
     void dropHiddenUnderOpaque(size_t firstWorldOp);
     void execute(const Op& op);
     void executeAll(const SDL_Rect& area);
+    bool blitDirectly(const Op& op, const SDL_Rect& clip);
+    SDL_Texture* textureFromSurface(SDL_Surface* s);
+    // Textures written once: streaming on the software renderer, whose direct copies read
+    // their pixels (and which keeps no second copy for it).
+    int staticAccess() const {
+        return directRaster_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    }
     bool sameAsLastFrame() const;
     void collectDirty();
     void markDirty(const SDL_Rect& r);
@@ -266,6 +282,9 @@ class SdlRenderer {
 
     int maxRaster_ = 4096;
     bool directRaster_ = false;  // textures are plain memory (the software renderer)
+    std::function<SDL_Surface*()> softwareTarget_;
+    SDL_Surface* target_ = nullptr;  // this frame's, when its pixels can be written directly
+    bool sdlQueued_ = false;         // SDL holds drawings not yet carried out
     bool exactAlways_ = false;
     // While a popup grows in, its pictures are made at the size they will settle at and
     // drawn scaled: this factor (settled over drawn) applies to the next one drawn.

@@ -172,6 +172,7 @@ void SdlWindow::useRenderer() {
     // only what changed is drawn again.
     drawer_->setIncremental(true);
     drawer_->setKeepsPixels(software_);
+    if (software_) drawer_->setSoftwareTarget([this] { return SDL_GetWindowSurface(window_); });
 }
 
 // The probe found a real OpenGL: from now on the accelerated renderer draws.

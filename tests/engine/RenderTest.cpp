@@ -548,6 +548,8 @@ class SdlRendererTest : public RenderTest {
         sdl = SDL_CreateSoftwareRenderer(surface);
         ASSERT_NE(sdl, nullptr);
         drawer = std::make_unique<SdlRenderer>(sdl);
+        // Plain copies then go straight into the surface's pixels, as in the window.
+        drawer->setSoftwareTarget([this] { return surface; });
     }
     void TearDown() override {
         drawer.reset();
@@ -820,6 +822,7 @@ TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawnAndThePictureEqualsAFullOne) {
     SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(full);
     SdlRenderer fullDrawer(fullSdl);
+    fullDrawer.setSoftwareTarget([full] { return full; });
     auto differing = [&] {
         fullDrawer.draw(scene, 540, 960);
         SDL_RenderFlush(fullSdl);
