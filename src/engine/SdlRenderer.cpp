@@ -176,6 +176,7 @@ void SdlRenderer::clearCaches() {
     rungBytes_ = 0;
     textLru_.clear();
     textIndex_.clear();
+    textRuns_.clear();
     misses_.clear();
     spriteBytes_ = textBytes_ = 0;
     forceFull_ = true;
@@ -283,11 +284,13 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
             target_ = t;
     }
     sdlQueued_ = true;
+    redrawn_.clear();
     if (full) {
         executeAll({0, 0, w, h});
     } else {
         ++stats_.partialFrames;
         for (const SDL_Rect& r : dirty_) executeAll(r);
+        redrawn_ = dirty_;
     }
     SDL_RenderSetClipRect(r_, nullptr);
     clipNow_ = nullptr;
@@ -1073,12 +1076,14 @@ void SdlRenderer::drawText(const std::string& text, const TextLook& look, float 
     // Very large text is made at a cap and scaled: past it nobody sees the difference.
     float want = std::min(look.px, 4.0f * kMaxTextPx);
     int px = std::min(static_cast<int>(std::lround(want)), kMaxTextPx);
-    const TextEntry* te = textTexture(text, px, look);
+    int made = textMadeSize(text, px, look);
+    const TextEntry* te = textTexture(text, made, look);
     if (!te || !te->texture) return;
     // Below the cap the picture is drawn at the whole size it was made at, a fraction of a
     // pixel off the wanted one: a copy scaled by that fraction costs software ten times a
-    // plain one.
-    float k = (want > kMaxTextPx ? want / px : 1.0f) * scale;
+    // plain one. A size on the move borrows the one made last.
+    float k = (want > kMaxTextPx ? want / px : 1.0f) * scale *
+              (made == px ? 1.0f : static_cast<float>(px) / static_cast<float>(made));
     float tw = te->w * k, th = te->h * k;
     float left = look.align == TextAlign::Left    ? ax
                  : look.align == TextAlign::Right ? ax - tw
@@ -1405,17 +1410,43 @@ void SdlRenderer::trimSprites() {
         dropSprite(std::prev(spriteLru_.end()));
 }
 
+uint64_t SdlRenderer::textKey(const std::string& text, int px, const TextLook& look) {
+    uint64_t h = fnv1a(text);
+    h = mix(h, static_cast<uint64_t>(px));
+    h = mix(h, rgb8(look.fill));
+    h = mix(h, look.outline.a > 0.002f ? rgba8(look.outline) : 0);
+    h = mix(h, static_cast<uint64_t>(ttfAlign(look.align) * 2 + (look.bold ? 1 : 0)));
+    return mix(h, static_cast<uint64_t>(look.wrap));
+}
+
+int SdlRenderer::textMadeSize(const std::string& text, int px, const TextLook& look) {
+    if (exactAlways_) return px;
+    if (textRuns_.size() > 512)
+        for (auto it = textRuns_.begin(); it != textRuns_.end();)
+            it = it->second.lastFrame + 1 < stats_.frames ? textRuns_.erase(it) : std::next(it);
+    TextRun& run = textRuns_[textKey(text, 0, look)];
+    const uint64_t now = stats_.frames;
+    if (run.lastFrame + 1 < now || run.made <= 0) run = {px, px, now, now};
+    if (run.lastFrame == now) return px == run.wanted ? run.made : px;  // twice in a frame
+    if (px != run.wanted) {
+        run.wanted = px;
+        run.wantedSince = now;
+    }
+    run.lastFrame = now;
+    float ratio = static_cast<float>(px) / static_cast<float>(run.made);
+    bool moving = now - run.wantedSince < kExactAfterFrames;
+    if (run.made == px || !moving || ratio < 0.8f || ratio > 1.25f ||
+        !textIndex_.count(textKey(text, run.made, look)))
+        run.made = px;
+    return run.made;
+}
+
 const SdlRenderer::TextEntry* SdlRenderer::textTexture(const std::string& text, int px,
                                                        const TextLook& look) {
     uint32_t fill = rgb8(look.fill);
     uint32_t outline = look.outline.a > 0.002f ? rgba8(look.outline) : 0;
     int align = ttfAlign(look.align);
-    uint64_t h = fnv1a(text);
-    h = mix(h, static_cast<uint64_t>(px));
-    h = mix(h, fill);
-    h = mix(h, outline);
-    h = mix(h, static_cast<uint64_t>(align * 2 + (look.bold ? 1 : 0)));
-    h = mix(h, static_cast<uint64_t>(look.wrap));
+    uint64_t h = textKey(text, px, look);
     auto it = textIndex_.find(h);
     if (it != textIndex_.end()) {
         auto e = it->second;

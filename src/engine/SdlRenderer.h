@@ -94,6 +94,8 @@ class SdlRenderer {
     // Forgets every cached texture, e.g. after the graphics device was reset.
     void clearCaches();
     const Stats& stats() const { return stats_; }
+    // The rectangles the last frame drew again; none when it drew the whole target.
+    const std::vector<SDL_Rect>& redrawnRects() const { return redrawn_; }
     // Where the view went in the last frame.
     const Letterbox& letterbox() const { return box_; }
 
@@ -266,6 +268,18 @@ class SdlRenderer {
     static bool finishRaster(uint32_t* px, int w, int h, int flip);
     void trimSprites();
     const TextEntry* textTexture(const std::string& text, int px, const TextLook& look);
+    // The cache key of a text made at `px` with this look; px 0 leaves the size out.
+    static uint64_t textKey(const std::string& text, int px, const TextLook& look);
+    // The size to make a text at when it is wanted at `px`: while its size moves (a pulse,
+    // a growth) the size it was last drawn at, scaled, until the change passes a quarter
+    // or the new size has held for kExactAfterFrames.
+    int textMadeSize(const std::string& text, int px, const TextLook& look);
+    // A text's size over the frames it is drawn in.
+    struct TextRun {
+        int made = 0, wanted = 0;  // the sizes it was drawn at and wanted at, last frame
+        uint64_t wantedSince = 0, lastFrame = 0;
+    };
+    std::unordered_map<uint64_t, TextRun> textRuns_;
     void trimTexts();
     std::list<TextEntry>::iterator dropText(std::list<TextEntry>::iterator e);
     TTF_Font* font(bool bold);
@@ -315,6 +329,7 @@ class SdlRenderer {
     std::vector<int> opIdx_;
     std::vector<KeyAt> keysNow_, keysPrev_;
     std::vector<SDL_Rect> dirty_;
+    std::vector<SDL_Rect> redrawn_;
     // What changed, in tiles of the target: rectangles merged by their bounding boxes
     // would redraw the space between two small changes far apart.
     static constexpr int kTile = 16;

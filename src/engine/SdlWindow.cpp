@@ -631,7 +631,15 @@ bool SdlWindow::runFrame() {
     if (fresh) drawnFrame_ = scene_.frameCount();
     ++framesRun_;
     if (changed) {
-        SDL_RenderPresent(sdlRenderer_);
+        // A software window sends the display only what was drawn again.
+        const std::vector<SDL_Rect>& rects = drawer_->redrawnRects();
+        bool sent = false;
+        if (software_ && !rects.empty()) {
+            SDL_RenderFlush(sdlRenderer_);
+            sent = SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+                                                static_cast<int>(rects.size())) == 0;
+        }
+        if (!sent) SDL_RenderPresent(sdlRenderer_);
         if (!presented_++) firstPresent_ = SDL_GetPerformanceCounter();
         still_ = 0;
     } else if (still_ < 1000000) {

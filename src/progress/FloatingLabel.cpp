@@ -11,10 +11,9 @@ void FloatingLabel::update() {
     float age = time() - born_;
     gameObject().translate({0, rise * deltaTime(), 0});
     float alpha = eng::clamp01(1.0f - (age - lifetime * 0.6f) / (lifetime * 0.4f));
-    if (auto* t = gameObject().getComponentInChildren<eng::UiText>()) {
-        t->color.a = alpha;
-        t->outline.a = alpha;
-    }
+    // The whole text fades, outline and all; an outline of its own fading colour would be
+    // a new text to make every frame.
+    if (auto* t = gameObject().getComponentInChildren<eng::UiText>()) t->color.a = alpha;
 }
 
 }  // namespace riverpop

@@ -767,8 +767,31 @@ TEST_F(SdlRendererTest, AGrowingTextKeepsOnlyTheSizesItIsDrawnAt) {
         t->gameObject().setLocalScale({1 + i * 0.1f, 1 + i * 0.1f, 1});
         frame();
     }
-    EXPECT_GE(drawer->stats().textsRendered, 20u);
+    // Each size borrows the last one made until the growth passes a quarter of it.
+    EXPECT_GE(drawer->stats().textsRendered, 5u);
     EXPECT_LE(drawer->stats().textEntries, 2u);
+}
+
+// A counter that pulses is drawn from the picture made before the pulse, scaled; a size
+// that then holds (or a jump past a quarter) gets a picture of its own.
+TEST_F(SdlRendererTest, APulsingTextBorrowsItsSizeAndHeldSizesAreMadeExactly) {
+    auto* t = ui<UiText>(canvas(), {0, 0}, {1000, 400});
+    t->text = "5";
+    t->fontSize = 60;
+    frame();
+    ASSERT_EQ(drawer->stats().textsRendered, 1u);
+    for (int i = 0; i <= 20; ++i) {
+        float k = 1 + 0.2f * std::sin(float(i) / 20 * 3.14159265f);
+        t->gameObject().setLocalScale({k, k, 1});
+        frame();
+    }
+    EXPECT_EQ(drawer->stats().textsRendered, 1u) << "the pulse made no text of its own";
+    t->gameObject().setLocalScale({1.2f, 1.2f, 1});
+    for (uint64_t i = 0; i < SdlRenderer::kExactAfterFrames + 1; ++i) frame();
+    EXPECT_EQ(drawer->stats().textsRendered, 2u) << "a size held is made exactly";
+    t->gameObject().setLocalScale({2, 2, 1});
+    frame();
+    EXPECT_EQ(drawer->stats().textsRendered, 3u) << "a jump is made at once";
 }
 
 TEST_F(SdlRendererTest, TheSpriteCacheStaysWithinItsLimit) {
