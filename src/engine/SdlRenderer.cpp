@@ -1146,6 +1146,9 @@ size_t SdlRenderer::ResampleKeyHash::operator()(const ResampleKey& k) const {
 
 const SdlRenderer::ResampledEntry* SdlRenderer::resampledTexture(const SpriteEntry& e, double angle,
                                                                  int w, int h, int flip) {
+    // To the nearest quarter of a degree (a tenth of a pixel at 25 pixels from the centre):
+    // a sway or an aim passes through the same few copies instead of a new one each frame.
+    angle = std::round(angle * 4.0) / 4.0;
     const ResampleKey key{e.texture, angle, w, h, flip};
     auto it = resampled_.find(key);
     if (it != resampled_.end()) {

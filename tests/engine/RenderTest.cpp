@@ -742,6 +742,11 @@ TEST_F(SdlRendererTest, APictureIsResampledOncePerAngleAndSizeItIsDrawnAt) {
         frame();
     }
     EXPECT_EQ(drawer->stats().picturesResampled, 2u);
+    for (float a : {30.05f, 29.9f, 30.1f}) {
+        sr->gameObject().setRotation(a);
+        frame();
+    }
+    EXPECT_EQ(drawer->stats().picturesResampled, 2u) << "a sway within a quarter degree";
     // A small picture drawn from a rung of the ladder (a pulse between two sizes) is
     // resized once for each size, not at every draw.
     sr->gameObject().setRotation(0);

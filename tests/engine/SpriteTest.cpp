@@ -100,6 +100,21 @@ TEST(SpriteTest, RasterisesAtExactlyTheAskedSizeStretchingThePicture) {
     }
 }
 
+// Parsed pictures are kept for the next size: each picture, asked for in turns at growing
+// sizes, still gives its own colours.
+TEST(SpriteTest, PicturesRasterisedInTurnsKeepTheirOwnLook) {
+    Sprite red("red_square", fixture("red_square")), blue("blue_square", fixture("blue_square"));
+    std::vector<uint32_t> px;
+    for (int side = 8; side <= 40; side += 8) {
+        ASSERT_TRUE(red.rasterize(side, side, px));
+        EXPECT_EQ(pixel(px, side, side / 2, side / 2).r, 255) << side;
+        ASSERT_TRUE(blue.rasterize(side, side, px));
+        Px p = pixel(px, side, side / 2, side / 2);
+        EXPECT_EQ(p.b, 255) << side;
+        EXPECT_EQ(p.r, 0) << side;
+    }
+}
+
 TEST(SpriteTest, MissingOrDamagedFileGivesAPlaceholderAndOneMessage) {
     for (const char* name : {"no_such_sprite", "broken"}) {
         ::testing::internal::CaptureStderr();

@@ -2,7 +2,11 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <string_view>
 
 namespace eng::detail {
 
@@ -15,7 +19,6 @@ struct HandleDeleter {
 };
 using HandlePtr = std::unique_ptr<RsvgHandle, HandleDeleter>;
 
-// A fresh handle per use keeps rasterisation thread-safe without a lock.
 HandlePtr parse(const std::string& svg, const std::string& path, std::string* error) {
     GInputStream* stream =
         g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
@@ -53,19 +56,7 @@ bool intrinsicSize(RsvgHandle* h, Vec2& size) {
     return false;
 }
 
-}  // namespace
-
-bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std::string* why) {
-    HandlePtr h = parse(svg, path, why);
-    if (!h) return false;
-    intrinsicSize(h.get(), size);
-    return true;
-}
-
-bool svgRasterize(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
-                  uint32_t* out) {
-    HandlePtr handle = parse(svg, path, nullptr);
-    if (!handle) return false;
+bool drawInto(RsvgHandle* handle, Vec2 size, int w, int h, uint32_t* out) {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(out), CAIRO_FORMAT_ARGB32, w, h, w * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -78,12 +69,63 @@ bool svgRasterize(const std::string& svg, const std::string& path, Vec2 size, in
     cairo_scale(cr, w / pw, h / ph);
     RsvgRectangle viewport{0, 0, pw, ph};
     GError* err = nullptr;
-    bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &err);
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &err);
     if (err) g_error_free(err);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     return ok;
+}
+
+// The last pictures parsed, kept for the next size of the same one: an animation that
+// grows or shrinks a picture rasterises it at several sizes in a row, and parsing cost
+// twice the drawing. One lock covers the list and the drawing (a handle draws on one
+// thread at a time).
+class ParsedPictures {
+  public:
+    template <class Draw>
+    bool with(const std::string& svg, const std::string& path, Draw draw) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const size_t key = std::hash<std::string_view>{}(svg);
+        auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+            return k.key == key && k.size == svg.size() && k.path == path;
+        });
+        if (it == kept_.end()) {
+            HandlePtr h = parse(svg, path, nullptr);
+            if (!h) return false;
+            if (kept_.size() >= kKept) kept_.pop_back();
+            kept_.push_front({key, svg.size(), path, std::move(h)});
+        } else if (it != kept_.begin()) {
+            kept_.splice(kept_.begin(), kept_, it);
+        }
+        return draw(kept_.front().handle.get());
+    }
+
+  private:
+    static constexpr size_t kKept = 12;
+    struct Kept {
+        size_t key, size;
+        std::string path;
+        HandlePtr handle;
+    };
+    std::mutex mutex_;
+    std::list<Kept> kept_;
+};
+
+}  // namespace
+
+bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std::string* why) {
+    HandlePtr h = parse(svg, path, why);
+    if (!h) return false;
+    intrinsicSize(h.get(), size);
+    return true;
+}
+
+bool svgRasterize(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
+                  uint32_t* out) {
+    static ParsedPictures parsed;
+    return parsed.with(svg, path,
+                       [&](RsvgHandle* handle) { return drawInto(handle, size, w, h, out); });
 }
 
 }  // namespace eng::detail
