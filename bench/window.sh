@@ -59,14 +59,16 @@ for size in $sizes; do
     fi
 
     # In play: a throw every 1.2 s for 8 s.
-    c0=$(cpu "$pid"); t0=$(date +%s.%N)
+    c0=$(cpu "$pid"); x0=$(cpu "$xpid"); t0=$(date +%s.%N)
     for x in 0.2 0.8 0.35 0.65 0.5 0.25; do throw "$x" 0.45; sleep 0.95; done
-    c1=$(cpu "$pid"); t1=$(date +%s.%N)
+    c1=$(cpu "$pid"); x1=$(cpu "$xpid"); t1=$(date +%s.%N)
     v=$(awk "BEGIN{print ($c1 - $c0) / $tck / ($t1 - $t0)}")
     per=$(awk "BEGIN{print $v * 1000 / (60 * $mp)}")
     row play_per_frame_mpx "$size" "$per" "ms CPU/frame-Mpx" "<= 1.22" \
         "$(awk "BEGIN{print ($per <= 1.22) ? \"true\" : \"false\"}")"
     row play_cpu "$size" "$(awk "BEGIN{print $v}")" "CPU s/s" "" null
+    # What the display server spends showing it (Xvfb here; a compositor on a desktop).
+    row play_display_cpu "$size" "$(awk "BEGIN{print ($x1 - $x0) / $tck / ($t1 - $t0)}")" "CPU s/s" "" null
     # The remaining moves, the out-of-moves offer and what follows: random clicks for a
     # minute; memory must not grow.
     for i in 1 2 3 4 5 6; do throw 0.$((2 + i)) 0.4; sleep 0.8; done

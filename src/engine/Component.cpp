@@ -14,7 +14,7 @@ void Component::setEnabled(bool on) {
     if (on && !started_) object_->scene().startMayBeDue();
     // Only a component known to take calls makes its object's cached answer stale; one
     // that has not started is counted when it starts.
-    if (on && started_ && (hasUpdate_ || hasFixedUpdate_)) object_->scene().callsChanged();
+    if (on && started_ && (hasUpdate_ || hasFixedUpdate_)) object_->scene().callsChanged(*object_);
     if (removed_ || !awoken_ || !object_->activeInHierarchy()) return;
     if (on && !enabledCalled_) {
         enabledCalled_ = true;
@@ -27,18 +27,18 @@ void Component::setEnabled(bool on) {
 
 void Component::update() {
     hasUpdate_ = false;
-    object_->scene().callsChanged();
+    object_->scene().callsChanged(*object_);
 }
 
 void Component::resumeUpdates() {
     if (hasUpdate_) return;
     hasUpdate_ = true;
-    object_->scene().callsChanged();
+    object_->scene().callsChanged(*object_);
 }
 
 void Component::fixedUpdate() {
     hasFixedUpdate_ = false;
-    object_->scene().callsChanged();
+    object_->scene().callsChanged(*object_);
 }
 
 void Component::onCollisionStay(const Collision&) { hasCollisionStay_ = false; }

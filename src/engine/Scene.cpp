@@ -52,7 +52,7 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
     s.object = std::make_unique<GameObject>(*this, id, std::move(name));
     s.used = true;
     s.layer = 0;
-    s.callsEpoch = 0;
+    s.callsKnown = false;
     GameObject* obj = s.object.get();
     order_.push_back(id);
     ++liveCount_;
@@ -360,7 +360,7 @@ void Scene::runFixedStep() {
 // no longer does only costs a look at its flags.
 uint64_t Scene::updateMask(const GameObject& o, bool fixed) const {
     const Slot& slot = slots_[o.id().index];
-    if (slot.callsEpoch != callsEpoch_) {
+    if (!slot.callsKnown) {
         uint64_t update = 0, fixedUpdate = 0;
         if (o.components_.size() > 64) {
             update = fixedUpdate = ~uint64_t{0};
@@ -374,7 +374,7 @@ uint64_t Scene::updateMask(const GameObject& o, bool fixed) const {
         }
         slot.updateMask = update;
         slot.fixedUpdateMask = fixedUpdate;
-        slot.callsEpoch = callsEpoch_;
+        slot.callsKnown = true;
     }
     return fixed ? slot.fixedUpdateMask : slot.updateMask;
 }
@@ -382,21 +382,22 @@ uint64_t Scene::updateMask(const GameObject& o, bool fixed) const {
 // Whether the object in this slot is known to take neither call, without reading it.
 bool Scene::knownIdle(ObjectId id, bool fixed) const {
     const Slot& slot = slots_[id.index];
-    return slot.callsEpoch == callsEpoch_ && (fixed ? slot.fixedUpdateMask : slot.updateMask) == 0;
+    return slot.callsKnown && (fixed ? slot.fixedUpdateMask : slot.updateMask) == 0;
 }
 
 // Calls `call` on the object's components that take it, in their order, touching only
 // those. A call that makes another component want one (enabling it, say) is seen at once,
 // as when every component was looked at.
+void Scene::callsChanged(const GameObject& o) { slots_[o.id().index].callsKnown = false; }
+
 template <class Call>
 void Scene::callEach(GameObject& o, bool fixed, Call call) {
     uint64_t mask = updateMask(o, fixed);
-    uint64_t epoch = callsEpoch_;
+    const uint32_t slot = o.id().index;  // (by index: a call may make objects, moving slots_)
     for (size_t k = 0; k < o.components_.size(); ++k) {
         if (k < 64 && !((mask >> k) & 1)) {
-            if (callsEpoch_ == epoch) continue;
+            if (slots_[slot].callsKnown) continue;
             mask = updateMask(o, fixed);
-            epoch = callsEpoch_;
             if (!((mask >> k) & 1)) continue;
         }
         if (!call(o.components_[k].get())) return;
@@ -420,7 +421,7 @@ void Scene::runUpdates() {
                 Component* c = o->components_[k].get();
                 if (c->enabled_ && !c->removed_ && c->awoken_ && !c->started_) {
                     c->started_ = true;
-                    callsChanged();
+                    callsChanged(*o);
                     c->start();
                 }
             }

@@ -240,9 +240,9 @@ class Scene {
     // A component may now be waiting for its start (awoken, enabled, or its object made
     // active); the frame looks for such components only after one of these.
     void startMayBeDue() { startsDue_ = true; }
-    // Raised when a component may have come to want its update or fixed update (enabled,
-    // started); objects cache whether any of theirs does until it moves.
-    void callsChanged() { ++callsEpoch_; }
+    // Raised when a component of `o` may have come to want its update or fixed update
+    // (enabled, started) or no longer does: the object's cached answer is looked at again.
+    void callsChanged(const GameObject& o);
     void componentAttached(Component& c);
     void registerComponent(Component& c);
     void unregister(Component& c);
@@ -263,10 +263,11 @@ class Scene {
         bool used = false;
         uint8_t layer = 0;  // the object's, kept by setLayer
         // Which of the object's components take update and fixedUpdate (bit k for
-        // component k; every bit past 64 components), as of the calls epoch callsEpoch.
+        // component k; every bit past 64 components), while callsKnown (callsChanged
+        // clears it).
         // Kept here, beside the slot, so the frame passes over objects without reading
         // the objects that take neither.
-        mutable uint64_t callsEpoch = 0;
+        mutable bool callsKnown = false;
         mutable uint64_t updateMask = 0, fixedUpdateMask = 0;
     };
     struct WaitingRoutine {
@@ -324,7 +325,6 @@ class Scene {
     uint64_t transformEpoch_ = 0;
     uint64_t activityEpoch_ = 1;
     bool startsDue_ = true;
-    uint64_t callsEpoch_ = 1;
     int creationDepth_ = 0;
     std::vector<Component*> pendingAwake_;
 
