@@ -54,6 +54,7 @@ void PlayDrawn(benchmark::State& state) {
         eng::SdlRenderer drawer(sdl);
         drawer.setIncremental(true);
         drawer.setKeepsPixels(true);
+        drawer.setSoftwareTarget([surface] { return surface; });  // as the window does
         auto frame = [&](bool timed) {
             double t0 = threadSeconds();
             sim.frame();

@@ -4,6 +4,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace eng {
@@ -65,7 +68,7 @@ inline __m128i over16(__m128i s, __m128i d) {
     return div255x8(t);
 }
 
-void blitRow(const uint32_t* s, uint32_t* d, int n, const PixelBlitLook& k) {
+void blitRowSse2(const uint32_t* s, uint32_t* d, int n, const PixelBlitLook& k) {
     const bool modulate = k.r != 255 || k.g != 255 || k.b != 255 || k.a != 255;
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
@@ -93,6 +96,67 @@ void blitRow(const uint32_t* s, uint32_t* d, int n, const PixelBlitLook& k) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
     }
     blitRowScalar(s + x, d + x, n - x, k, modulate);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RIVERPOP_BLIT_AVX2 1
+// The same eight pixels at a time, on processors that have it.
+__attribute__((target("avx2"))) __m256i div255x16(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) __m256i over16x(__m256i s, __m256i d) {
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                       _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i s1 =
+        _mm256_or_si256(_mm256_andnot_si256(alphaLanes, s), _mm256_and_si256(alphaLanes, full));
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s1, a),
+                                 _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)));
+    return div255x16(t);
+}
+
+__attribute__((target("avx2"))) void blitRowAvx2(const uint32_t* s, uint32_t* d, int n,
+                                                 const PixelBlitLook& k) {
+    const bool modulate = k.r != 255 || k.g != 255 || k.b != 255 || k.a != 255;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i mod = _mm256_set_epi16(k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b,
+                                         k.a, k.r, k.g, k.b);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        __m256i alpha = _mm256_and_si256(p, alphaBytes);
+        if (k.blend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+        if (!modulate &&
+            (!k.blend || _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), p);
+            continue;
+        }
+        __m256i lo = _mm256_unpacklo_epi8(p, zero), hi = _mm256_unpackhi_epi8(p, zero);
+        if (modulate) {
+            lo = div255x16(_mm256_mullo_epi16(lo, mod));
+            hi = div255x16(_mm256_mullo_epi16(hi, mod));
+        }
+        if (k.blend) {
+            __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+            lo = over16x(lo, _mm256_unpacklo_epi8(q, zero));
+            hi = over16x(hi, _mm256_unpackhi_epi8(q, zero));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+    }
+    blitRowSse2(s + x, d + x, n - x, k);
+}
+#endif
+
+void blitRow(const uint32_t* s, uint32_t* d, int n, const PixelBlitLook& k) {
+#if defined(RIVERPOP_BLIT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return blitRowAvx2(s, d, n, k);
+#endif
+    blitRowSse2(s, d, n, k);
 }
 #else
 void blitRow(const uint32_t* s, uint32_t* d, int n, const PixelBlitLook& k) {
