@@ -92,7 +92,9 @@ for name, b in rows.items():
 EOF
 
 # Start-up and the window: `sim --max-frames 1` (median of 15 starts), then the window under
-# Xvfb at two sizes (bench/window.sh). Skipped when only some benchmarks were asked for.
+# Xvfb at two sizes (bench/window.sh) and its memory at its worst moment, the shop growing in
+# over a level's out-of-moves offer (bench/window-worst.sh). Skipped when only some
+# benchmarks were asked for.
 if [ "$filter" = . ]; then
     python3 - "$build/riverpop" <<'EOF2'
 import statistics, subprocess, sys, time
@@ -108,11 +110,12 @@ print("%-44s %12.4g  %-12s %-12s %s" % ("sim --max-frames 1 (start to exit)", v,
 EOF2
     "$root/scripts/install-missing.sh" bench/run.sh xvfb xdotool >&2
     runs=${RIVERPOP_WINDOW_RUNS:-3}
-    echo "window under Xvfb: $runs runs of about three minutes per size" >&2
+    echo "window under Xvfb: $runs runs of about three minutes per size and half a minute of its worst moment" >&2
     : > "$build/window.json"
     i=0
     while [ "$i" -lt "$runs" ]; do
         "$root/bench/window.sh" "$build/riverpop" >> "$build/window.json"
+        "$root/bench/window-worst.sh" "$build/riverpop" >> "$build/window.json"
         i=$((i + 1))
     done
     python3 - "$build/window.json" "$runs" <<'EOF2'

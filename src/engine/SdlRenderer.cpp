@@ -840,12 +840,35 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
             emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
         }
     } else {
+        if (upright && flip == 0 && entry->bytes >= kLargeRungBytes &&
+            (src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h)))
+            clipScaledToView(src, dst);
         emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
         // SDL's filtered scaling with blending copies the picture twice per draw: a large
         // one passing through sizes on its way in goes unfiltered for those frames.
         if (settling && entry->bytes >= kLargeRungBytes) ops_.back().nearest = true;
     }
     ++stats_.drawn;
+}
+
+// SDL scales a copy that reaches past the target through a scratch surface of its whole
+// drawn size: a popup overshooting as it grows in took 8 MB more for each such frame. Only
+// the part of a large scaled picture inside the view is sent (to the nearest texel).
+void SdlRenderer::clipScaledToView(SDL_Rect& src, SDL_FRect& dst) const {
+    const float vx0 = std::floor(box_.x), vy0 = std::floor(box_.y);
+    const float vx1 = std::ceil(box_.x + box_.w), vy1 = std::ceil(box_.y + box_.h);
+    if (dst.x >= vx0 && dst.y >= vy0 && dst.x + dst.w <= vx1 && dst.y + dst.h <= vy1) return;
+    const float x0 = std::max(dst.x, vx0), y0 = std::max(dst.y, vy0);
+    const float x1 = std::min(dst.x + dst.w, vx1), y1 = std::min(dst.y + dst.h, vy1);
+    if (x1 <= x0 || y1 <= y0 || dst.w <= 0 || dst.h <= 0) return;
+    const float sx = src.w / dst.w, sy = src.h / dst.h;
+    auto texel = [](float t, int lo, int hi) { return std::clamp(static_cast<int>(t), lo, hi); };
+    int u0 = texel(std::floor((x0 - dst.x) * sx), 0, src.w - 1);
+    int u1 = texel(std::ceil((x1 - dst.x) * sx), u0 + 1, src.w);
+    int v0 = texel(std::floor((y0 - dst.y) * sy), 0, src.h - 1);
+    int v1 = texel(std::ceil((y1 - dst.y) * sy), v0 + 1, src.h);
+    src = {src.x + u0, src.y + v0, u1 - u0, v1 - v0};
+    dst = {x0, y0, x1 - x0, y1 - y0};
 }
 
 void SdlRenderer::drawLine(const LineRenderer& lr) {
@@ -1381,7 +1404,13 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
     }
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, unfiltered ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        // A software renderer reads a texture's scale mode only when it carries out its
+        // queued draws, so a mode set for one draw does not hold: a large picture scaled
+        // with filtering and blending goes through two scratch copies of itself, and the only
+        // time one is drawn scaled is as its popup grows in.
+        const bool large = static_cast<size_t>(w) * h * 4 >= kLargeRungBytes;
+        SDL_SetTextureScaleMode(
+            t, unfiltered || (directRaster_ && large) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     // A full-screen picture's scratch copy would stay with us for good otherwise.
     if (raster_.capacity() > kKeptScratchTexels) std::vector<uint32_t>().swap(raster_);

@@ -238,6 +238,7 @@ class SdlRenderer {
                       float fillAmount = 1.0f, bool tiled = false);
     void drawText(const std::string& text, const TextLook& look, float ax, float ay, float angle,
                   float alpha, float scale = 1.0f);
+    void clipScaledToView(SDL_Rect& src, SDL_FRect& dst) const;
     void fillQuad(float cx, float cy, float w, float h, float angle, Color c);
     bool onScreen(float cx, float cy, float w, float h) const;
     Vec2 worldToTarget(Vec3 p) const;

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The window's worst moment for memory, found in long play: a level runs out of moves, its
+# offer of more moves opens, and Buy without gems grows the shop in over it. Plays level 1
+# (seed 1) into that from its start, three times over (Escape closes the shop, Buy opens it
+# again), reads the resident memory every 50 ms and prints, as JSON, the most sampled and
+# the peak (VmHWM, or the most sampled when that is higher).
+#
+#   bench/window-worst.sh BINARY [SIZE]     default 1080x1920
+set -eu
+bin=$1
+size=${2:-1080x1920}
+. "$(dirname "$0")/window-common.sh"
+W=${size%x*}; H=${size#*x}
+
+start worst --level 1 --seed 1
+samples=$work/worst
+: > "$samples"
+( while kill -0 "$pid" 2>/dev/null; do rss "$pid" >> "$samples" 2>/dev/null || true; sleep 0.05; done ) &
+sampler=$!
+sleep 2
+key Return; sleep 1.5; key Return; sleep 1.5
+# The level's seven moves, then its offer.
+for x in 0.2 0.8 0.35 0.65 0.5 0.25 0.75 0.4 0.6; do throw "$x" 0.45; sleep 1.2; done
+sleep 2
+for i in 1 2 3; do
+    at 0.5 0.63 click; sleep 2.5    # Buy: not enough gems, the shop grows in over the offer
+    key Escape; sleep 1.5           # the shop closes, the offer stays
+done
+kill "$sampler" 2>/dev/null || true
+wait "$sampler" 2>/dev/null || true
+kill -0 "$pid" 2>/dev/null || { echo '{"name": "worst_rss_peak", "error": "the window exited"}'; exit 1; }
+peak=$(hwm "$pid")
+stop
+most=$(sort -n "$samples" | tail -1)
+# VmHWM is brought up to date only now and then: a sample may lie above it.
+[ "$most" -gt "$peak" ] && peak=$most
+ok() { awk "BEGIN{print ($1 / 1024 <= 80) ? \"true\" : \"false\"}"; }
+row worst_rss_most_sampled "$size" "$(awk "BEGIN{print $most / 1024}")" "MB" "<= 80" "$(ok "$most")"
+row worst_rss_peak "$size" "$(awk "BEGIN{print $peak / 1024}")" "MB" "<= 80" "$(ok "$peak")"
