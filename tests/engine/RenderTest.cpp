@@ -623,6 +623,22 @@ TEST_F(SdlRendererTest, AGrowthHoldsAboutHalfAScreenOfRungsAndNoneOnceItSettles)
     EXPECT_TRUE(near(pixel(270, 480), 0xffffff));
 }
 
+// A large picture drawn scaled past the view's edges (a popup overshooting as it grows in)
+// is sent only in its part inside the view: that part must be the one that shows there.
+TEST_F(SdlRendererTest, ALargePictureScaledPastTheViewKeepsItsPlace) {
+    SpriteRenderer* sr = sprite("halves", {0, 0, 0});
+    for (float s : {10.8f, 11.5f, 13.0f}) {  // the view is 7.2 units wide
+        sr->gameObject().setLocalScale({s, 6, 1});
+        frame();  // the first size exactly, the next ones from rungs of the ladder, scaled
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(near(pixel(0, 480), 0xff0000)) << hex(pixel(0, 480));
+        EXPECT_TRUE(near(pixel(266, 480), 0xff0000)) << hex(pixel(266, 480));
+        EXPECT_TRUE(near(pixel(274, 480), 0x0000ff)) << hex(pixel(274, 480));
+        EXPECT_TRUE(near(pixel(539, 480), 0x0000ff)) << hex(pixel(539, 480));
+        EXPECT_TRUE(near(pixel(270, 200), kBackground)) << "above it";
+    }
+}
+
 // A popup growing in is made once at the size it settles at and drawn scaled on the way
 // (the picture it shares with the screen below it too), its text made once; a rung at every
 // step and a text at every size held several screenfuls at 1080x1920.
