@@ -1,8 +1,9 @@
 #!/bin/sh
-# The window's worst moment for memory, found in long play: a level runs out of moves, its
-# offer of more moves opens, and Buy without gems grows the shop in over it. Plays level 1
-# (seed 1) into that from its start, three times over (Escape closes the shop, Buy opens it
-# again), reads the resident memory every 50 ms and prints, as JSON, the most sampled and
+# The window's worst moments for memory, found in long play: a level runs out of moves, its
+# offer of more moves opens, and Buy without gems grows the shop in over it; and the shop
+# over the level map. Plays level 1 (seed 1) into the first from its start, three times over
+# (Escape closes the shop, Buy opens it again), then the title, the map and its shop three
+# times; reads the resident memory every 50 ms and prints, as JSON, the most sampled and
 # the peak (VmHWM, or the most sampled when that is higher).
 #
 #   bench/window-worst.sh BINARY [SIZE]     default 1080x1920
@@ -12,11 +13,23 @@ size=${2:-1080x1920}
 . "$(dirname "$0")/window-common.sh"
 W=${size%x*}; H=${size#*x}
 
-start worst --level 1 --seed 1
 samples=$work/worst
 : > "$samples"
-( while kill -0 "$pid" 2>/dev/null; do rss "$pid" >> "$samples" 2>/dev/null || true; sleep 0.05; done ) &
-sampler=$!
+follow() {  # samples the window's memory until it exits
+    ( while kill -0 "$pid" 2>/dev/null; do rss "$pid" >> "$samples" 2>/dev/null || true; sleep 0.05; done ) &
+    sampler=$!
+}
+finish() {  # the peak so far; ends the window
+    kill "$sampler" 2>/dev/null || true
+    wait "$sampler" 2>/dev/null || true
+    kill -0 "$pid" 2>/dev/null || { echo '{"name": "worst_rss_peak", "error": "the window exited"}'; exit 1; }
+    p=$(hwm "$pid")
+    [ "$p" -gt "${peak:-0}" ] && peak=$p
+    stop
+}
+
+start worst --level 1 --seed 1
+follow
 sleep 2
 key Return; sleep 1.5; key Return; sleep 1.5
 # The level's seven moves, then its offer.
@@ -26,11 +39,18 @@ for i in 1 2 3; do
     at 0.5 0.63 click; sleep 2.5    # Buy: not enough gems, the shop grows in over the offer
     key Escape; sleep 1.5           # the shop closes, the offer stays
 done
-kill "$sampler" 2>/dev/null || true
-wait "$sampler" 2>/dev/null || true
-kill -0 "$pid" 2>/dev/null || { echo '{"name": "worst_rss_peak", "error": "the window exited"}'; exit 1; }
-peak=$(hwm "$pid")
-stop
+finish
+
+# The shop over the map (its river rows and meadows), from the gems' plus.
+start worst-map
+follow
+sleep 2
+key Return; sleep 2.5               # Play: the map
+for i in 1 2 3; do
+    at 0.92 0.05 click; sleep 2.5
+    key Escape; sleep 1.5
+done
+finish
 most=$(sort -n "$samples" | tail -1)
 # VmHWM is brought up to date only now and then: a sample may lie above it.
 [ "$most" -gt "$peak" ] && peak=$most
