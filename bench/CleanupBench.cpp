@@ -120,11 +120,8 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
     // No clock around each start (there are 160 of them): the searches are the loop's time
     // less the drops, which are few.
     for (eng::ObjectId id : s.snapshot()) {
-        if (s.layerOf(id) != Layers::Ball || ms.controlArray.containsLive(id)) continue;
-        eng::GameObject* o = s.get(id);
-        if (o->destroyRequested()) continue;
-        auto* b = o->getComponent<ball>();
-        if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) continue;
+        ball* b = ms.connectionStart(id);
+        if (!b) continue;
         ++w.starts;
         cluster.clear();
         b->checkNearestBall(cluster);

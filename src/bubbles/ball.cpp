@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,64 @@ std::pair<eng::Vec2, eng::Vec2> reachOfGroup(const std::vector<eng::GameObject*>
     }
     return {lower, upper};
 }
+// The colour-group search from a bubble next to the shot, depth first: each step asks the
+// index what lies around one member, in the physics tree's order (which decides the order
+// of the pops), and goes on from each new one before the next. The steps reach bei and 1
+// in turn (bei from the shot's neighbours). What a step reads of a bubble (where it is,
+// whether it has the colour, its components) is read at its first meeting only: a member's
+// neighbours meet most of their own neighbours again.
+class GroupSearch {
+  public:
+    GroupSearch(const eng::OverlapIndex& index, const std::string& tag, float bei,
+                ObjectList& group)
+        : index_(index), tag_(tag), bei_(bei), group_(group), seen_(index.size()) {}
+
+    // From X, a member already in the group; wide: a step of bei.
+    void from(eng::GameObject& X, bool wide) {
+        const eng::Vec3 xp = X.position();
+        const float reach = wide ? bei_ : 1.0f;
+        const size_t first = hits_.size();
+        index_.overlapCircleEntries(xp.xy(), bei_, hits_,
+                                    [&](uint32_t i, const eng::Collider2D& c) {
+                                        const Seen& y = look(i, c);
+                                        return y.sameColour && eng::distance(xp, y.pos) <= reach;
+                                    });
+        const size_t last = hits_.size();
+        // The hits stay on the shared stack below those of the steps taken from them.
+        for (size_t k = first; k < last; ++k) {
+            Seen& y = seen_[hits_[k]];
+            if (group_.containsLive(y.id)) continue;
+            group_.add(y.object);
+            bool goesOn = wide ? y.object->getComponent<ball>() != nullptr
+                               : y.object->getComponent<bouncer>() != nullptr;
+            if (goesOn) from(*y.object, !wide);
+        }
+        hits_.resize(first);
+    }
+
+  private:
+    struct Seen {
+        bool looked = false, sameColour = false;
+        eng::Vec3 pos;
+        eng::ObjectId id;
+        eng::GameObject* object = nullptr;
+    };
+    const Seen& look(uint32_t i, const eng::Collider2D& c) {
+        Seen& y = seen_[i];
+        if (!y.looked) {
+            eng::GameObject& Y = c.gameObject();
+            y = {true, Y.tag() == tag_, Y.position(), Y.id(), &Y};
+        }
+        return y;
+    }
+    const eng::OverlapIndex& index_;
+    const std::string& tag_;
+    float bei_;
+    ObjectList& group_;
+    std::vector<Seen> seen_;  // by entry
+    std::vector<uint32_t> hits_;
+};
+
 }  // namespace
 
 eng::Rigidbody2D* ball::body() const { return gameObject().getComponent<eng::Rigidbody2D>(); }
@@ -472,13 +531,13 @@ void ball::checkNearestColor() {
     // of the tree the search can reach answers them all.
     eng::OverlapIndex localIndex;
     eng::OverlapIndex& index = ms ? ms->boardIndex : localIndex;
-    bool indexed = false;
+    std::optional<GroupSearch> search;
     for (auto* O : same) {
         float d = eng::distance(sp, O->position());
         if (d > 0 && d <= limit && !list->contains(O)) {
             list->add(O);
-            if (auto* bo = O->getComponent<bouncer>()) {
-                if (!indexed) {
+            if (O->getComponent<bouncer>()) {
+                if (!search) {
                     // Every step goes at most this far, and asks at most bei around it.
                     const float bei = Game(*this).GamePlay.bei;
                     auto [lower, upper] =
@@ -486,9 +545,9 @@ void ball::checkNearestColor() {
                     eng::Vec2 margin{bei + 1e-3f, bei + 1e-3f};
                     index.build(s.physics(), Layers::bit(Layers::Ball), bei, lower - margin,
                                 upper + margin);
-                    indexed = true;
+                    search.emplace(index, S.tag(), bei, *list);
                 }
-                bo->checkNextNearestColor(*list, 0, index);
+                search->from(*O, true);
             }
         }
     }
@@ -504,24 +563,6 @@ void ball::checkNearestColor() {
     list->clear();
     if (ms) ms->dropingDown = false;
     FindLight(&S);
-}
-
-void ball::checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index) {
-    eng::GameObject& X = gameObject();
-    eng::Vec3 xp = X.position();
-    std::vector<eng::Collider2D*> hits;
-    index.overlapCircleAll(xp.xy(), Game(*this).GamePlay.bei, hits, [&](const eng::Collider2D& c) {
-        const eng::GameObject& Y = c.gameObject();
-        return eng::distance(xp, Y.position()) <= 1.0f && Y.tag() == X.tag();
-    });
-    // (The filter above already kept only same-coloured bubbles within reach.)
-    for (auto* col : hits) {
-        eng::GameObject* Y = &col->gameObject();
-        if (b.contains(Y)) continue;
-        b.add(Y);
-        ++counter;
-        if (auto* bo = Y->getComponent<bouncer>()) bo->checkNextNearestColor(b, counter, index);
-    }
 }
 
 void ball::connectNearBalls(const eng::OverlapIndex* index) {
@@ -542,6 +583,7 @@ void ball::connectNearBalls(const eng::OverlapIndex* index) {
     for (auto* col : hits)
         if (nearBalls.size() <= 7) nearBalls.push_back(&col->gameObject());
     countNEarBalls = static_cast<int>(nearBalls.size());
+    if (mainscript* ms = Game(*this).mainscript.Instance.get()) ms->noteNearList(*this);
 }
 
 bool ball::checkNearestBall(ObjectList& b) {
@@ -562,8 +604,8 @@ bool ball::checkNearestBall(ObjectList& b) {
     // hangs from what an earlier search found connected. What this search collected is
     // connected too, and kept, so that no later start searches the same bubbles again: on
     // a full board that turns one search per edge bubble into one pass over the board.
-    auto enter = [&](ball& xb) {
-        eng::GameObject& X = xb.gameObject();
+    auto enter = [&](ball& xb, const mainscript::NearList* list) {
+        eng::GameObject& X = list ? *list->object : xb.gameObject();
         bool touches = rounded ? X.tag() == "chicken" : top && topY - X.position().y <= halfBei;
         if (touches || ms->controlArray.containsLive(X.id())) {
             ms->controlArray.addFrom(b);
@@ -571,33 +613,38 @@ bool ball::checkNearestBall(ObjectList& b) {
             return true;
         }
         b.add(&X);
-        steps.push_back({&xb, 0});
+        steps.push_back({&xb, list, 0});
         return false;
     };
-    if (enter(*this)) return true;
+    if (enter(*this, ms->nearListOf(gameObject().id()))) return true;
     while (!steps.empty()) {
-        ball* xb = steps.back().first;
-        size_t& next = steps.back().second;
-        eng::GameObject& X = xb->gameObject();
+        mainscript::ConnectionStep& step = steps.back();
+        ball* xb = step.bubble;
+        const mainscript::NearList* list = step.list;
+        eng::GameObject& X = list ? *list->object : xb->gameObject();
         eng::Vec3 xp = X.position();
+        const size_t count = list ? list->count : xb->nearBalls.size();
         ball* found = nullptr;
-        while (!found && next < xb->nearBalls.size()) {
+        const mainscript::NearList* foundList = nullptr;
+        while (!found && step.next < count) {
             // Layer and membership come from the slot table and the list: most neighbours
             // of a searched bubble are already in it, and are passed over without visiting
             // them.
-            eng::ObjectId id = xb->nearBalls[next++].id();
+            size_t k = step.next++;
+            eng::ObjectId id = list ? list->ids[k] : xb->nearBalls[k].id();
             if (s.layerOf(id) != Layers::Ball || b.containsLive(id)) continue;
             eng::GameObject* Y = s.get(id);
             if (Y == &X) continue;
             float d = eng::distance(xp, Y->position());
             if (d > 0 && d <= limit) {
                 ms->arraycounter += 1;
-                found = Y->getComponent<ball>();
+                foundList = ms->nearListOf(id);
+                found = foundList ? foundList->bubble : Y->getComponent<ball>();
             }
         }
         if (!found)
             steps.pop_back();
-        else if (enter(*found))
+        else if (enter(*found, foundList))
             return true;
     }
     return false;

@@ -85,8 +85,6 @@ class ball : public eng::Component {
 
     // Matching and connection.
     void checkNearestColor();
-    // index: the colliders of the Ball layer, for circles of bei around the group.
-    void checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index);
     // The neighbours within half bei, asked of the world or, for many lists at once, of an
     // index of the Ball layer that covers this bubble's circle.
     void connectNearBalls(const eng::OverlapIndex* index = nullptr);

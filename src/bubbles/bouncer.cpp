@@ -75,24 +75,4 @@ void bouncer::dropDown() {
     }
 }
 
-void bouncer::checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index) {
-    eng::GameObject& X = gameObject();
-    eng::Vec3 xp = X.position();
-    const float bei = Game(*this).GamePlay.bei;
-    std::vector<eng::Collider2D*> hits;
-    index.overlapCircleAll(xp.xy(), bei, hits, [&](const eng::Collider2D& c) {
-        const eng::GameObject& Y = c.gameObject();
-        return eng::distance(xp, Y.position()) <= bei && Y.tag() == X.tag();
-    });
-    for (auto* col : hits) {
-        eng::GameObject* Y = &col->gameObject();
-        if (Y->tag() != X.tag()) continue;
-        if (eng::distance(xp, Y->position()) <= bei && !b.contains(Y)) {
-            b.add(Y);
-            ++counter;
-            if (auto* yb = Y->getComponent<ball>()) yb->checkNextNearestColor(b, counter, index);
-        }
-    }
-}
-
 }  // namespace riverpop

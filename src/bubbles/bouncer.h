@@ -1,12 +1,8 @@
 #pragma once
 // Moves a bubble smoothly from cell to cell (into the catapult, one row down) and carries
-// its cell's row offset and one half of the colour-group search.
+// its cell's row offset.
 #include "bubbles/ObjectList.h"
 #include "engine/Ref.h"
-
-namespace eng {
-class OverlapIndex;
-}
 
 namespace riverpop {
 
@@ -26,7 +22,6 @@ class bouncer : public eng::Component {
     void newBall();
     void bounceTo(eng::Vec3 position);
     void dropDown();
-    void checkNextNearestColor(ObjectList& b, int counter, const eng::OverlapIndex& index);
 
     void start() override;
     bool receiveMessage(std::string_view name) override;

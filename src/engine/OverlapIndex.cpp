@@ -53,6 +53,8 @@ void OverlapIndex::build(Physics2D& physics, uint32_t layerMask, float radius, V
     region.upperBound.Set(upper.x, upper.y);
     bp.Query(&walk, region);
     columns_ = rows_ = 0;
+    copied_.assign(entries_.size(), ShapeCopy::NotYet);
+    boxes_.resize(entries_.size());
     if (entries_.empty()) return;
 
     float hx = 0, hy = 0, x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
@@ -111,7 +113,40 @@ OverlapIndex::Range OverlapIndex::bucketsFor(float lowerX, float lowerY, float u
             at((lowerY - originY_) / cell_, rows_), at((upperY - originY_) / cell_, rows_)};
 }
 
-bool OverlapIndex::reaches(const Entry& e, Vec2 c, float r) {
+bool OverlapIndex::reaches(uint32_t i, Vec2 c, float r) const {
+    const Entry& e = entries_[i];
+    if (copied_[i] == ShapeCopy::NotYet) {
+        const b2Shape* shape = e.fixture->GetShape();
+        const auto* poly = static_cast<const b2PolygonShape*>(shape);
+        if (shape->GetType() == b2Shape::e_polygon && poly->m_count == 4) {
+            Box& box = boxes_[i];
+            const b2Transform& xf = e.fixture->GetBody()->GetTransform();
+            box = {{xf.p.x, xf.p.y}, {xf.q.s, xf.q.c}, {}, {}, poly->m_radius};
+            for (int32 k = 0; k < poly->m_count; ++k) {
+                box.vertices[2 * k] = poly->m_vertices[k].x;
+                box.vertices[2 * k + 1] = poly->m_vertices[k].y;
+                box.normals[2 * k] = poly->m_normals[k].x;
+                box.normals[2 * k + 1] = poly->m_normals[k].y;
+            }
+            copied_[i] = ShapeCopy::Box;
+        } else {
+            copied_[i] = ShapeCopy::Other;
+        }
+    }
+    if (copied_[i] == ShapeCopy::Box) {
+        const Box& box = boxes_[i];
+        b2Transform xf;
+        xf.p.Set(box.position[0], box.position[1]);
+        xf.q.s = box.rotation[0];
+        xf.q.c = box.rotation[1];
+        b2Vec2 vertices[4], normals[4];
+        for (int k = 0; k < 4; ++k) {
+            vertices[k].Set(box.vertices[2 * k], box.vertices[2 * k + 1]);
+            normals[k].Set(box.normals[2 * k], box.normals[2 * k + 1]);
+        }
+        return detail::circleOverlapsPolygon(b2Vec2(c.x, c.y), r, vertices, normals, 4, box.skin,
+                                             xf);
+    }
     b2CircleShape circle;
     circle.m_radius = r;
     circle.m_p.Set(0, 0);
@@ -121,10 +156,6 @@ bool OverlapIndex::reaches(const Entry& e, Vec2 c, float r) {
 }
 
 void OverlapIndex::collect(std::vector<Collider2D*>& out) const {
-    // Few: in rank order by insertion.
-    for (size_t i = 1; i < found_.size(); ++i)
-        for (size_t j = i; j > 0 && found_[j - 1] > found_[j]; --j)
-            std::swap(found_[j - 1], found_[j]);
     out.reserve(found_.size());
     for (uint32_t i : found_) out.push_back(entries_[i].collider);
 }

@@ -6,6 +6,7 @@
 // into a grid of buckets. Any change to the world (a step; a collider or body made,
 // removed, switched, resized or moved; a layer changed) leaves it out of date.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -34,6 +35,14 @@ class OverlapIndex {
     template <class Keep>
     void overlapCircleAll(Vec2 centre, float radius, std::vector<Collider2D*>& out,
                           Keep&& keep) const;
+    // The same answer as entry numbers, appended to out; keep(entry, collider). An entry
+    // number stands for one collider until the next build, so that a caller can remember
+    // what it learnt of each.
+    template <class Keep>
+    void overlapCircleEntries(Vec2 centre, float radius, std::vector<uint32_t>& out,
+                              Keep&& keep) const;
+    size_t size() const { return entries_.size(); }
+    Collider2D* collider(uint32_t entry) const { return entries_[entry].collider; }
 
   private:
     struct Entry {
@@ -45,8 +54,17 @@ class OverlapIndex {
     struct Range {
         int x0, x1, y0, y1;
     };
+    // What the shape test reads of a box's fixture, copied at its first test: the fixture,
+    // its shape and its body lie apart in memory, and a group search tests each box from
+    // several of its members.
+    struct Box {
+        float position[2], rotation[2];  // the body's transform (its sine and cosine)
+        float vertices[8], normals[8];   // in the body's frame
+        float skin;
+    };
+    enum class ShapeCopy : uint8_t { NotYet, Box, Other };
     Range bucketsFor(float lowerX, float lowerY, float upperX, float upperY) const;
-    static bool reaches(const Entry& e, Vec2 centre, float radius);
+    bool reaches(uint32_t entry, Vec2 centre, float radius) const;
     void collect(std::vector<Collider2D*>& out) const;
 
     std::vector<Entry> entries_;         // in the order the queries report them
@@ -59,6 +77,8 @@ class OverlapIndex {
     // own box for centres.
     float reachX_ = 0, reachY_ = 0;
     mutable std::vector<uint32_t> found_;
+    mutable std::vector<Box> boxes_;  // by entry
+    mutable std::vector<ShapeCopy> copied_;
 };
 
 template <class Keep>
@@ -66,7 +86,16 @@ void OverlapIndex::overlapCircleAll(Vec2 c, float r, std::vector<Collider2D*>& o
                                     Keep&& keep) const {
     out.clear();
     found_.clear();
+    overlapCircleEntries(c, r, found_,
+                         [&](uint32_t, const Collider2D& collider) { return keep(collider); });
+    collect(out);
+}
+
+template <class Keep>
+void OverlapIndex::overlapCircleEntries(Vec2 c, float r, std::vector<uint32_t>& out,
+                                        Keep&& keep) const {
     if (entries_.empty()) return;
+    const size_t first = out.size();
     // The query's own box, made as the world's query makes it.
     float lx = c.x - r, ly = c.y - r, ux = c.x + r, uy = c.y + r;
     Range range = bucketsFor(lx - reachX_, ly - reachY_, ux + reachX_, uy + reachY_);
@@ -81,10 +110,12 @@ void OverlapIndex::overlapCircleAll(Vec2 c, float r, std::vector<Collider2D*>& o
             // query's test of the shape.
             if (lx - e.upperX > 0 || ly - e.upperY > 0 || e.lowerX - ux > 0 || e.lowerY - uy > 0)
                 continue;
-            if (keep(*e.collider) && reaches(e, c, r)) found_.push_back(i);
+            if (keep(i, *e.collider) && reaches(i, c, r)) out.push_back(i);
         }
     }
-    collect(out);
+    // Few: in rank order by insertion.
+    for (size_t i = first + 1; i < out.size(); ++i)
+        for (size_t j = i; j > first && out[j - 1] > out[j]; --j) std::swap(out[j - 1], out[j]);
 }
 
 }  // namespace eng

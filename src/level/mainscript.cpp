@@ -374,6 +374,42 @@ void mainscript::connectNearBallsChanged() {
     makeNearLists(nearToMake_);
 }
 
+const mainscript::NearList* mainscript::nearListOf(eng::ObjectId id) const {
+    if (id.index >= nearLists_.size()) return nullptr;
+    const NearList& l = nearLists_[id.index];
+    return l.generation == id.generation && l.bubble && !l.bubble->removed() ? &l : nullptr;
+}
+
+void mainscript::noteNearList(ball& b) {
+    eng::GameObject& o = b.gameObject();
+    eng::ObjectId id = o.id();
+    if (id.index >= nearLists_.size()) nearLists_.resize(id.index + 1);
+    NearList& l = nearLists_[id.index];
+    // The searches ask the object for its ball: a list of any other ball is not its own.
+    if (o.getComponent<ball>() != &b || b.nearBalls.size() > std::size(l.ids)) {
+        l = {};
+        return;
+    }
+    l.bubble = &b;
+    l.object = &o;
+    l.generation = id.generation;
+    l.count = static_cast<uint32_t>(b.nearBalls.size());
+    for (size_t i = 0; i < b.nearBalls.size(); ++i) l.ids[i] = b.nearBalls[i].id();
+}
+
+ball* mainscript::connectionStart(eng::ObjectId id) const {
+    eng::Scene& s = scene();
+    if (s.layerOf(id) != Layers::Ball || controlArray.containsLive(id)) return nullptr;
+    // Inside a cluster (most bubbles): passed over without visiting the bubble.
+    const NearList* l = nearListOf(id);
+    if (l && (l->count == 0 || l->count > 6)) return nullptr;
+    eng::GameObject* o = s.get(id);
+    if (o->destroyRequested()) return nullptr;
+    ball* b = l ? l->bubble : o->getComponent<ball>();
+    if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) return nullptr;
+    return b;
+}
+
 void mainscript::makeNearLists(const std::vector<ball*>& bubbles) {
     nearListsRebuilt = static_cast<int>(bubbles.size());
     if (bubbles.size() < kNearWorldQueries) {
@@ -427,17 +463,11 @@ eng::Routine mainscript::destroyAloneBall() {
     controlArray.clear();
     ObjectList cluster;  // one list for every start: it keeps its room
     for (eng::ObjectId id : s.snapshot()) {
-        // Layer and membership first: they are read without visiting the object, and most
-        // objects fail them.
-        if (s.layerOf(id) != Layers::Ball || controlArray.containsLive(id)) continue;
-        eng::GameObject* o = s.get(id);
-        if (o->destroyRequested()) continue;
-        auto* b = o->getComponent<ball>();
-        if (!b || b->nearBalls.empty() || b->nearBalls.size() > 6) continue;
+        if (!connectionStart(id)) continue;
         co_await eng::endOfFrame();
-        o = s.get(id);
+        eng::GameObject* o = s.get(id);
         if (!o || o->layer() != Layers::Ball || controlArray.contains(o)) continue;
-        b = o->getComponent<ball>();
+        ball* b = o->getComponent<ball>();
         if (!b) continue;
         cluster.clear();
         b->checkNearestBall(cluster);

@@ -41,8 +41,30 @@ class mainscript : public eng::Component {
     int countOfPreparedToDestroy = 0;
     ObjectList controlArray;
     int arraycounter = 0;
+    // Each settled bubble's neighbour list as the connection test reads it, by object
+    // slot: a test takes hundreds of steps per shot, and the table spares a visit to the
+    // bubble, its components and its list at each of them.
+    struct NearList {
+        ball* bubble = nullptr;
+        eng::GameObject* object = nullptr;
+        uint32_t generation = 0;
+        uint32_t count = 0;
+        eng::ObjectId ids[8];
+    };
+    // The list of the live object with this id, while its ball is the one that made it.
+    const NearList* nearListOf(eng::ObjectId id) const;
+    // Called by every bubble that makes its list.
+    void noteNearList(ball& b);
+    // The bubble whose connection test starts at this object now, if any: a settled
+    // bubble not yet found connected, with one to six neighbours (an edge of its cluster).
+    ball* connectionStart(eng::ObjectId id) const;
     // Room for the connection test's steps: each bubble on the way and its next neighbour.
-    std::vector<std::pair<ball*, size_t>> connectionSteps;
+    struct ConnectionStep {
+        ball* bubble;
+        const NearList* list;  // none when the table has no list of it
+        size_t next;
+    };
+    std::vector<ConnectionStep> connectionSteps;
     bool dropingDown = false;
     float dropDownTime = 0;
     bool arcadeMode = false;
@@ -138,6 +160,7 @@ class mainscript : public eng::Component {
         ball* bubble = nullptr;
     };
     std::vector<NearMark> nearMarks_;  // by object slot
+    std::vector<NearList> nearLists_;  // by object slot
     std::vector<eng::ObjectId> nearIds_, nearIdsNow_;
     uint64_t nearPass_ = 0;
     std::vector<eng::Vec3> nearChanged_;
