@@ -312,6 +312,7 @@ void mainscript::connectNearBallsChanged() {
     nearChanged_.clear();
     nearBubbles_.clear();
     nearIdsNow_.clear();
+    nearAt_.clear();
     bool fresh = nearIds_.empty();
     for (auto* child : Balls->children()) {
         if (child->layer() != Layers::Ball) continue;
@@ -324,10 +325,11 @@ void mainscript::connectNearBallsChanged() {
                       ? m.bubble
                       : child->getComponent<ball>();
         if (!b) continue;
-        nearBubbles_.push_back(b);
-        nearIdsNow_.push_back(id);
         // Relative to the container: a scrolled or turned board keeps its neighbourhoods.
         eng::Vec3 p = child->localPosition();
+        nearBubbles_.push_back(b);
+        nearIdsNow_.push_back(id);
+        nearAt_.push_back(p);
         if (m.generation != id.generation || m.seen + 1 != nearPass_) {
             nearChanged_.push_back(p);
         } else if (m.pos.x != p.x || m.pos.y != p.y) {
@@ -358,18 +360,46 @@ void mainscript::connectNearBallsChanged() {
         y0 = std::min(y0, c.y);
         y1 = std::max(y1, c.y);
     }
+    // The changed places in buckets a little wider than the reach: a bubble looks at the
+    // 3 x 3 around its own.
+    const float cell = reach * 1.01f;
+    const int columns = static_cast<int>((x1 - x0) / cell) + 1;
+    const int rows = static_cast<int>((y1 - y0) / cell) + 1;
+    auto bucketOf = [&](float v, float lo, int n) {
+        return std::clamp(static_cast<int>((v - lo) / cell), 0, n - 1);
+    };
+    nearBucketStart_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
+    for (const eng::Vec3& c : nearChanged_)
+        ++nearBucketStart_[static_cast<size_t>(bucketOf(c.y, y0, rows) * columns +
+                                               bucketOf(c.x, x0, columns)) +
+                           1];
+    for (size_t i = 1; i < nearBucketStart_.size(); ++i)
+        nearBucketStart_[i] += nearBucketStart_[i - 1];
+    nearBucketItems_.resize(nearChanged_.size());
+    nearBucketFill_.assign(nearBucketStart_.begin(), nearBucketStart_.end() - 1);
+    for (const eng::Vec3& c : nearChanged_)
+        nearBucketItems_[nearBucketFill_[static_cast<size_t>(
+            bucketOf(c.y, y0, rows) * columns + bucketOf(c.x, x0, columns))]++] = c;
     nearToMake_.clear();
     nearToMake_.reserve(nearBubbles_.size());
-    for (ball* b : nearBubbles_) {
-        eng::Vec3 p = b->gameObject().localPosition();
+    for (size_t i = 0; i < nearBubbles_.size(); ++i) {
+        const eng::Vec3& p = nearAt_[i];
         if (p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach) continue;
-        for (const eng::Vec3& c : nearChanged_) {
-            float dx = p.x - c.x, dy = p.y - c.y;
-            if (dx * dx + dy * dy <= reach2) {
-                nearToMake_.push_back(b);
-                break;
+        const int cx = bucketOf(p.x, x0, columns), cy = bucketOf(p.y, y0, rows);
+        bool near = false;
+        for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, rows - 1) && !near; ++y)
+            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, columns - 1) && !near; ++x) {
+                size_t k = static_cast<size_t>(y * columns + x);
+                for (uint32_t j = nearBucketStart_[k]; j < nearBucketStart_[k + 1]; ++j) {
+                    const eng::Vec3& c = nearBucketItems_[j];
+                    float dx = p.x - c.x, dy = p.y - c.y;
+                    if (dx * dx + dy * dy <= reach2) {
+                        near = true;
+                        break;
+                    }
+                }
             }
-        }
+        if (near) nearToMake_.push_back(nearBubbles_[i]);
     }
     makeNearLists(nearToMake_);
 }

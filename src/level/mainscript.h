@@ -165,6 +165,9 @@ class mainscript : public eng::Component {
     uint64_t nearPass_ = 0;
     std::vector<eng::Vec3> nearChanged_;
     std::vector<ball*> nearBubbles_;
+    std::vector<eng::Vec3> nearAt_;  // where each of them stands
+    std::vector<uint32_t> nearBucketStart_, nearBucketFill_;
+    std::vector<eng::Vec3> nearBucketItems_;
     void connectNearBallsChanged();
     void makeNearLists(const std::vector<ball*>& bubbles);
     // Fewer lists than this ask the world each; more share an overlap index.
