@@ -117,8 +117,10 @@ bool OverlapIndex::reaches(uint32_t i, Vec2 c, float r) const {
     const Entry& e = entries_[i];
     if (copied_[i] == ShapeCopy::NotYet) {
         const b2Shape* shape = e.fixture->GetShape();
-        const auto* poly = static_cast<const b2PolygonShape*>(shape);
-        if (shape->GetType() == b2Shape::e_polygon && poly->m_count == 4) {
+        const auto* poly = shape->GetType() == b2Shape::e_polygon
+                               ? static_cast<const b2PolygonShape*>(shape)
+                               : nullptr;
+        if (poly && poly->m_count == 4) {
             Box& box = boxes_[i];
             const b2Transform& xf = e.fixture->GetBody()->GetTransform();
             box = {{xf.p.x, xf.p.y}, {xf.q.s, xf.q.c}, {}, {}, poly->m_radius};

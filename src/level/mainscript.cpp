@@ -361,25 +361,26 @@ void mainscript::connectNearBallsChanged() {
         y1 = std::max(y1, c.y);
     }
     // The changed places in buckets a little wider than the reach: a bubble looks at the
-    // 3 x 3 around its own.
-    const float cell = reach * 1.01f;
+    // 3 x 3 around its own. Places spread far apart get coarser buckets, not a huge grid.
+    float cell = reach * 1.01f;
+    auto span = [&](float lo, float hi) { return static_cast<double>(hi - lo) / cell + 1; };
+    while (span(x0, x1) * span(y0, y1) > 4.0 * static_cast<double>(nearChanged_.size()) + 64)
+        cell *= 2;
     const int columns = static_cast<int>((x1 - x0) / cell) + 1;
     const int rows = static_cast<int>((y1 - y0) / cell) + 1;
     auto bucketOf = [&](float v, float lo, int n) {
         return std::clamp(static_cast<int>((v - lo) / cell), 0, n - 1);
     };
+    auto bucketAt = [&](const eng::Vec3& v) {
+        return static_cast<size_t>(bucketOf(v.y, y0, rows) * columns + bucketOf(v.x, x0, columns));
+    };
     nearBucketStart_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
-    for (const eng::Vec3& c : nearChanged_)
-        ++nearBucketStart_[static_cast<size_t>(bucketOf(c.y, y0, rows) * columns +
-                                               bucketOf(c.x, x0, columns)) +
-                           1];
+    for (const eng::Vec3& c : nearChanged_) ++nearBucketStart_[bucketAt(c) + 1];
     for (size_t i = 1; i < nearBucketStart_.size(); ++i)
         nearBucketStart_[i] += nearBucketStart_[i - 1];
     nearBucketItems_.resize(nearChanged_.size());
     nearBucketFill_.assign(nearBucketStart_.begin(), nearBucketStart_.end() - 1);
-    for (const eng::Vec3& c : nearChanged_)
-        nearBucketItems_[nearBucketFill_[static_cast<size_t>(
-            bucketOf(c.y, y0, rows) * columns + bucketOf(c.x, x0, columns))]++] = c;
+    for (const eng::Vec3& c : nearChanged_) nearBucketItems_[nearBucketFill_[bucketAt(c)]++] = c;
     nearToMake_.clear();
     nearToMake_.reserve(nearBubbles_.size());
     for (size_t i = 0; i < nearBubbles_.size(); ++i) {
