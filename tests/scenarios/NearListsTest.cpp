@@ -1,7 +1,8 @@
 // The after-shot clean-up makes again only the neighbour lists that a landing, a removal
 // or a move can have changed. Checked against making every list again, at every rebuild
 // of many random shots on every shipped level: the lists must be identical, element for
-// element and in order (the order of a search decides the order in which clusters fall).
+// element and in order (the order of a search decides the order in which clusters fall);
+// and the table of lists that the connection test walks must tell the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr size_t kBigBoard = 200;
 struct Tally {
     int level = 0;
     int checks = 0, mismatches = 0, orderOnly = 0;
+    // Lists the controller's table (which the connection test walks) tells otherwise.
+    int tableMismatches = 0;
     long made = 0, lists = 0;
     // The same on boards of at least kBigBoard bubbles, where the saving matters.
     long bigMade = 0, bigLists = 0;
@@ -47,6 +50,11 @@ void Compare(mainscript& ms, Tally& t) {
         bubbles.push_back(b);
         kept.emplace_back();
         for (auto& r : b->nearBalls) kept.back().push_back(r.get());
+        const mainscript::NearList* table = ms.nearListOf(child->id());
+        bool same = table && table->bubble == b && table->count == b->nearBalls.size();
+        for (size_t k = 0; same && k < b->nearBalls.size(); ++k)
+            same = table->ids[k] == b->nearBalls[k].id();
+        if (!same) ++t.tableMismatches;
     }
     ++t.checks;
     t.made += ms.nearListsRebuilt;
@@ -111,6 +119,7 @@ TEST(NearLists, OnlyChangedListsAreMadeAgainAndAllEqualAFullRebuild) {
     EXPECT_GE(levels, 48);
     EXPECT_EQ(total.mismatches, 0)
         << total.first << " (" << total.orderOnly << " differing in order only)";
+    EXPECT_EQ(total.tableMismatches, 0);
     EXPECT_GT(total.checks, 500);
     // Small boards and the hit ripple (it moves up to fifty bubbles) make many again; on big
     // boards most lists stay (about a third are made again on the shipped levels; the full
