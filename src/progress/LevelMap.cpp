@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Store.h"
 #include "engine/UiElement.h"
 #include "engine/UiFocus.h"
@@ -32,6 +35,8 @@ constexpr float kEase = 12.0f;  // 1/s: the share of the way to the target made 
 // A gamepad's stick, fully tilted, scrolls this many canvas units a second.
 constexpr float kStickSpeed = 1800.0f;
 constexpr float kStickDeadZone = 0.25f;
+// Screen pixels: art that fits the screen exactly lands a rounding error either side of it.
+constexpr float kCoverSlack = 0.01f;
 // A focused button this close to the view's bottom edge (behind the buttons there), or
 // under the bar at the top, counts as out of view.
 constexpr float kFocusMarginBottom = 230.0f;
@@ -209,6 +214,9 @@ void LevelMap::start() {
     }
     furthest_ = FurthestOpenLevel(store(), levelNum);
     ScrollTo(furthest_, true);
+    // Before the first frame draws the scenery under the rows.
+    Layout();
+    ShowSceneryWhereUncovered();
     // Keys and a gamepad start on the level the player most likely wants.
     if (eng::UiFocusScope* scope = Scope())
         if (eng::GameObject* b = ButtonFor(furthest_)) {
@@ -320,11 +328,52 @@ void LevelMap::update() {
     }
     Clamp();
     Layout();
+    ShowSceneryWhereUncovered();
     // The level to play next breathes a little, so that the eye finds it.
     if (eng::GameObject* b = ButtonFor(furthest_)) {
         float k = 1.0f + 0.04f * std::sin(scene().time() * 4.0f);
         b->setLocalScale({k, k, 1});
     }
+}
+
+bool LevelMap::CoversView() const {
+    const eng::Vec2 screen = scene().screenSize();
+    std::vector<std::pair<float, float>> rows;  // top and bottom of each row on the screen
+    for (const eng::Ref<LevelMapItem>& ref : mapItemList) {
+        const LevelMapItem* item = ref.get();
+        const auto* art = item ? item->gameObject().getComponent<eng::UiImage>() : nullptr;
+        if (!art || !art->isActiveAndEnabled()) return false;
+        eng::ScreenRect r = art->screenRect();
+        float left = r.x, right = r.x + r.w;
+        // The meadows beside a row are switched on as soon as the view reaches them.
+        for (const eng::Ref<eng::UiImage>& m : item->meadows)
+            if (const eng::UiImage* meadow = m.get()) {
+                eng::ScreenRect q = meadow->screenRect();
+                left = std::min(left, q.x);
+                right = std::max(right, q.x + q.w);
+            }
+        if (left > kCoverSlack || right < screen.x - kCoverSlack) return false;
+        rows.emplace_back(r.y, r.y + r.h);
+    }
+    std::sort(rows.begin(), rows.end());
+    float reach = 0;
+    for (const auto& [top, bottom] : rows) {
+        if (top > reach + kCoverSlack) return false;
+        reach = std::max(reach, bottom);
+    }
+    return reach >= screen.y - kCoverSlack;
+}
+
+void LevelMap::ShowSceneryWhereUncovered() {
+    eng::GameObject* bg = scenery.get();
+    if (!bg) return;
+    const bool shown = !CoversView();
+    auto show = [shown](eng::GameObject& o) {
+        if (auto* sr = o.getComponent<eng::SpriteRenderer>(); sr && sr->enabled() != shown)
+            sr->setEnabled(shown);
+    };
+    show(*bg);
+    for (eng::GameObject* piece : bg->children()) show(*piece);
 }
 
 void LevelMap::Layout() {

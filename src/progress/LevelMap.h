@@ -39,6 +39,10 @@ class LevelMap : public eng::Component {
     // The glide's speed in canvas units per second (the frame rate changes nothing).
     float offer_y = 0;
     float verticalInput = 0;
+    // The scene's own background, drawn only while the rows and their meadows leave some of
+    // the view uncovered (a very wide window): hidden under them it held a screenful of
+    // raster.
+    eng::ObjRef scenery;
 
     // The number of level files "Levels/1", "Levels/2", ... before the first missing one,
     // probing at most `limit` of them.
@@ -80,6 +84,9 @@ class LevelMap : public eng::Component {
     int LevelOf(const eng::UiButton* button) const;
     void Layout();
     void Clamp();
+    // Whether the rows and their meadows cover the whole screen.
+    bool CoversView() const;
+    void ShowSceneryWhereUncovered();
     float PointerY() const;  // canvas units, y up
     float ViewHalfHeight() const;
     // A button's height (canvas units from the middle) where the player sees it.

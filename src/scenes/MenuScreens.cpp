@@ -208,6 +208,7 @@ void MenuScreens::BuildMap(eng::Scene& s) {
     // that level 1 and its stars clear the buttons along the bottom.
     mapRoot->setLocalPosition({0, kMapLift, 0});
     auto* map = mapRoot->addComponent<LevelMap>();
+    map->scenery = s.find("Background");
     // Adding a level file adds a level.
     map->levelNum = LevelMap::GetLastLevel(s.resources());
     // The map scrolls under the bar with the lives and gems.

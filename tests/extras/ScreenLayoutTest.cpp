@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -279,6 +280,29 @@ TEST(ScreenLayout, WideScreensShowSceneryOfTheirOwnBesideTheLayout) {
                 EXPECT_EQ(sky, 0) << "not meadow beside the map";
             }
         }
+}
+
+// The map's rows and their meadows cover the scene's own background on every screen of the
+// table (it is then not drawn, nor rasterised); a window wider still shows it beside them.
+TEST(ScreenLayout, TheMapCoversTheScenesBackgroundUnlessTheViewReachesPastIt) {
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    screens.push_back({4400, 900});
+    for (const Screen& sc : screens) {
+        SCOPED_TRACE(name(sc));
+        Fitted f(sc, "map");
+        if (!f.ok) return;
+        eng::Scene& s = f.scene();
+        eng::GameObject* bg = s.find("Background");
+        ASSERT_NE(bg, nullptr);
+        const bool wider = sc.w * 900 > sc.h * 4000;
+        EXPECT_EQ(bg->getComponent<eng::SpriteRenderer>()->enabled(), wider);
+        for (const eng::GameObject* side : bg->children())
+            EXPECT_EQ(side->getComponent<eng::SpriteRenderer>()->enabled(), wider);
+        // Resized to the design's screen, the map covers it again.
+        s.setScreenSize({1080, 1920});
+        f.sim->frame();
+        EXPECT_FALSE(bg->getComponent<eng::SpriteRenderer>()->enabled());
+    }
 }
 
 // The map's rows are made during a frame: a meadow piece left on until the fill's first
