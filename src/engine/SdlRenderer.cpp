@@ -1055,14 +1055,23 @@ void SdlRenderer::fillQuad(float cx, float cy, float w, float h, float angle, Co
 // An interface text wraps, then shrinks, to stay inside its element's box.
 void SdlRenderer::fitUiText(const std::string& text, TextLook& look, float boxW, float boxH) {
     if (text.empty() || !(look.px >= 2) || !std::isfinite(look.px) || !(boxW > 4)) return;
-    // Measuring sets the font's size, which costs its glyph cache: each answer is kept.
+    // Measuring sets the font's size, which costs its glyph cache: each answer is kept, in
+    // parts of the wanted size, so that a text scaled with its box (a pulse, a popup
+    // growing in) is fitted once, not at every size it passes through.
+    const float want = look.px;
     uint64_t key = fnv1a(text);
-    key = mix(key, static_cast<uint64_t>(std::lround(look.px * 8)));
-    key = mix(key, static_cast<uint64_t>(std::lround(boxW * 8)));
-    key = mix(key, static_cast<uint64_t>(std::lround(boxH * 8)) * 2 + (look.bold ? 1 : 0));
+    key = mix(key, static_cast<uint64_t>(std::lround(boxW / want * 256)));
+    key = mix(key, static_cast<uint64_t>(std::lround(boxH / want * 256)) * 2 + (look.bold ? 1 : 0));
+    auto apply = [&](float sizeShare, float wrapShare) {
+        look.px = want * sizeShare;
+        if (wrapShare > 0) {
+            // The texture is made at the capped size: the wrap width is in its pixels.
+            float made = std::min(static_cast<float>(kMaxTextPx), std::round(look.px));
+            look.wrap = std::max(1, static_cast<int>(wrapShare * want * made / look.px));
+        }
+    };
     if (auto it = fitCache_.find(key); it != fitCache_.end()) {
-        look.px = it->second.first;
-        look.wrap = it->second.second;
+        apply(it->second.first, it->second.second);
         return;
     }
     if (fitCache_.size() > 1024) fitCache_.clear();
@@ -1082,14 +1091,12 @@ void SdlRenderer::fitUiText(const std::string& text, TextLook& look, float boxW,
         sizeFont(f, 100);
         lineFactor = static_cast<float>(TTF_FontLineSkip(f)) / 100.0f;
     }
-    TextFit fit = FitText(text, look.px, boxW, boxH, measure, lineFactor);
-    look.px = fit.px;
-    if (fit.wrapWidth > 0) {
-        // The texture is made at the capped size: the wrap width is in its pixels.
-        float made = std::min(static_cast<float>(kMaxTextPx), std::round(fit.px));
-        look.wrap = std::max(1, static_cast<int>(fit.wrapWidth * made / fit.px));
-    }
-    fitCache_[key] = {look.px, look.wrap};
+    TextFit fit = FitText(text, want, boxW, boxH, measure, lineFactor);
+    ++stats_.textsFitted;
+    const std::pair<float, float> shares{fit.px / want,
+                                         fit.wrapWidth > 0 ? fit.wrapWidth / want : 0};
+    fitCache_[key] = shares;
+    apply(shares.first, shares.second);
 }
 
 void SdlRenderer::drawText(const std::string& text, const TextLook& look, float ax, float ay,

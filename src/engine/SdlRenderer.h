@@ -43,6 +43,7 @@ class SdlRenderer {
         uint64_t spritesRasterized = 0;  // SVG rasterisations since creation
         uint64_t textsRendered = 0;      // text textures made since creation
         uint64_t picturesResampled = 0;  // turned or resized copies made since creation
+        uint64_t textsFitted = 0;        // interface texts measured against their boxes
         size_t spriteEntries = 0, spriteBytes = 0;
         size_t textEntries = 0, textBytes = 0;
         int drawn = 0;                 // items drawn in the last frame
@@ -223,7 +224,7 @@ class SdlRenderer {
     void dirtyTilesToRects();
 
     void fitUiText(const std::string& text, TextLook& look, float boxW, float boxH);
-    std::unordered_map<uint64_t, std::pair<float, int>> fitCache_;
+    std::unordered_map<uint64_t, std::pair<float, float>> fitCache_;  // shares of the size
     // Frame parts.
     void drawWorld(const Scene& scene, const Camera& cam);
     void drawSprite(const SpriteRenderer& sr);

@@ -807,6 +807,7 @@ TEST_F(SdlRendererTest, APulsingTextBorrowsItsSizeAndHeldSizesAreMadeExactly) {
         frame();
     }
     EXPECT_EQ(drawer->stats().textsRendered, 1u) << "the pulse made no text of its own";
+    EXPECT_EQ(drawer->stats().textsFitted, 1u) << "nor measured the text again";
     t->gameObject().setLocalScale({1.2f, 1.2f, 1});
     for (uint64_t i = 0; i < SdlRenderer::kExactAfterFrames + 1; ++i) frame();
     EXPECT_EQ(drawer->stats().textsRendered, 2u) << "a size held is made exactly";
