@@ -583,7 +583,6 @@ void ball::connectNearBalls(const eng::OverlapIndex* index) {
     for (auto* col : hits)
         if (nearBalls.size() <= 7) nearBalls.push_back(&col->gameObject());
     countNEarBalls = static_cast<int>(nearBalls.size());
-    if (mainscript* ms = Game(*this).mainscript.Instance.get()) ms->noteNearList(*this);
 }
 
 bool ball::checkNearestBall(ObjectList& b) {

@@ -293,6 +293,7 @@ void mainscript::connectNearBallsFull() {
         if (child->layer() == Layers::Ball)
             if (auto* b = child->getComponent<ball>()) {
                 b->connectNearBalls();
+                noteNearList(*b);
                 ++nearListsRebuilt;
             }
 }
@@ -416,8 +417,7 @@ void mainscript::noteNearList(ball& b) {
     eng::ObjectId id = o.id();
     if (id.index >= nearLists_.size()) nearLists_.resize(id.index + 1);
     NearList& l = nearLists_[id.index];
-    // The searches ask the object for its ball: a list of any other ball is not its own.
-    if (o.getComponent<ball>() != &b || b.nearBalls.size() > std::size(l.ids)) {
+    if (b.nearBalls.size() > std::size(l.ids)) {
         l = {};
         return;
     }
@@ -444,7 +444,10 @@ ball* mainscript::connectionStart(eng::ObjectId id) const {
 void mainscript::makeNearLists(const std::vector<ball*>& bubbles) {
     nearListsRebuilt = static_cast<int>(bubbles.size());
     if (bubbles.size() < kNearWorldQueries) {
-        for (ball* b : bubbles) b->connectNearBalls();
+        for (ball* b : bubbles) {
+            b->connectNearBalls();
+            noteNearList(*b);
+        }
         return;
     }
     // Many lists: one walk through the part of the physics tree that their circles reach.
@@ -458,7 +461,10 @@ void mainscript::makeNearLists(const std::vector<ball*>& bubbles) {
     eng::Vec2 margin{r + 1e-3f, r + 1e-3f};
     boardIndex.build(scene().physics(), Layers::bit(Layers::Ball), r, lower - margin,
                      upper + margin);
-    for (ball* b : bubbles) b->connectNearBalls(&boardIndex);
+    for (ball* b : bubbles) {
+        b->connectNearBalls(&boardIndex);
+        noteNearList(*b);
+    }
 }
 
 void mainscript::CheckFreeChicken() {

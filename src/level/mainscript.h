@@ -53,8 +53,6 @@ class mainscript : public eng::Component {
     };
     // The list of the live object with this id, while its ball is the one that made it.
     const NearList* nearListOf(eng::ObjectId id) const;
-    // Called by every bubble that makes its list.
-    void noteNearList(ball& b);
     // The bubble whose connection test starts at this object now, if any: a settled
     // bubble not yet found connected, with one to six neighbours (an edge of its cluster).
     ball* connectionStart(eng::ObjectId id) const;
@@ -170,6 +168,8 @@ class mainscript : public eng::Component {
     std::vector<eng::Vec3> nearBucketItems_;
     void connectNearBallsChanged();
     void makeNearLists(const std::vector<ball*>& bubbles);
+    // After every list made: b is its object's ball (the one the searches find).
+    void noteNearList(ball& b);
     // Fewer lists than this ask the world each; more share an overlap index.
     static constexpr size_t kNearWorldQueries = 16;
     std::vector<ball*> nearToMake_;
