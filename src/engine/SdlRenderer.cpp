@@ -49,6 +49,8 @@ constexpr int kMaxResizedTexels = 128 * 128;
 constexpr int kMaxNewResamplesPerFrame = 8;
 constexpr size_t kResampledCapBytes = 3u << 20;
 constexpr size_t kTrimBytes = 1u << 20;
+// A growth takes a fraction of a second: one that goes on longer is trimmed no more.
+constexpr int kTrimSettlingFrames = 60;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -1249,6 +1251,7 @@ SdlRenderer::ResampleTable::iterator SdlRenderer::dropResample(ResampleTable::it
 const SdlRenderer::SpriteEntry* SdlRenderer::settledTexture(const std::shared_ptr<Sprite>& sprite,
                                                             int w, int h, int flip) {
     SpriteKey key{sprite.get(), w, h, flip};
+    settlingDrawn_ = true;
     if (const SpriteEntry* e = cachedSprite(key)) return e;
     Miss* m = trackMiss(key);
     if (!m) return nullptr;
@@ -1348,9 +1351,14 @@ std::list<SdlRenderer::SpriteEntry>::iterator SdlRenderer::dropSprite(
 // glibc keeps what large pictures leave free in its heap (their rasteriser's scratch
 // surfaces among them, which the next picture then reuses without faulting pages in):
 // after a frame that made or dropped a few of them, the free pages go back to the system,
-// so memory follows what is on screen.
+// so memory follows what is on screen. So they do after each frame of a popup growing in:
+// SDL scales its cards and texts through scratch surfaces of their size, and the holes
+// they left beside its new pictures held some 2 MB more at the moment it opened.
 void SdlRenderer::releaseFreedMemory() {
-    if (freedBytes_ < kTrimBytes) return;
+    settlingFrames_ = settlingDrawn_ ? settlingFrames_ + 1 : 0;
+    settlingDrawn_ = false;
+    const bool settling = settlingFrames_ > 0 && settlingFrames_ <= kTrimSettlingFrames;
+    if (freedBytes_ < kTrimBytes && !settling) return;
     freedBytes_ = 0;
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -315,7 +315,9 @@ class SdlRenderer {
     std::vector<Miss> misses_;
     size_t rungBytes_ = 0;
     uint64_t scenesSeen_ = 0, sceneFirstFrame_ = 0;  // the frame that first drew this scene
-    size_t freedBytes_ = 0;  // made or dropped since the heap was last trimmed
+    size_t freedBytes_ = 0;       // made or dropped since the heap was last trimmed
+    bool settlingDrawn_ = false;  // a picture growing in with its popup, this frame
+    int settlingFrames_ = 0;      // frames in a row that drew one
     std::unordered_map<const Sprite*, int> rasterCounts_;  // cached rasters per picture
 
     static constexpr size_t kTextCapEntries = 1024;
