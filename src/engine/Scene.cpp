@@ -385,10 +385,11 @@ bool Scene::knownIdle(ObjectId id, bool fixed) const {
     return slot.callsKnown && (fixed ? slot.fixedUpdateMask : slot.updateMask) == 0;
 }
 
+void Scene::callsChanged(const GameObject& o) { slots_[o.id().index].callsKnown = false; }
+
 // Calls `call` on the object's components that take it, in their order, touching only
 // those. A call that makes another component want one (enabling it, say) is seen at once,
 // as when every component was looked at.
-void Scene::callsChanged(const GameObject& o) { slots_[o.id().index].callsKnown = false; }
 
 template <class Call>
 void Scene::callEach(GameObject& o, bool fixed, Call call) {

@@ -558,11 +558,9 @@ void SdlRenderer::executeAll(const SDL_Rect& area) {
         if (op.clipToView ? !intersect(area, viewRect_, clip) : !intersect(area, area, clip))
             continue;
         if (!intersect(op.bounds, clip, hit)) continue;
-        if (target_ && blitDirectly(op, clip)) {
-            ++stats_.operations;
-            ++stats_.operationsRun;
-            continue;
-        }
+        ++stats_.operations;
+        ++stats_.operationsRun;
+        if (target_ && blitDirectly(op, clip)) continue;
         sdlQueued_ = true;
         if (!clipNow_ || clip.x != clipRect_.x || clip.y != clipRect_.y || clip.w != clipRect_.w ||
             clip.h != clipRect_.h) {
@@ -571,8 +569,6 @@ void SdlRenderer::executeAll(const SDL_Rect& area) {
             SDL_RenderSetClipRect(r_, &clipRect_);
         }
         execute(op);
-        ++stats_.operations;
-        ++stats_.operationsRun;
     }
 }
 
@@ -592,9 +588,8 @@ bool SdlRenderer::blitDirectly(const Op& op, const SDL_Rect& clip) {
         format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
         return false;
     SDL_Rect src = op.hasSrc ? op.src : SDL_Rect{0, 0, tw, th};
-    SDL_Rect inTexture;
-    if (!intersect(src, {0, 0, tw, th}, inTexture) || inTexture.x != src.x ||
-        inTexture.y != src.y || inTexture.w != src.w || inTexture.h != src.h)
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > tw ||
+        src.y + src.h > th)
         return false;
     if (static_cast<int>(d.w) != src.w || static_cast<int>(d.h) != src.h) return false;
     SDL_Rect dst{static_cast<int>(d.x), static_cast<int>(d.y), src.w, src.h}, hit;
@@ -632,23 +627,16 @@ void SdlRenderer::execute(const Op& op) {
             SDL_RenderFillRectF(r_, &op.dst);
             break;
         case Op::Kind::Copy:
-        case Op::Kind::CopyEx: {
+        case Op::Kind::CopyEx:
             SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(op.texture, c.a);
             SDL_SetTextureBlendMode(op.texture, op.blend);
-            SDL_ScaleMode own = SDL_ScaleModeLinear;
-            if (op.nearest) {
-                SDL_GetTextureScaleMode(op.texture, &own);
-                SDL_SetTextureScaleMode(op.texture, SDL_ScaleModeNearest);
-            }
             if (op.kind == Op::Kind::Copy)
                 SDL_RenderCopyF(r_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst);
             else
                 SDL_RenderCopyExF(r_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst, op.angle,
                                   &op.centre, static_cast<SDL_RendererFlip>(op.flip));
-            if (op.nearest) SDL_SetTextureScaleMode(op.texture, own);
             break;
-        }
         case Op::Kind::Geometry:
             if (op.texture) {
                 SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
@@ -766,7 +754,6 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         entry = settledTexture(sprite, rasterSide(std::max(1.0f, std::round(w * settledScale_))),
                                rasterSide(std::max(1.0f, std::round(h * settledScale_))),
                                baked ? flip : 0);
-    const bool settling = entry != nullptr;
     if (!entry)
         entry = spriteTexture(sprite, rasterSide(dw), rasterSide(dh), ladderOnly, baked ? flip : 0);
     if (!entry || !entry->texture) return;
@@ -846,9 +833,6 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
             (src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h)))
             clipScaledToView(src, dst);
         emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
-        // SDL's filtered scaling with blending copies the picture twice per draw: a large
-        // one passing through sizes on its way in goes unfiltered for those frames.
-        if (settling && entry->bytes >= kLargeRungBytes) ops_.back().nearest = true;
     }
     ++stats_.drawn;
 }

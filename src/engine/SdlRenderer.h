@@ -193,7 +193,6 @@ class SdlRenderer {
         uint32_t firstVertex = 0, vertices = 0, firstIndex = 0, indices = 0;
         SDL_Rect bounds{0, 0, 0, 0};  // target pixels it may touch
         uint64_t key = 0;
-        bool nearest = false;  // scaled without filtering, whatever the texture's own mode
     };
     struct KeyAt {
         uint64_t key;

@@ -336,9 +336,10 @@ void LevelMap::update() {
     }
 }
 
-bool LevelMap::CoversView() const {
+bool LevelMap::CoversView() {
     const eng::Vec2 screen = scene().screenSize();
-    std::vector<std::pair<float, float>> rows;  // top and bottom of each row on the screen
+    std::vector<std::pair<float, float>>& rows = rowSpans_;
+    rows.clear();
     for (const eng::Ref<LevelMapItem>& ref : mapItemList) {
         const LevelMapItem* item = ref.get();
         const auto* art = item ? item->gameObject().getComponent<eng::UiImage>() : nullptr;

@@ -7,6 +7,7 @@
 // can play.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -85,7 +86,8 @@ class LevelMap : public eng::Component {
     void Layout();
     void Clamp();
     // Whether the rows and their meadows cover the whole screen.
-    bool CoversView() const;
+    bool CoversView();
+    std::vector<std::pair<float, float>> rowSpans_;  // top and bottom of each row on screen
     void ShowSceneryWhereUncovered();
     float PointerY() const;  // canvas units, y up
     float ViewHalfHeight() const;
