@@ -101,6 +101,35 @@ def reeds(x, y):
             '</g>')
 
 
+BUTTON_CLEAR = 105  # a button's radius with its lock and its stars, px
+
+
+def reed_spot(k, side):
+    """Where the reeds between buttons k - 1 and k stand: on a bank, as near halfway as
+    keeps them clear of both buttons, their locks and their stars. Halfway up the tile a
+    steep reach of the river brings a button right above the bank."""
+    def clearance(x, y):
+        # From a button's centre to the nearest point of the reeds' box.
+        x0, x1, y0, y1 = x - 26, x + 20, y - 66, y + 20
+        return min(math.hypot(max(x0 - bx, 0, bx - x1), max(y0 - by, 0, by - y1))
+                   for bx, by in (button_place(k - 1, side), button_place(k, side)))
+
+    alternate = 1 if (k + (side > 0)) % 2 else -1
+    for dt in (0, 0.008, -0.008, 0.016, -0.016, 0.024, -0.024, 0.032, -0.032):
+        for off in (BANK / 2 + 6, BANK / 2 + 20):
+            for s in (alternate, -alternate):
+                t = 0.125 * k + dt
+                x, y = centre_x(t, side) + s * off, H * (1 - t)
+                if clearance(x, y) >= BUTTON_CLEAR:
+                    return x, y
+    raise ValueError(f"no room for reeds {k} beside the buttons")
+
+
+def button_place(i, side):
+    t = 0.0625 + 0.125 * i
+    return centre_x(t, side), H * (1 - t)
+
+
 def ripples(side, rnd):
     out = ['<g fill="none" stroke="#E4F4F6" stroke-width="5" stroke-linecap="round" stroke-opacity="0.6">']
     for k in range(14):
@@ -149,10 +178,7 @@ def tile(side, seed):
     ]
     # Reeds along the banks, between the buttons.
     for k in range(1, 8):
-        t = 0.125 * k
-        cx, cy = centre_x(t, side), H * (1 - t)
-        off = (BANK / 2 + 6) * (1 if (k + (side > 0)) % 2 else -1)
-        parts.append(reeds(cx + off, cy))
+        parts.append(reeds(*reed_spot(k, side)))
     placed = []
 
     def free(x, y, r):
