@@ -33,8 +33,10 @@ bool boxOf(const eng::GameObject& o, T& out) {
     if (!box) return false;
     eng::Vec3 s = o.lossyScale();
     float a = o.rotation() * eng::kDegToRad;
-    out.cosA = std::cos(a);
-    out.sinA = std::sin(a);
+    // Most boxes are not turned, and the cosine and sine of a zero (of either sign) are
+    // exact: the calls are spared.
+    out.cosA = a == 0 ? 1.0f : std::cos(a);
+    out.sinA = a == 0 ? a : std::sin(a);
     eng::Vec2 off{box->offset().x * s.x, box->offset().y * s.y};
     out.centre = o.position().xy() + eng::Vec2{off.x * out.cosA - off.y * out.sinA,
                                                off.x * out.sinA + off.y * out.cosA};
@@ -138,7 +140,8 @@ eng::Vec2 FlightPath::Bounded(eng::Vec2 v) {
     return v;
 }
 
-FlightPath::FlightPath(eng::Scene& scene, float radius, bool fireBall, int fireBallLimit)
+FlightPath::FlightPath(eng::Scene& scene, float radius, bool fireBall, int fireBallLimit,
+                       Parts parts)
     : scene_(scene), radius_(radius), fireBall_(fireBall), fireBallLimit_(fireBallLimit) {
     GameContext& game = Game(scene_);
     rounded_ = game.LevelData.mode == ModeGame::Rounded;
@@ -148,8 +151,11 @@ FlightPath::FlightPath(eng::Scene& scene, float radius, bool fireBall, int fireB
     eng::GameObject* top = ms && ms->TopBorder ? ms->TopBorder.get() : nullptr;
     // Built on every physics step of a flight: only the four layers a flight meets are
     // visited, in the same creation order as a walk over every object.
-    uint32_t layers = Layers::bit(Layers::Ball) | Layers::bit(Layers::Border) |
-                      Layers::bit(Layers::Top) | Layers::bit(Layers::Mesh);
+    uint32_t obstacles =
+        Layers::bit(Layers::Ball) | Layers::bit(Layers::Border) | Layers::bit(Layers::Top);
+    uint32_t layers = parts == Parts::Obstacles ? obstacles
+                      : parts == Parts::Cells   ? Layers::bit(Layers::Mesh)
+                                                : obstacles | Layers::bit(Layers::Mesh);
     scene_.forEachOnLayers(layers, [&](eng::GameObject& o) {
         if (o.destroyRequested() || !o.activeInHierarchy()) return;
         int layer = o.layer();

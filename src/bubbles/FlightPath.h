@@ -67,17 +67,22 @@ class FlightPath {
         std::vector<eng::ObjRef> burnt;
     };
 
+    // What of the board a user reads: a flight step meets the obstacles only, a landing
+    // looks at the cells only (a board keeps some 780 of each, built again at every step).
+    enum class Parts { All, Obstacles, Cells };
+
     // The board as it stands now, for a bubble of this radius; a fire ball burns its way.
-    FlightPath(eng::Scene& scene, float radius, bool fireBall = false, int fireBallLimit = 10);
+    FlightPath(eng::Scene& scene, float radius, bool fireBall = false, int fireBallLimit = 10,
+               Parts parts = Parts::All);
 
     // Moves a bubble `length` along its velocity from `from`. Bubbles in `ignore` (a fire
-    // ball's burnt ones) are passed through.
+    // ball's burnt ones) are passed through. Needs the obstacles.
     Step Advance(eng::Vec2 from, eng::Vec2 velocity, float length,
                  const std::vector<eng::ObjRef>& ignore = {}) const;
 
     // The free cell the landing search takes for a bubble stopped at `stop`, searching
     // with a circle of `radius`; none when no free cell is within it. Cells in `freed` count
-    // as free (a fire ball's burnt bubbles leave theirs at once).
+    // as free (a fire ball's burnt bubbles leave theirs at once). Needs the cells.
     eng::GameObject* LandingCell(eng::Vec2 stop, float radius,
                                  const std::vector<eng::ObjRef>& freed = {}) const;
     // The same with the game's growing search: `passes` circles, the first of 0.1 bei,

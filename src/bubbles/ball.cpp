@@ -323,7 +323,8 @@ void ball::fly() {
     float length = v.length() * scene().deltaTime();
     if (!(length > 0)) return;
     eng::GameObject& B = gameObject();
-    FlightPath path(scene(), FlightPath::FlightRadius(B), fireBall, fireBallLimit);
+    FlightPath path(scene(), FlightPath::FlightRadius(B), fireBall, fireBallLimit,
+                    FlightPath::Parts::Obstacles);
     FlightPath::Step step = path.Advance(B.position().xy(), v, length);
     B.setPosition({step.position, B.position().z});
     rb->setVelocity(step.velocity);
@@ -445,7 +446,8 @@ eng::Routine ball::pullToMesh(eng::ObjRef) {
             for (auto* col : s.physics().overlapCircleAll(p, radius, Layers::bit(Layers::Mesh)))
                 if (!col->gameObject().getComponent<Grid>()) DestroySingle(&gameObject());
         // The choice is the shot path's, so that it is the cell the aiming line promised.
-        FlightPath path(s, FlightPath::FlightRadius(gameObject()));
+        FlightPath path(s, FlightPath::FlightRadius(gameObject()), false, 10,
+                        FlightPath::Parts::Cells);
         eng::GameObject* cell = path.LandingCell(p, Game(*this).GamePlay.bei * 0.1f);
         if (!cell) cell = path.LandingCell(p, r);
         if (cell) {
