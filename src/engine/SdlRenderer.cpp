@@ -244,8 +244,13 @@ bool SdlRenderer::draw(const Scene& scene, int w, int h) {
                  SDL_BLENDMODE_NONE);
         if (cam) drawWorld(scene, *cam);
         dropHiddenUnderOpaque(firstWorld);
-        if (!scene.uiElements().empty())
-            for (const UiElement* e : scene.uiDrawOrder()) drawUi(*e);
+        if (!scene.uiElements().empty()) {
+            const std::vector<UiElement*>& order = scene.uiDrawOrder();
+            findCovers(order);
+            uiOrder_ = &order;
+            for (size_t i = 0; i < order.size(); ++i) drawUi(*order[i], i);
+            uiOrder_ = nullptr;
+        }
     }
 
     bool sameSize = w == lastW_ && h == lastH_;
@@ -942,7 +947,69 @@ void SdlRenderer::drawParticles(const ParticleSystem& ps) {
 
 // ---- interface -----------------------------------------------------------------------
 
-void SdlRenderer::drawUi(const UiElement& e) {
+namespace {
+
+// Where drawSpriteAt puts an upright picture of this size: whole pixels.
+SDL_FRect uprightPlace(float cx, float cy, float w, float h) {
+    float dw = std::max(1.0f, std::round(w)), dh = std::max(1.0f, std::round(h));
+    return {std::round(cx - dw * 0.5f), std::round(cy - dh * 0.5f), dw, dh};
+}
+
+}  // namespace
+
+void SdlRenderer::findCovers(const std::vector<UiElement*>& order) {
+    covers_.clear();
+    // Only pictures of a good part of the view are looked at: finding the solid part of
+    // a picture costs a small raster of it, once.
+    const float least = 0.1f * static_cast<float>(viewRect_.w) * static_cast<float>(viewRect_.h);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const UiElement& e = *order[i];
+        if (e.uiKind() != UiKind::Image || to8(e.color.a) != 255) continue;
+        const auto& im = static_cast<const UiImage&>(e);
+        if (!im.sprite || im.fillAmount < 1 || e.gameObject().rotation() != 0) continue;
+        ScreenRect sr = e.screenRect();
+        float w = sr.w * box_.scale, h = sr.h * box_.scale;
+        Vec2 ps = im.sprite->pixelSize();
+        if (im.preserveAspect && ps.x > 0 && ps.y > 0 && w > 0 && h > 0) {
+            float k = std::min(w / ps.x, h / ps.y);
+            w = ps.x * k;
+            h = ps.y * k;
+        }
+        if (!(w * h >= least) || !std::isfinite(w * h)) continue;
+        Sprite::Share solid = im.sprite->solidInterior();
+        if (solid.empty()) continue;
+        Vec2 tl = box_.toTarget({sr.x, sr.y});
+        SDL_FRect at =
+            uprightPlace(tl.x + sr.w * box_.scale * 0.5f, tl.y + sr.h * box_.scale * 0.5f, w, h);
+        // Two pixels in, for the rounding of a picture scaled as it grows in.
+        float x0 = at.x + solid.x0 * at.w + 2, x1 = at.x + solid.x1 * at.w - 2;
+        float y0 = at.y + solid.y0 * at.h + 2, y1 = at.y + solid.y1 * at.h - 2;
+        if (x1 > x0 && y1 > y0) covers_.push_back({i, {x0, y0, x1 - x0, y1 - y0}});
+    }
+}
+
+// Whether a picture centred at (cx, cy), w x h and turned by angle, lies wholly under the
+// solid part of a picture drawn after it.
+bool SdlRenderer::coveredLater(size_t index, float cx, float cy, float w, float h,
+                               float angle) const {
+    if (covers_.empty() || covers_.back().index <= index) return false;
+    SDL_FRect r;
+    if (angle == 0) {
+        r = uprightPlace(cx, cy, w, h);
+    } else {
+        float radius = 0.5f * std::sqrt(w * w + h * h);
+        r = {cx - radius, cy - radius, 2 * radius, 2 * radius};
+    }
+    // A pixel more on each side, as a drawing's bounds have it.
+    r = {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+    for (const Cover& c : covers_)
+        if (c.index > index && r.x >= c.solid.x && r.y >= c.solid.y &&
+            r.x + r.w <= c.solid.x + c.solid.w && r.y + r.h <= c.solid.y + c.solid.h)
+            return true;
+    return false;
+}
+
+void SdlRenderer::drawUi(const UiElement& e, size_t index) {
     ScreenRect sr = e.screenRect();
     float w = sr.w * box_.scale, h = sr.h * box_.scale;
     Vec2 tl = box_.toTarget({sr.x, sr.y});
@@ -968,6 +1035,7 @@ void SdlRenderer::drawUi(const UiElement& e) {
                 dw = ps.x * k;
                 dh = ps.y * k;
             }
+            if (coveredLater(index, cx, cy, dw, dh, angle)) break;
             drawSpriteAt(im.sprite, cx, cy, dw, dh, angle, false, false, col, false, fill);
             break;
         }
@@ -981,6 +1049,7 @@ void SdlRenderer::drawUi(const UiElement& e) {
                 col = {col.r * 0.8f, col.g * 0.8f, col.b * 0.8f, col.a};
                 k = 0.94f;
             }
+            if (coveredLater(index, cx, cy, w * k, h * k, angle)) break;
             if (b.sprite)
                 drawSpriteAt(b.sprite, cx, cy, w * k, h * k, angle, false, false, col, false);
             else
@@ -1299,6 +1368,68 @@ void SdlRenderer::makeRoomInNewScene(size_t bytes) {
     }
 }
 
+void SdlRenderer::makeRoomInInterface(size_t bytes) {
+    size_t soft = softSpriteBytes();
+    if (spriteBytes_ + bytes <= soft) return;
+    if (wantedFrame_ != stats_.frames) findWantedRasters();
+    auto wanted = [&](const SpriteEntry& e) {
+        const SpriteKey key{e.sprite.get(), e.w, e.h, e.flip};
+        if (std::find(wanted_.begin(), wanted_.end(), key) != wanted_.end()) return true;
+        // A rung stands in for a size on the move, which no key foresees.
+        return e.rung && std::find(wantedSprites_.begin(), wantedSprites_.end(), e.sprite.get()) !=
+                             wantedSprites_.end();
+    };
+    for (auto e = spriteLru_.end(); e != spriteLru_.begin() && spriteBytes_ + bytes > soft;) {
+        --e;
+        if (e->bytes < kLargeRungBytes || e->lastFrame >= stats_.frames || wanted(*e)) continue;
+        e = dropSprite(e);
+    }
+}
+
+// The rasters this frame's interface pictures ask for, as drawUi and drawSpriteAt find
+// their sizes.
+void SdlRenderer::findWantedRasters() {
+    wantedFrame_ = stats_.frames;
+    wanted_.clear();
+    wantedSprites_.clear();
+    const std::vector<UiElement*>& order = *uiOrder_;
+    auto side = [this](float v) {
+        return std::min(static_cast<int>(std::min(std::max(1.0f, std::round(v)), 1e6f)),
+                        maxRaster_);
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const UiElement& e = *order[i];
+        const std::shared_ptr<Sprite>* sprite = nullptr;
+        ScreenRect sr = e.screenRect();
+        float w = sr.w * box_.scale, h = sr.h * box_.scale;
+        if (e.uiKind() == UiKind::Image) {
+            const auto& im = static_cast<const UiImage&>(e);
+            sprite = &im.sprite;
+            Vec2 ps = im.sprite ? im.sprite->pixelSize() : Vec2{0, 0};
+            if (im.preserveAspect && ps.x > 0 && ps.y > 0 && w > 0 && h > 0) {
+                float k = std::min(w / ps.x, h / ps.y);
+                w = ps.x * k;
+                h = ps.y * k;
+            }
+        } else if (e.uiKind() == UiKind::Button) {
+            const auto& b = static_cast<const UiButton&>(e);
+            sprite = &b.sprite;
+            if (b.interactable && b.pressed()) w *= 0.94f, h *= 0.94f;
+        }
+        if (!sprite || !*sprite || !(w >= 0.5f && h >= 0.5f) || !std::isfinite(w * h)) continue;
+        Vec2 tl = box_.toTarget({sr.x, sr.y});
+        if (coveredLater(i, tl.x + sr.w * box_.scale * 0.5f, tl.y + sr.h * box_.scale * 0.5f, w, h,
+                         -e.gameObject().rotation()))
+            continue;
+        const Sprite* s = sprite->get();
+        wantedSprites_.push_back(s);
+        wanted_.push_back({s, side(w), side(h), 0});
+        float appearing = e.appearingScale();
+        if (appearing > 0.001f && std::fabs(appearing - 1.0f) > 0.001f)
+            wanted_.push_back({s, side(w * (1.0f / appearing)), side(h * (1.0f / appearing)), 0});
+    }
+}
+
 // About a screenful, plus room for the small pictures.
 size_t SdlRenderer::softSpriteBytes() const {
     return static_cast<size_t>(lastW_) * lastH_ * 4 + (4u << 20);
@@ -1368,6 +1499,8 @@ const SdlRenderer::SpriteEntry* SdlRenderer::rasterToTexture(const std::shared_p
                                                              int w, int h, int flip, bool rung,
                                                              bool unfiltered) {
     makeRoomInNewScene(static_cast<size_t>(w) * h * 4);
+    if (uiOrder_ && static_cast<size_t>(w) * h * 4 >= kLargeRungBytes)
+        makeRoomInInterface(static_cast<size_t>(w) * h * 4);
     // A failure is kept too (without a texture), so it is not retried every frame.
     SDL_Texture* t = nullptr;
     bool opaque = false;

@@ -230,7 +230,26 @@ class SdlRenderer {
     void drawLine(const LineRenderer& lr);
     void drawWorldText(const TextRenderer& tr);
     void drawParticles(const ParticleSystem& ps);
-    void drawUi(const UiElement& e);
+    void drawUi(const UiElement& e, size_t index);
+    // Solid parts of large interface pictures (popup panels), in target pixels, with their
+    // places in the draw order: a picture drawn before one of them and wholly under it is
+    // neither drawn nor rasterised, so a popup hidden under another holds no memory.
+    struct Cover {
+        size_t index;
+        SDL_FRect solid;
+    };
+    void findCovers(const std::vector<UiElement*>& order);
+    bool coveredLater(size_t index, float cx, float cy, float w, float h, float angle) const;
+    std::vector<Cover> covers_;
+    // A large raster made for the interface takes the place of large ones that no picture
+    // of this frame's interface asks for (a popup just closed, or hidden under another),
+    // so that the two are never held at once.
+    void makeRoomInInterface(size_t bytes);
+    void findWantedRasters();
+    const std::vector<UiElement*>* uiOrder_ = nullptr;  // this frame's, while it is drawn
+    std::vector<SpriteKey> wanted_;  // what it asks for (exact and settled sizes)
+    std::vector<const Sprite*> wantedSprites_;
+    uint64_t wantedFrame_ = 0;  // the frame wanted_ was found in
 
     // Drawing helpers in target pixels; angles clockwise on screen, as SDL turns.
     void drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float w, float h,

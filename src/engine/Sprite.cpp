@@ -87,6 +87,48 @@ bool Sprite::rasterize(int w, int h, uint32_t* out) const {
     return true;
 }
 
+Sprite::Share Sprite::solidInterior() const {
+    std::call_once(solidOnce_, [this] {
+        // Its solid shapes stretch with the picture: found at a small size, they hold at any.
+        constexpr float kProbeSide = 128;
+        float k = std::min(1.0f, kProbeSide / std::max({pixelSize_.x, pixelSize_.y, 1.0f}));
+        int w = std::clamp(static_cast<int>(std::lround(pixelSize_.x * k)), 1, 256);
+        int h = std::clamp(static_cast<int>(std::lround(pixelSize_.y * k)), 1, 256);
+        std::vector<uint32_t> px;
+        if (!rasterize(w, h, px)) return;
+        // The largest rectangle of solid texels: over each row, the run of solid texels
+        // above every column, and for each run the widest span it stands under.
+        std::vector<int> run(static_cast<size_t>(w) + 1, 0);
+        std::vector<int> stack;
+        int bestArea = 0, bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                run[x] = (px[static_cast<size_t>(y) * w + x] >> 24) == 255 ? run[x] + 1 : 0;
+            stack.clear();
+            for (int x = 0; x <= w; ++x) {
+                while (!stack.empty() && run[stack.back()] >= run[x]) {
+                    int height = run[stack.back()];
+                    stack.pop_back();
+                    int left = stack.empty() ? 0 : stack.back() + 1;
+                    if (height * (x - left) > bestArea) {
+                        bestArea = height * (x - left);
+                        bx0 = left;
+                        bx1 = x;
+                        by0 = y + 1 - height;
+                        by1 = y + 1;
+                    }
+                }
+                stack.push_back(x);
+            }
+        }
+        // A texel in from each side: an edge texel may be solid at this size only.
+        if (bx1 - bx0 <= 2 || by1 - by0 <= 2) return;
+        solid_ = {static_cast<float>(bx0 + 1) / w, static_cast<float>(by0 + 1) / h,
+                  static_cast<float>(bx1 - 1) / w, static_cast<float>(by1 - 1) / h};
+    });
+    return solid_;
+}
+
 Color Sprite::sampleColor(float u, float v) const {
     std::call_once(sampleOnce_, [this] {
         int w = std::clamp(static_cast<int>(std::lround(pixelSize_.x)), 1, 2048);

@@ -30,6 +30,15 @@ class Sprite {
     bool rasterize(int w, int h, uint32_t* out) const;
     static bool validSize(int w, int h);
 
+    // A rectangle of the picture, in shares of its size (x right, y down), that is solid
+    // wherever the picture is drawn at whatever size: what lies wholly under it is hidden.
+    struct Share {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return !(x1 > x0 && y1 > y0); }
+    };
+    // The largest such rectangle, found once on a small raster (empty when none).
+    Share solidInterior() const;
+
   private:
     std::string name_, path_;
     Vec2 pixelSize_{64, 64};
@@ -37,6 +46,8 @@ class Sprite {
     std::string svg_;  // the file's bytes: every rasterisation parses its own handle
     mutable std::once_flag sampleOnce_;
     mutable std::once_flag damageOnce_;
+    mutable std::once_flag solidOnce_;
+    mutable Share solid_;
     mutable std::vector<uint32_t> samplePixels_;
     mutable int sampleW_ = 0, sampleH_ = 0;
 };

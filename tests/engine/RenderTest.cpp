@@ -950,6 +950,62 @@ TEST_F(SdlRendererTest, TheBackgroundIsNotPaintedUnderAnOpaquePictureCoveringThe
     EXPECT_EQ(drawer->stats().operations, 1) << "the covering picture alone";
 }
 
+// A popup wholly under a later one's solid panel (a level's start under the lives, both
+// under the shop) is neither drawn nor rasterised; a picture reaching past the panel is,
+// and the hidden ones come back once the panel goes.
+TEST_F(SdlRendererTest, PicturesWhollyUnderALaterSolidPanelAreNotRasterised) {
+    Canvas* c = canvas();
+    auto image = [&](GameObject* parent, const char* name, Vec2 centre, Vec2 size) {
+        GameObject* o = scene.createObject(name, parent);
+        o->setLocalPosition({centre.x, centre.y, 0});
+        auto* im = o->addComponent<UiImage>();
+        im->sprite = res.sprite(name);
+        im->size = size;
+        im->preserveAspect = false;
+        return im;
+    };
+    GameObject* lower = scene.createObject("Lower", &c->gameObject());
+    image(lower, "round_panel", {0, 0}, {600, 800});
+    image(lower, "red_square", {0, 100}, {200, 200});
+    image(lower, "blue_square", {450, -300}, {200, 200});  // half past the panel over it
+    GameObject* upper = scene.createObject("Upper", &c->gameObject());
+    image(upper, "round_panel", {0, 0}, {900, 1200});
+    scene.frame(1.0f / 60);
+    frame();
+    frame();
+    EXPECT_EQ(drawer->stats().spritesRasterized, 2u) << "the panel on top, the square past it";
+    EXPECT_TRUE(near(pixel(270, 430), 0xffffff)) << hex(pixel(270, 430));
+    EXPECT_TRUE(near(pixel(520, 630), 0x0000ff)) << hex(pixel(520, 630));
+    upper->setActive(false);
+    scene.frame(1.0f / 60);
+    frame();
+    EXPECT_EQ(drawer->stats().spritesRasterized, 4u);
+    EXPECT_TRUE(near(pixel(270, 430), 0xff0000)) << hex(pixel(270, 430));
+}
+
+// A large interface picture made for a popup takes the place of the one that closed as it
+// opened: the two are never held at once, and the screen under both keeps its own.
+TEST_F(SdlRendererTest, ANewPopupsPictureTakesThePlaceOfOneNoLongerDrawn) {
+    Canvas* c = canvas();
+    ui<UiImage>(c, {0, 0}, {1080, 1920})->sprite = res.sprite("halves");
+    auto* closing = ui<UiImage>(c, {0, 0}, {1400, 2400});  // 700 x 1200 pixels
+    closing->sprite = res.sprite("mist");
+    closing->preserveAspect = false;
+    scene.frame(1.0f / 60);
+    frame();
+    frame();
+    ASSERT_EQ(drawer->stats().spriteEntries, 2u);
+    closing->gameObject().setActive(false);
+    auto* opening = ui<UiImage>(c, {0, 0}, {1500, 2600});
+    opening->sprite = res.sprite("mist");
+    opening->preserveAspect = false;
+    scene.frame(1.0f / 60);
+    frame();
+    EXPECT_EQ(drawer->stats().spriteEntries, 2u) << "the closed popup's picture kept";
+    EXPECT_EQ(drawer->stats().spritesRasterized, 3u) << "the screen below made again";
+    EXPECT_TRUE(near(pixel(100, 480), 0xff8080)) << hex(pixel(100, 480));
+}
+
 TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
     sprite("red_square", {0, 0, 0});
     riverpop::support::TempDir dir("riverpop-render");

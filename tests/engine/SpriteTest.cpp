@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -113,6 +114,30 @@ TEST(SpriteTest, PicturesRasterisedInTurnsKeepTheirOwnLook) {
         EXPECT_EQ(p.b, 255) << side;
         EXPECT_EQ(p.r, 0) << side;
     }
+}
+
+// round_panel.svg: a solid rounded panel on a translucent shadow, a translucent spot in
+// it. Whatever it is stretched to, every texel in its solid part is solid, and that part
+// takes most of the panel; a translucent picture has none.
+TEST(SpriteTest, TheSolidPartOfAPictureIsSolidAtEverySize) {
+    Sprite panel("round_panel", fixture("round_panel"));
+    Sprite::Share solid = panel.solidInterior();
+    ASSERT_FALSE(solid.empty());
+    EXPECT_GT((solid.x1 - solid.x0) * (solid.y1 - solid.y0), 0.7f);
+    std::vector<uint32_t> px;
+    for (auto [w, h] : {std::pair{300, 400}, {900, 1720}, {61, 1000}, {1200, 90}}) {
+        ASSERT_TRUE(panel.rasterize(w, h, px));
+        // The texels wholly inside it.
+        int x0 = int(std::ceil(solid.x0 * w)), x1 = int(std::floor(solid.x1 * w));
+        int y0 = int(std::ceil(solid.y0 * h)), y1 = int(std::floor(solid.y1 * h));
+        int soft = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) soft += pixel(px, w, x, y).a == 255 ? 0 : 1;
+        EXPECT_EQ(soft, 0) << w << "x" << h;
+    }
+    EXPECT_TRUE(Sprite("mist", fixture("mist")).solidInterior().empty());
+    Sprite::Share square = Sprite("red_square", fixture("red_square")).solidInterior();
+    EXPECT_GT((square.x1 - square.x0) * (square.y1 - square.y0), 0.95f);
 }
 
 TEST(SpriteTest, MissingOrDamagedFileGivesAPlaceholderAndOneMessage) {
