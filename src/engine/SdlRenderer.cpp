@@ -147,7 +147,7 @@ size_t SdlRenderer::SpriteKeyHash::operator()(const SpriteKey& k) const {
     uint64_t h = std::hash<const void*>()(k.sprite);
     h = mix(h, static_cast<uint32_t>(k.w));
     h = mix(h, static_cast<uint32_t>(k.h) * 4 + static_cast<uint32_t>(k.flip));
-    return static_cast<size_t>(h);
+    return static_cast<size_t>(mix(h, static_cast<uint32_t>(k.part)));
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : r_(renderer) {
@@ -753,6 +753,10 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // (Not a partly filled one: it shows the unmirrored picture's left part, mirrored.)
     const bool baked = upright && fillAmount >= 1;
+    if (baked && !flip && !tiled && !ladderOnly && drawColumns(sprite, cx, cy, dw, dh, tint)) {
+        ++stats_.drawn;
+        return;
+    }
     // A picture growing in with its popup is made once, at the size it settles at.
     const SpriteEntry* entry = nullptr;
     if (settledScale_ != 1.0f)
@@ -840,6 +844,144 @@ void SdlRenderer::drawSpriteAt(const std::shared_ptr<Sprite>& sprite, float cx, 
         emitCopy(tex, blend, mod, &src, dst, angle, centre, flip);
     }
     ++stats_.drawn;
+}
+
+bool SdlRenderer::columnLayout(const Sprite& sprite, int w, int h, ColumnLayout& out) {
+    Sprite::Band band = sprite.alikeColumns();
+    // Small pictures gain nothing from it.
+    if (band.empty() || static_cast<size_t>(w) * h * 4 < kLargeRungBytes) return false;
+    // The ends take every column that is not wholly inside the band.
+    out.left = static_cast<int>(std::ceil(band.from * static_cast<float>(w)));
+    out.right = w - static_cast<int>(std::floor(band.to * static_cast<float>(w)));
+    const int middle = w - out.left - out.right;
+    out.tile = std::min(middle, kMiddleColumns);
+    return out.left > 0 && out.right > 0 && middle >= 2;
+}
+
+// The three parts at that size, made together (a strip of the picture at a time); the
+// parts of the sizes it has left go first. False when they cannot be made.
+bool SdlRenderer::makeColumnParts(const std::shared_ptr<Sprite>& sprite, int w, int h,
+                                  const ColumnLayout& layout) {
+    // (And what is left of these: the cache may have let one go.)
+    for (auto e = spriteLru_.begin(); e != spriteLru_.end();) {
+        bool gone = e->part && e->sprite == sprite &&
+                    (e->lastFrame + 1 < stats_.frames || (e->w == w && e->h == h));
+        e = gone ? dropSprite(e) : std::next(e);
+    }
+    const int firsts[3] = {0, layout.left, w - layout.right};
+    const int widths[3] = {layout.left, layout.tile, layout.right};
+    size_t bytes = 0;
+    for (int width : widths) bytes += static_cast<size_t>(width) * h * 4;
+    makeRoomInNewScene(bytes);
+    if (uiOrder_ && bytes >= kLargeRungBytes) makeRoomInInterface(bytes);
+    SDL_Texture* t[3] = {nullptr, nullptr, nullptr};
+    Sprite::Columns spans[3];
+    std::vector<uint32_t> staged[3];  // where the textures' own pixels cannot be written
+    bool ok = Sprite::validSize(w, h);
+    for (int i = 0; i < 3 && ok; ++i) {
+        t[i] = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, staticAccess(), widths[i], h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!t[i]) {
+            ok = false;
+        } else if (directRaster_ && SDL_LockTexture(t[i], nullptr, &pixels, &pitch) == 0 &&
+                   pitch == widths[i] * 4) {
+            spans[i] = {firsts[i], widths[i], static_cast<uint32_t*>(pixels)};
+            std::memset(pixels, 0, static_cast<size_t>(widths[i]) * h * 4);
+        } else {
+            if (pixels) SDL_UnlockTexture(t[i]);
+            staged[i].assign(static_cast<size_t>(widths[i]) * h, 0u);
+            spans[i] = {firsts[i], widths[i], staged[i].data()};
+        }
+    }
+    ok = ok && sprite->rasterizeColumns(w, h, spans, 3);
+    bool opaque[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (!t[i]) continue;
+        if (ok) opaque[i] = finishRaster(spans[i].out, widths[i], h, 0);
+        if (staged[i].empty())
+            SDL_UnlockTexture(t[i]);
+        else if (ok)
+            SDL_UpdateTexture(t[i], nullptr, staged[i].data(), widths[i] * 4);
+    }
+    if (!ok) {
+        for (SDL_Texture* x : t)
+            if (x) SDL_DestroyTexture(x);
+        return false;
+    }
+    stats_.spritesRasterized += 3;
+    freedBytes_ += bytes;
+    for (int i = 0; i < 3; ++i) {
+        SDL_SetTextureBlendMode(t[i], SDL_BLENDMODE_BLEND);
+        // Unfiltered when scaled (as its popup grows in), as its whole raster would be.
+        SDL_SetTextureScaleMode(t[i], SDL_ScaleModeNearest);
+        const size_t b = static_cast<size_t>(widths[i]) * h * 4;
+        spriteLru_.push_front({sprite, w, h, 0, t[i], b, opaque[i], false, stats_.frames, i + 1});
+        spriteIndex_[SpriteKey{sprite.get(), w, h, 0, i + 1}] = spriteLru_.begin();
+        spriteBytes_ += b;
+        ++rasterCounts_[sprite.get()];
+    }
+    return true;
+}
+
+bool SdlRenderer::drawColumns(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float dw,
+                              float dh, Color tint) {
+    // Made at the size it settles at while it grows in with its popup.
+    auto side = [this](float v) {
+        return std::min(static_cast<int>(std::min(std::max(1.0f, std::round(v)), 1e6f)),
+                        maxRaster_);
+    };
+    const int w = side(dw * settledScale_), h = side(dh * settledScale_);
+    ColumnLayout layout;
+    if (!columnLayout(*sprite, w, h, layout)) return false;
+    const SpriteEntry* parts[3];
+    auto cached = [&] {
+        for (int p : {kLeftEnd, kMiddle, kRightEnd})
+            if (!(parts[p - 1] = cachedSprite({sprite.get(), w, h, 0, p}))) return false;
+        return true;
+    };
+    // Parts that cannot be made: the whole picture, as ever.
+    if (!cached() && (!makeColumnParts(sprite, w, h, layout) || !cached())) return false;
+    if (settledScale_ != 1.0f) settlingDrawn_ = true;
+    const Uint8 alpha = to8(tint.a);
+    const SDL_Color mod{to8(tint.r), to8(tint.g), to8(tint.b), alpha};
+    auto blend = [alpha](const SpriteEntry* e) {
+        return e->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    };
+    // Where the whole picture would stand.
+    const float x = std::round(cx - dw * 0.5f), y = std::round(cy - dh * 0.5f);
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (dw == fw && dh == fh) {
+        emitCopy(parts[0]->texture, blend(parts[0]), mod, nullptr,
+                 {x, y, static_cast<float>(layout.left), fh});
+        for (int at = layout.left; at < w - layout.right; at += layout.tile) {
+            const int n = std::min(layout.tile, w - layout.right - at);
+            const SDL_Rect src{0, 0, n, h};
+            emitCopy(parts[1]->texture, blend(parts[1]), mod, &src,
+                     {x + static_cast<float>(at), y, static_cast<float>(n), fh});
+        }
+        emitCopy(
+            parts[2]->texture, blend(parts[2]), mod, nullptr,
+            {x + fw - static_cast<float>(layout.right), y, static_cast<float>(layout.right), fh});
+        return true;
+    }
+    // Scaled as it grows in: the ends to whole pixels, the middle stretched between them
+    // (its columns are all alike).
+    const float left = std::round(static_cast<float>(layout.left) * dw / fw);
+    const float right = std::round(static_cast<float>(layout.right) * dw / fw);
+    const struct {
+        const SpriteEntry* e;
+        SDL_Rect src;
+        SDL_FRect dst;
+    } scaled[3] = {{parts[0], {0, 0, layout.left, h}, {x, y, left, dh}},
+                   {parts[1], {0, 0, layout.tile, h}, {x + left, y, dw - left - right, dh}},
+                   {parts[2], {0, 0, layout.right, h}, {x + dw - right, y, right, dh}}};
+    for (auto [e, src, dst] : scaled) {
+        if (!(dst.w > 0)) continue;
+        clipScaledToView(src, dst);
+        emitCopy(e->texture, blend(e), mod, &src, dst);
+    }
+    return true;
 }
 
 // SDL scales a copy that reaches past the target through a scratch surface of its whole
@@ -1373,7 +1515,7 @@ void SdlRenderer::makeRoomInInterface(size_t bytes) {
     if (spriteBytes_ + bytes <= soft) return;
     if (wantedFrame_ != stats_.frames) findWantedRasters();
     auto wanted = [&](const SpriteEntry& e) {
-        const SpriteKey key{e.sprite.get(), e.w, e.h, e.flip};
+        const SpriteKey key{e.sprite.get(), e.w, e.h, e.flip, e.part};
         if (std::find(wanted_.begin(), wanted_.end(), key) != wanted_.end()) return true;
         // A rung stands in for a size on the move, which no key foresees.
         return e.rung && std::find(wantedSprites_.begin(), wantedSprites_.end(), e.sprite.get()) !=
@@ -1423,10 +1565,16 @@ void SdlRenderer::findWantedRasters() {
             continue;
         const Sprite* s = sprite->get();
         wantedSprites_.push_back(s);
-        wanted_.push_back({s, side(w), side(h), 0});
+        auto want = [&](int rw, int rh) {
+            wanted_.push_back({s, rw, rh, 0});
+            if (!s->alikeColumns().empty())
+                for (int part : {kLeftEnd, kMiddle, kRightEnd})
+                    wanted_.push_back({s, rw, rh, 0, part});
+        };
+        want(side(w), side(h));
         float appearing = e.appearingScale();
         if (appearing > 0.001f && std::fabs(appearing - 1.0f) > 0.001f)
-            wanted_.push_back({s, side(w * (1.0f / appearing)), side(h * (1.0f / appearing)), 0});
+            want(side(w * (1.0f / appearing)), side(h * (1.0f / appearing)));
     }
 }
 
@@ -1452,7 +1600,7 @@ std::list<SdlRenderer::SpriteEntry>::iterator SdlRenderer::dropSprite(
     // A new texture may take the old one's address: an operation of the frame before this
     // one (or of this one) would then look unchanged.
     if (e->lastFrame + 1 >= stats_.frames) forceFull_ = true;
-    spriteIndex_.erase(SpriteKey{e->sprite.get(), e->w, e->h, e->flip});
+    spriteIndex_.erase(SpriteKey{e->sprite.get(), e->w, e->h, e->flip, e->part});
     spriteBytes_ -= e->bytes;
     if (e->rung) rungBytes_ -= e->bytes;
     auto count = rasterCounts_.find(e->sprite.get());

@@ -111,8 +111,9 @@ class SdlRenderer {
         const Sprite* sprite;
         int w, h;
         int flip = 0;  // SDL_FLIP_* bits: the raster is mirrored so
+        int part = 0;  // 0: the whole picture; else one of its Column parts
         bool operator==(const SpriteKey& o) const {
-            return sprite == o.sprite && w == o.w && h == o.h && flip == o.flip;
+            return sprite == o.sprite && w == o.w && h == o.h && flip == o.flip && part == o.part;
         }
     };
     struct SpriteKeyHash {
@@ -127,6 +128,7 @@ class SdlRenderer {
         bool opaque;  // every texel solid: drawn without blending when untinted
         bool rung;    // made at a rung of the size ladder, for a size held one frame
         uint64_t lastFrame = 0;
+        int part = 0;  // as in the key; w x h is then the whole picture's size
     };
     // A sprite texture turned by an angle (or none) at a drawn size, for software
     // renderers, which turn and resize far more slowly than they copy.
@@ -277,6 +279,19 @@ class SdlRenderer {
                                      bool ladderOnly, int flip = 0);
     const SpriteEntry* rasterToTexture(const std::shared_ptr<Sprite>& sprite, int w, int h,
                                        int flip, bool rung, bool unfiltered);
+    // A picture with a plain middle (Sprite::alikeColumns) is drawn from three parts: its
+    // left end, a few columns of its middle laid side by side, its right end. The same
+    // pixels as its whole raster, a fraction of the memory (a shop's panel held 7 MB).
+    enum Column { kLeftEnd = 1, kMiddle = 2, kRightEnd = 3 };
+    static constexpr int kMiddleColumns = 64;
+    struct ColumnLayout {
+        int left = 0, right = 0, tile = 0;  // widths of the ends and of the middle part
+    };
+    static bool columnLayout(const Sprite& sprite, int w, int h, ColumnLayout& out);
+    bool drawColumns(const std::shared_ptr<Sprite>& sprite, float cx, float cy, float dw, float dh,
+                     Color tint);
+    bool makeColumnParts(const std::shared_ptr<Sprite>& sprite, int w, int h,
+                         const ColumnLayout& layout);
     void makeRoomForRung(size_t bytes);
     void dropLargeRungsOf(const Sprite* sprite);
     void makeRoomInNewScene(size_t bytes);

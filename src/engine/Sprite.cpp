@@ -28,6 +28,19 @@ bool readFile(const std::string& path, std::string& out) {
     return !f.bad();
 }
 
+// data-alike-columns="FROM TO" on the root element, in the picture's pixels.
+Sprite::Band alikeBand(const std::string& svg, float width) {
+    size_t root = svg.find("<svg");
+    size_t close = root == std::string::npos ? root : svg.find('>', root);
+    const std::string name = "data-alike-columns=\"";
+    size_t at = close == std::string::npos ? close : svg.find(name, root);
+    if (at == std::string::npos || at > close || !(width > 0)) return {};
+    float from = 0, to = 0;
+    if (std::sscanf(svg.c_str() + at + name.size(), "%f %f", &from, &to) != 2) return {};
+    if (!(from >= 0 && to > from && to <= width)) return {};
+    return {from / width, to / width};
+}
+
 void fillPlaceholder(int w, int h, uint32_t* out) {
     // Magenta and dark purple squares: impossible to mistake for real art.
     int cell = std::max(1, std::min(w, h) / 8);
@@ -50,6 +63,7 @@ Sprite::Sprite(std::string name, std::string path)
         // Our own files give their size on the root element: the full parse waits until
         // the sprite is drawn, so a headless run never pays for it.
         loaded_ = true;
+        alike_ = alikeBand(svg_, pixelSize_.x);
     }
     if (!loaded_) {
         svg_.clear();
@@ -85,6 +99,17 @@ bool Sprite::rasterize(int w, int h, uint32_t* out) const {
     std::fill(out, out + n, 0u);
     fillPlaceholder(w, h, out);
     return true;
+}
+
+bool Sprite::rasterizeColumns(int w, int h, const Columns* spans, int n) const {
+    if (!validSize(w, h) || !loaded_ || n <= 0 || n > 8) return false;
+    detail::ColumnSpan parts[8];
+    for (int i = 0; i < n; ++i) {
+        const Columns& c = spans[i];
+        if (c.first < 0 || c.count <= 0 || c.first + c.count > w || !c.out) return false;
+        parts[i] = {c.first, c.count, c.out};
+    }
+    return detail::svgRasterizeColumns(svg_, path_, pixelSize_, w, h, parts, n);
 }
 
 Sprite::Share Sprite::solidInterior() const {

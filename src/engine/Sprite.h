@@ -28,6 +28,21 @@ class Sprite {
     bool rasterize(int w, int h, std::vector<uint32_t>& out) const;
     // The same into w * h zeroed words the caller holds (a texture's own pixels).
     bool rasterize(int w, int h, uint32_t* out) const;
+    // Spans of columns of the picture rasterised at w x h, each into its own zeroed
+    // columns * h words: the same picture (to a level of colour) without all of it.
+    struct Columns {
+        int first, count;
+        uint32_t* out;
+    };
+    bool rasterizeColumns(int w, int h, const Columns* spans, int n) const;
+    // A band of the picture, in shares of its width, whose columns are all alike (a panel's
+    // plain middle): it can be drawn from a few columns, laid side by side. The file says
+    // where on its root, in its own pixels: data-alike-columns="FROM TO". Empty when none.
+    struct Band {
+        float from = 0, to = 0;
+        bool empty() const { return !(to > from); }
+    };
+    Band alikeColumns() const { return alike_; }
     static bool validSize(int w, int h);
 
     // A rectangle of the picture, in shares of its size (x right, y down), that is solid
@@ -44,6 +59,7 @@ class Sprite {
     Vec2 pixelSize_{64, 64};
     bool loaded_ = false;
     std::string svg_;  // the file's bytes: every rasterisation parses its own handle
+    Band alike_;
     mutable std::once_flag sampleOnce_;
     mutable std::once_flag damageOnce_;
     mutable std::once_flag solidOnce_;

@@ -1006,6 +1006,54 @@ TEST_F(SdlRendererTest, ANewPopupsPictureTakesThePlaceOfOneNoLongerDrawn) {
     EXPECT_TRUE(near(pixel(100, 480), 0xff8080)) << hex(pixel(100, 480));
 }
 
+// A large panel with a plain middle is held as its two ends and a few middle columns, and
+// shows as its whole raster does (to a level of colour); growing in, its parts meet.
+TEST_F(SdlRendererTest, APanelWithAPlainMiddleIsHeldAsThreePartsAndLooksTheSame) {
+    Canvas* c = canvas();
+    auto* panel = ui<UiImage>(c, {0, 0}, {1000, 1600});  // 500 x 800 pixels: 1.6 MB whole
+    panel->preserveAspect = false;
+    auto pixels = [&](const char* name) {
+        panel->sprite = res.sprite(name);
+        scene.frame(1.0f / 60);
+        frame();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 540; ++x) out.push_back(pixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> parts = pixels("banded_panel");
+    EXPECT_EQ(drawer->stats().spriteEntries, 3u);
+    EXPECT_LT(drawer->stats().spriteBytes, size_t(500) * 800 * 4 * 6 / 10);
+    const std::vector<uint32_t> whole = pixels("banded_panel_whole");
+    int most = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        for (int k = 0; k < 24; k += 8)
+            most =
+                std::max(most, std::abs(int((whole[i] >> k) & 255) - int((parts[i] >> k) & 255)));
+    EXPECT_LE(most, 1);
+
+    panel->sprite = res.sprite("banded_panel");
+    panel->gameObject().setActive(false);
+    scene.frame(1.0f / 60);
+    frame();
+    panel->gameObject().addComponent<UiAppear>();
+    panel->gameObject().setActive(true);
+    int gaps = 0, grown = 0;
+    for (int i = 0; i < 40; ++i) {
+        scene.frame(1.0f / 60);
+        frame();
+        float k = panel->gameObject().localScale().x;
+        if (k < 0.3f || k > 0.97f) continue;
+        ++grown;
+        // Along the panel's middle row, from one rim to the other.
+        const int half = int(250 * k) - 8;
+        for (int x = 270 - half; x <= 270 + half; ++x)
+            gaps += near(pixel(x, 480), kBackground) ? 1 : 0;
+    }
+    EXPECT_GT(grown, 5);
+    EXPECT_EQ(gaps, 0);
+}
+
 TEST_F(RenderTest, ScreenshotWritesAPngThatReadsBack) {
     sprite("red_square", {0, 0, 0});
     riverpop::support::TempDir dir("riverpop-render");

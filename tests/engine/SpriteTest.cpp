@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,39 @@ TEST(SpriteTest, TheSolidPartOfAPictureIsSolidAtEverySize) {
     EXPECT_TRUE(Sprite("mist", fixture("mist")).solidInterior().empty());
     Sprite::Share square = Sprite("red_square", fixture("red_square")).solidInterior();
     EXPECT_GT((square.x1 - square.x0) * (square.y1 - square.y0), 0.95f);
+}
+
+// banded_panel.svg says its columns from 60 to 240 of its 300 are alike. Spans of columns
+// give the whole picture's pixels (to a level of colour, a gradient's rounding) at any
+// size; spans past the picture are refused.
+TEST(SpriteTest, ColumnsAreThoseOfTheWholePicture) {
+    Sprite panel("banded_panel", fixture("banded_panel"));
+    Sprite::Band band = panel.alikeColumns();
+    EXPECT_FLOAT_EQ(band.from, 0.2f);
+    EXPECT_FLOAT_EQ(band.to, 0.8f);
+    EXPECT_TRUE(Sprite("round_panel", fixture("round_panel")).alikeColumns().empty());
+    std::vector<uint32_t> whole;
+    for (auto [w, h] : {std::pair{300, 400}, {517, 1333}, {90, 70}}) {
+        ASSERT_TRUE(panel.rasterize(w, h, whole));
+        std::vector<uint32_t> left(size_t(w / 3) * h), middle(size_t(7) * h),
+            right(size_t(w / 4) * h);
+        const Sprite::Columns spans[3] = {
+            {0, w / 3, left.data()}, {w / 2, 7, middle.data()}, {w - w / 4, w / 4, right.data()}};
+        ASSERT_TRUE(panel.rasterizeColumns(w, h, spans, 3));
+        int most = 0;
+        for (const Sprite::Columns& c : spans)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < c.count; ++x) {
+                    uint32_t a = whole[size_t(y) * w + c.first + x],
+                             b = c.out[size_t(y) * c.count + x];
+                    for (int k = 0; k < 32; k += 8)
+                        most = std::max(most, std::abs(int((a >> k) & 255) - int((b >> k) & 255)));
+                }
+        EXPECT_LE(most, 1) << w << "x" << h;
+    }
+    std::vector<uint32_t> out(100 * 400);
+    const Sprite::Columns past{250, 100, out.data()};
+    EXPECT_FALSE(panel.rasterizeColumns(300, 400, &past, 1));
 }
 
 TEST(SpriteTest, MissingOrDamagedFileGivesAPlaceholderAndOneMessage) {

@@ -137,4 +137,16 @@ bool svgRasterize(const std::string& bytes, const std::string&, Vec2, int w, int
     return true;
 }
 
+// Resampled whole, then cut: the browser's pictures are small enough.
+bool svgRasterizeColumns(const std::string& bytes, const std::string& path, Vec2 size, int w, int h,
+                         const ColumnSpan* spans, int count) {
+    std::vector<uint32_t> whole(static_cast<size_t>(w) * h, 0u);
+    if (!svgRasterize(bytes, path, size, w, h, whole.data())) return false;
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < h; ++y)
+            std::copy_n(whole.data() + static_cast<size_t>(y) * w + spans[i].first,
+                        spans[i].columns, spans[i].out + static_cast<size_t>(y) * spans[i].columns);
+    return true;
+}
+
 }  // namespace eng::detail

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace eng::detail {
 
@@ -56,14 +57,18 @@ bool intrinsicSize(RsvgHandle* h, Vec2& size) {
     return false;
 }
 
-bool drawInto(RsvgHandle* handle, Vec2 size, int w, int h, uint32_t* out) {
+// Rows from `top` on of the picture drawn w x h, into a buffer `rows` high.
+bool drawInto(RsvgHandle* handle, Vec2 size, int w, int h, uint32_t* out, int top = 0,
+              int rows = 0) {
+    if (rows <= 0) rows = h;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(out), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+        reinterpret_cast<unsigned char*>(out), CAIRO_FORMAT_ARGB32, w, rows, w * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;
     }
     cairo_t* cr = cairo_create(surface);
+    if (top) cairo_translate(cr, 0, -top);
     // Stretch to exactly w x h: a sprite drawn at another aspect fills its rectangle.
     double pw = size.x, ph = size.y;
     cairo_scale(cr, w / pw, h / ph);
@@ -112,6 +117,11 @@ class ParsedPictures {
     std::list<Kept> kept_;
 };
 
+ParsedPictures& parsedPictures() {
+    static ParsedPictures parsed;
+    return parsed;
+}
+
 }  // namespace
 
 bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std::string* why) {
@@ -123,9 +133,31 @@ bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std
 
 bool svgRasterize(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
                   uint32_t* out) {
-    static ParsedPictures parsed;
-    return parsed.with(svg, path,
-                       [&](RsvgHandle* handle) { return drawInto(handle, size, w, h, out); });
+    return parsedPictures().with(
+        svg, path, [&](RsvgHandle* handle) { return drawInto(handle, size, w, h, out); });
+}
+
+bool svgRasterizeColumns(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
+                         const ColumnSpan* spans, int count) {
+    // Drawn a strip of full rows at a time: cairo draws the curves of a picture cut at its
+    // sides a little differently (by up to 14 levels at a corner), not those cut at its top
+    // and bottom.
+    constexpr int kStripRows = 128;
+    std::vector<uint32_t> strip;
+    return parsedPictures().with(svg, path, [&](RsvgHandle* handle) {
+        for (int top = 0; top < h; top += kStripRows) {
+            const int rows = std::min(kStripRows, h - top);
+            strip.assign(static_cast<size_t>(w) * rows, 0u);
+            if (!drawInto(handle, size, w, h, strip.data(), top, rows)) return false;
+            for (int i = 0; i < count; ++i) {
+                const ColumnSpan& s = spans[i];
+                for (int y = 0; y < rows; ++y)
+                    std::copy_n(strip.data() + static_cast<size_t>(y) * w + s.first, s.columns,
+                                s.out + static_cast<size_t>(top + y) * s.columns);
+            }
+        }
+        return true;
+    });
 }
 
 }  // namespace eng::detail

@@ -23,4 +23,14 @@ bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std
 bool svgRasterize(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
                   uint32_t* out);
 
+// Columns of that picture: `count` spans, each of `columns` columns from `first` on into its
+// own zeroed columns * h words (a row stride of columns). The same picture as the whole,
+// to a level of colour (a gradient's rounding), without holding all of it.
+struct ColumnSpan {
+    int first, columns;
+    uint32_t* out;
+};
+bool svgRasterizeColumns(const std::string& svg, const std::string& path, Vec2 size, int w, int h,
+                         const ColumnSpan* spans, int count);
+
 }  // namespace eng::detail

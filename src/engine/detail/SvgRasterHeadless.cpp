@@ -25,5 +25,9 @@ bool svgMeasure(const std::string& svg, const std::string& path, Vec2& size, std
 bool svgRasterize(const std::string&, const std::string&, Vec2, int, int, uint32_t*) {
     return true;
 }
+bool svgRasterizeColumns(const std::string&, const std::string&, Vec2, int, int, const ColumnSpan*,
+                         int) {
+    return true;
+}
 
 }  // namespace eng::detail
