@@ -1523,13 +1523,15 @@ void SdlRenderer::makeRoomInInterface(size_t bytes) {
     };
     for (auto e = spriteLru_.end(); e != spriteLru_.begin() && spriteBytes_ + bytes > soft;) {
         --e;
-        if (e->bytes < kLargeRungBytes || e->lastFrame >= stats_.frames || wanted(*e)) continue;
+        if (e->lastFrame >= stats_.frames || wanted(*e)) continue;
         e = dropSprite(e);
     }
 }
 
 // The rasters this frame's interface pictures ask for, as drawUi and drawSpriteAt find
-// their sizes.
+// their sizes. Those hidden under a popup count too: they show again the moment it closes,
+// and made again then, a popup's buttons and icons would lengthen that frame past a display
+// period (they go once unused for a while, as any picture).
 void SdlRenderer::findWantedRasters() {
     wantedFrame_ = stats_.frames;
     wanted_.clear();
@@ -1559,10 +1561,6 @@ void SdlRenderer::findWantedRasters() {
             if (b.interactable && b.pressed()) w *= 0.94f, h *= 0.94f;
         }
         if (!sprite || !*sprite || !(w >= 0.5f && h >= 0.5f) || !std::isfinite(w * h)) continue;
-        Vec2 tl = box_.toTarget({sr.x, sr.y});
-        if (coveredLater(i, tl.x + sr.w * box_.scale * 0.5f, tl.y + sr.h * box_.scale * 0.5f, w, h,
-                         -e.gameObject().rotation()))
-            continue;
         const Sprite* s = sprite->get();
         wantedSprites_.push_back(s);
         auto want = [&](int rw, int rh) {

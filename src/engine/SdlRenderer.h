@@ -243,9 +243,9 @@ class SdlRenderer {
     void findCovers(const std::vector<UiElement*>& order);
     bool coveredLater(size_t index, float cx, float cy, float w, float h, float angle) const;
     std::vector<Cover> covers_;
-    // A large raster made for the interface takes the place of large ones that no picture
-    // of this frame's interface asks for (a popup just closed, or hidden under another),
-    // so that the two are never held at once.
+    // A large raster made for the interface takes the place of the rasters that neither
+    // this frame's world drew nor its interface asks for (a popup just closed, with its
+    // buttons and icons), so that the two are never held at once.
     void makeRoomInInterface(size_t bytes);
     void findWantedRasters();
     const std::vector<UiElement*>* uiOrder_ = nullptr;  // this frame's, while it is drawn

@@ -987,22 +987,28 @@ TEST_F(SdlRendererTest, PicturesWhollyUnderALaterSolidPanelAreNotRasterised) {
 // opened: the two are never held at once, and the screen under both keeps its own.
 TEST_F(SdlRendererTest, ANewPopupsPictureTakesThePlaceOfOneNoLongerDrawn) {
     Canvas* c = canvas();
-    ui<UiImage>(c, {0, 0}, {1080, 1920})->sprite = res.sprite("halves");
+    auto* below = ui<UiImage>(c, {0, 0}, {1080, 1920});
+    below->sprite = res.sprite("halves");
+    below->preserveAspect = false;
     auto* closing = ui<UiImage>(c, {0, 0}, {1400, 2400});  // 700 x 1200 pixels
     closing->sprite = res.sprite("mist");
     closing->preserveAspect = false;
+    GameObject* icon = scene.createObject("Icon", &closing->gameObject());
+    auto* small = icon->addComponent<UiImage>();
+    small->sprite = res.sprite("red_square");
+    small->size = {200, 200};
     scene.frame(1.0f / 60);
     frame();
     frame();
-    ASSERT_EQ(drawer->stats().spriteEntries, 2u);
+    ASSERT_EQ(drawer->stats().spriteEntries, 3u);
     closing->gameObject().setActive(false);
     auto* opening = ui<UiImage>(c, {0, 0}, {1500, 2600});
     opening->sprite = res.sprite("mist");
     opening->preserveAspect = false;
     scene.frame(1.0f / 60);
     frame();
-    EXPECT_EQ(drawer->stats().spriteEntries, 2u) << "the closed popup's picture kept";
-    EXPECT_EQ(drawer->stats().spritesRasterized, 3u) << "the screen below made again";
+    EXPECT_EQ(drawer->stats().spriteEntries, 2u) << "the closed popup's pictures kept";
+    EXPECT_EQ(drawer->stats().spritesRasterized, 4u) << "the screen below made again";
     EXPECT_TRUE(near(pixel(100, 480), 0xff8080)) << hex(pixel(100, 480));
 }
 
