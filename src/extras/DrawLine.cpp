@@ -57,7 +57,10 @@ void layRun(std::array<eng::ObjRef, N>& dots, const std::vector<eng::Vec2>& poin
             sr->color = col;
         }
         auto* lp = dot->getComponent<LinePoint>();
-        if (lp) lp->startPoint = lp->nextPoint = at;
+        if (lp) {
+            lp->startPoint = lp->nextPoint = at;
+            lp->Resume();
+        }
         if (previous) previous->nextPoint = at;
         previous = lp;
     }
@@ -143,6 +146,9 @@ void DrawLine::HidePoints() {
 }
 
 void DrawLine::hideAll() {
+    // Only this line shows its dots, guide and ghost: hidden once, they stay hidden.
+    if (hidden_) return;
+    hidden_ = true;
     HidePoints();
     if (line) line->setEnabled(false);
     if (eng::GameObject* g = ghost.get()) g->setActive(false);
@@ -178,6 +184,7 @@ void DrawLine::update() {
     startAnim = lastMousePos == mouse;
     lastMousePos = mouse;
 
+    hidden_ = false;
     eng::Vec3 at = gameObject().position();
     FlightPath::Promise now = FlightPath::Trace(scene(), thrown->gameObject(), p);
     // The board turns or scrolls under a pointer at rest: the dots follow it.

@@ -54,6 +54,8 @@ class DrawLine : public eng::Component {
     // Dots laid since the preview was last hidden: a press with the pointer at rest still
     // shows the line at once.
     bool laid_ = false;
+    // Everything hidden by hideAll and nothing shown since.
+    bool hidden_ = false;
 };
 
 }  // namespace riverpop

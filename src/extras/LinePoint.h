@@ -13,6 +13,8 @@ class LinePoint : public eng::Component {
 
     void start() override;
     void update() override;
+    // Laid by the line: it glides again (a hidden dot rests, see update).
+    void Resume() { resumeUpdates(); }
 };
 
 }  // namespace riverpop

@@ -227,7 +227,7 @@ TEST_F(AimingLine, SetUpMakesHiddenDotsUnderTheAimingObject) {
     }
     EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[0], kStart));
     EXPECT_TRUE(near(riverpop::Game(scene).DrawLine.waypoints[1], kStart + Vec2{0, 5}));
-    // The dots gathered at the start before their first frame (one glide step since).
+    // The dots gathered at the start before their first frame, resting there hidden.
     EXPECT_LT(distance(line->pointers[7]->position().xy(), kStart), 0.1f);
     ASSERT_TRUE(line->line);
     EXPECT_EQ(line->line->positionCount(), 3u);
