@@ -40,7 +40,16 @@ void ColorBallScript::ChangeRandomColor() {
 
 void ColorBallScript::update() {
     eng::GameObject& o = gameObject();
-    if (!o.parent() && o.position().y <= -16) scene().destroy(&o);
+    // A bubble the board holds (hundreds of them) has nothing to do here until it leaves.
+    if (o.parent()) {
+        pauseUpdates();
+        return;
+    }
+    if (o.position().y <= -16) scene().destroy(&o);
+}
+
+void ColorBallScript::onParentChanged() {
+    if (!gameObject().parent()) resumeUpdates();
 }
 
 }  // namespace riverpop

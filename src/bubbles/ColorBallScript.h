@@ -19,6 +19,7 @@ class ColorBallScript : public eng::Component {
     void SetSettings(BallColor) {}
     void ChangeRandomColor();
     void update() override;
+    void onParentChanged() override;
 };
 
 }  // namespace riverpop

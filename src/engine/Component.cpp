@@ -30,6 +30,13 @@ void Component::update() {
     object_->scene().callsChanged(*object_);
 }
 
+void Component::pauseUpdates() {
+    if (!hasUpdate_) return;
+    hasUpdate_ = false;
+    // The object's cached answer goes too, so that the frame passes over it unread.
+    if (object_) object_->scene().callsChanged(*object_);
+}
+
 void Component::resumeUpdates() {
     if (hasUpdate_) return;
     hasUpdate_ = true;

@@ -77,13 +77,15 @@ class Component {
     virtual void onTriggerEnter(Collider2D&) {}
     virtual void onTriggerStay(Collider2D&);
     virtual void onApplicationPause(bool) {}
+    // The object was given another parent (or none).
+    virtual void onParentChanged() {}
     virtual void onDestroy() {}
 
   protected:
     // For a component whose update has nothing to do: the scene stops calling it until
     // resumeUpdates() (a board's thousand-odd resting cells and bubbles are most of a
     // frame otherwise).
-    void pauseUpdates() { hasUpdate_ = false; }
+    void pauseUpdates();
     void resumeUpdates();
     // For a component whose update must go on while the scene is paused although its
     // object waits (screen fitting: a window resized under a pause menu).

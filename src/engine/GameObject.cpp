@@ -89,6 +89,9 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     scene_->transformChanged();
     touchTransform();
     propagateActive(was);
+    // By index: a handler may add components.
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (!components_[i]->removed_) components_[i]->onParentChanged();
 }
 
 GameObject* GameObject::findChild(std::string_view name) const {

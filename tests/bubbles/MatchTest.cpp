@@ -453,6 +453,29 @@ TEST(MatchFall, FallingBubbleLeavesItsCellWithAPushOfMinusTwoToOne) {
     EXPECT_EQ(pushes, (std::set<int>{-2, -1, 0, 1}));
 }
 
+// A bubble leaves play below -16 once the board has let it go; one the board holds stays
+// wherever the board takes it, and is looked at again from the frame it is let go.
+TEST(MatchFall, OnlyABubbleLetGoLeavesPlayBelowTheScreen) {
+    BoardHarness h(LevelText(kAnimals, {"1 1 1 1 0 0 0 0 0 0 8"}));
+    ASSERT_TRUE(h.ok()) << h.error;
+    eng::ObjRef held = h.at(0, 1);
+    eng::ObjRef fallen = h.at(0, 2);
+    held->setPosition({0, -17, 0});
+    h.frames(3);
+    ASSERT_TRUE(held);
+    EXPECT_NE(held->parent(), nullptr);
+    BoardHarness::bubble(fallen.get()).StartFall();
+    fallen->setPosition({0, -15, 0});
+    h.frames(1);
+    ASSERT_TRUE(fallen);
+    fallen->setPosition({0, -17, 0});
+    h.frames(1);
+    EXPECT_FALSE(fallen);
+    held->setParent(nullptr);
+    h.frames(1);
+    EXPECT_FALSE(held);
+}
+
 TEST(MatchFall, GoalBubbleOfAnAnimalsLevelFliesToTheCounterUpToTheGoal) {
     // Two animals: the goal is 2.
     const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 2}, {5, 5}};

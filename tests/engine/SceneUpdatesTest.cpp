@@ -41,6 +41,30 @@ struct Switcher : Component {
 
 struct Quiet : Component {};  // neither update nor fixed update
 
+// Counts its updates while its object has no parent and rests while it has one.
+struct Loose : Component {
+    int updates = 0;
+    void update() override {
+        if (gameObject().parent()) {
+            pauseUpdates();
+            return;
+        }
+        ++updates;
+    }
+    void onParentChanged() override {
+        if (!gameObject().parent()) resumeUpdates();
+    }
+};
+
+// Its update takes another object from its parent.
+struct Releaser : Component {
+    GameObject* target = nullptr;
+    void update() override {
+        if (target) target->setParent(nullptr);
+        target = nullptr;
+    }
+};
+
 class SceneUpdates : public ::testing::Test {
   protected:
     void SetUp() override { gLog = &log; }
@@ -130,6 +154,28 @@ TEST_F(SceneUpdates, InactiveParentsStopTheirChildrenWhereverTheyMove) {
     parent->setActive(true);
     scene.frame(kFrame);
     EXPECT_EQ(t->updates, 3);
+}
+
+// A component that rests while its object is held is told when it is let go, and is
+// updated from its next turn on: in the same frame when that comes later in it.
+TEST_F(SceneUpdates, AComponentRestingUntilItsObjectIsLetGoRunsFromItsNextTurn) {
+    GameObject* holder = scene.createObject("holder");
+    GameObject* first = scene.createObject("first");
+    auto* releaser = first->addComponent<Releaser>();
+    GameObject* held = scene.createObject("held", holder);
+    auto* loose = held->addComponent<Loose>();
+    for (int i = 0; i < 3; ++i) scene.frame(kFrame);
+    EXPECT_EQ(loose->updates, 0);
+    releaser->target = held;
+    scene.frame(kFrame);
+    EXPECT_EQ(loose->updates, 1);
+    held->setParent(holder);
+    scene.frame(kFrame);
+    scene.frame(kFrame);
+    EXPECT_EQ(loose->updates, 1);
+    held->setParent(nullptr);
+    scene.frame(kFrame);
+    EXPECT_EQ(loose->updates, 2);
 }
 
 // An animation that has nothing playing takes no updates; playing it again brings them
