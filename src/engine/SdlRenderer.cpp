@@ -51,6 +51,9 @@ constexpr size_t kResampledCapBytes = 3u << 20;
 constexpr size_t kTrimBytes = 1u << 20;
 // A growth takes a fraction of a second: one that goes on longer is trimmed no more.
 constexpr int kTrimSettlingFrames = 60;
+// Pictures growing in over less than this share of the view (a badge popping in during
+// play) leave holes too small to give back each frame.
+constexpr long long kTrimGrowthShare = 4;
 
 const char* const kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                      "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -942,7 +945,7 @@ bool SdlRenderer::drawColumns(const std::shared_ptr<Sprite>& sprite, float cx, f
     };
     // Parts that cannot be made: the whole picture, as ever.
     if (!cached() && (!makeColumnParts(sprite, w, h, layout) || !cached())) return false;
-    if (settledScale_ != 1.0f) settlingDrawn_ = true;
+    if (settledScale_ != 1.0f) settlingArea_ += static_cast<long long>(w) * h;
     const Uint8 alpha = to8(tint.a);
     const SDL_Color mod{to8(tint.r), to8(tint.g), to8(tint.b), alpha};
     auto blend = [alpha](const SpriteEntry* e) {
@@ -1446,7 +1449,7 @@ SdlRenderer::ResampleTable::iterator SdlRenderer::dropResample(ResampleTable::it
 const SdlRenderer::SpriteEntry* SdlRenderer::settledTexture(const std::shared_ptr<Sprite>& sprite,
                                                             int w, int h, int flip) {
     SpriteKey key{sprite.get(), w, h, flip};
-    settlingDrawn_ = true;
+    settlingArea_ += static_cast<long long>(w) * h;
     if (const SpriteEntry* e = cachedSprite(key)) return e;
     Miss* m = trackMiss(key);
     if (!m) return nullptr;
@@ -1614,13 +1617,17 @@ std::list<SdlRenderer::SpriteEntry>::iterator SdlRenderer::dropSprite(
 // after a frame that made or dropped a few of them, the free pages go back to the system,
 // so memory follows what is on screen. So they do after each frame of a popup growing in:
 // SDL scales its cards and texts through scratch surfaces of their size, and the holes
-// they left beside its new pictures held some 2 MB more at the moment it opened.
+// they left beside its new pictures held some 2 MB more at the moment it opened. A small
+// picture growing in is not worth it: each trim costs the next frames their page faults.
 void SdlRenderer::releaseFreedMemory() {
-    settlingFrames_ = settlingDrawn_ ? settlingFrames_ + 1 : 0;
-    settlingDrawn_ = false;
+    const long long view = static_cast<long long>(viewRect_.w) * viewRect_.h;
+    const bool large = settlingArea_ > 0 && settlingArea_ * kTrimGrowthShare >= view;
+    settlingFrames_ = large ? settlingFrames_ + 1 : 0;
+    settlingArea_ = 0;
     const bool settling = settlingFrames_ > 0 && settlingFrames_ <= kTrimSettlingFrames;
     if (freedBytes_ < kTrimBytes && !settling) return;
     freedBytes_ = 0;
+    ++stats_.heapTrims;
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

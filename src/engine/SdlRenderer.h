@@ -53,6 +53,7 @@ class SdlRenderer {
         double redrawnShare = 0;       // share of the target redrawn in the last frame
         double redrawnShares = 0;      // redrawnShare summed over all frames
         uint64_t operationsRun = 0;    // drawing operations carried out since creation
+        uint64_t heapTrims = 0;        // times the heap's free pages went back to the system
     };
 
     // The renderer stays the caller's; it must outlive this object.
@@ -349,8 +350,8 @@ class SdlRenderer {
     size_t rungBytes_ = 0;
     uint64_t scenesSeen_ = 0, sceneFirstFrame_ = 0;  // the frame that first drew this scene
     size_t freedBytes_ = 0;       // made or dropped since the heap was last trimmed
-    bool settlingDrawn_ = false;  // a picture growing in with its popup, this frame
-    int settlingFrames_ = 0;      // frames in a row that drew one
+    long long settlingArea_ = 0;  // pixels of the pictures growing in, this frame
+    int settlingFrames_ = 0;      // frames in a row that grew a large one in
     std::unordered_map<const Sprite*, int> rasterCounts_;  // cached rasters per picture
 
     static constexpr size_t kTextCapEntries = 1024;

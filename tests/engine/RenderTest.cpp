@@ -681,6 +681,33 @@ TEST_F(SdlRendererTest, APopupGrowingInIsMadeOnceAtTheSizeItSettlesAt) {
     EXPECT_GT(red, 20) << "the label";
 }
 
+// Each frame of a popup growing in gives the heap's free pages back; a badge popping in
+// during play does not, or every frame of it would fault those pages in again.
+TEST_F(SdlRendererTest, OnlyALargeGrowthTrimsTheHeapEveryFrame) {
+    Canvas* c = canvas();
+    ui<UiImage>(c, {0, -700}, {100, 100})->sprite = res.sprite("white_square");
+    scene.frame(1.0f / 60);
+    frame();
+    auto grow = [&](Vec2 size) {
+        auto* im = ui<UiImage>(c, {0, 0}, size);
+        im->sprite = res.sprite("white_square");
+        auto* appear = im->gameObject().addComponent<UiAppear>();
+        const uint64_t before = drawer->stats().heapTrims;
+        int frames = 0;
+        for (; !appear->finished() && frames < 120; ++frames) {
+            scene.frame(1.0f / 60);
+            frame();
+        }
+        EXPECT_TRUE(appear->finished());
+        return std::pair{drawer->stats().heapTrims - before, frames};
+    };
+    auto [badgeTrims, badgeFrames] = grow({120, 120});  // 60 pixels wide
+    EXPECT_GT(badgeFrames, 10);
+    EXPECT_LE(badgeTrims, 1u) << "a small growth trimmed the heap " << badgeTrims << " times";
+    auto [popupTrims, popupFrames] = grow({800, 800});  // a third of the view
+    EXPECT_GE(popupTrims, uint64_t(popupFrames) / 2) << "of " << popupFrames << " frames";
+}
+
 // The mirrored copies beside (and above and below) a background that fits the view
 // exactly show no pixel: they get no raster of their own.
 TEST_F(SdlRendererTest, PicturesThatOnlyTouchTheViewsEdgeAreNotRasterised) {
