@@ -69,15 +69,13 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     Vec3 wp = position();
     float wr = rotation();
     Vec3 ws = lossyScale();
-    if (parent_) {
-        // Found and closed up, not a pass over all of them: a falling bubble leaves a
-        // board of hundreds.
-        auto& sib = parent_->children_;
-        if (auto it = std::find(sib.begin(), sib.end(), this); it != sib.end()) sib.erase(it);
-    }
+    if (parent_) leaveParent();
     parent_ = parent;
     scene_->activityChanged();
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        siblingIndex_ = parent_->children_.size();
+        parent_->children_.push_back(this);
+    }
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         float pr = parent_ ? parent_->rotation() : 0;
@@ -102,10 +100,19 @@ GameObject* GameObject::findChild(std::string_view name) const {
 
 void GameObject::setAsLastSibling() {
     if (!parent_ || parent_->children_.back() == this) return;
-    auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    sib.push_back(this);
+    leaveParent();
+    siblingIndex_ = parent_->children_.size();
+    parent_->children_.push_back(this);
     scene_->activityChanged();
+}
+
+void GameObject::leaveParent() {
+    auto& sib = parent_->children_;
+    for (size_t i = std::min(siblingIndex_ + 1, sib.size()); i-- > 0;)
+        if (sib[i] == this) {
+            sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
 }
 
 bool GameObject::runsWhilePaused() const {

@@ -143,6 +143,8 @@ class GameObject {
     void touchTransform();
     void updateWorld() const;
     void propagateActive(bool wasActive);
+    // Out of its parent's children, which keep their order.
+    void leaveParent();
     // Answers of getComponent, forgotten whenever a component comes or goes.
     template <class T>
     struct LookupKey {
@@ -196,6 +198,11 @@ class GameObject {
 
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    // Its place among its parent's children, or a place after it: children join at the end
+    // and a sibling's leaving only moves it forward, so a search down from here finds it in
+    // as many steps as siblings before it have left since (a falling bubble leaves a board
+    // of hundreds).
+    size_t siblingIndex_ = 0;
 
     Vec3 localPos_;
     float localRot_ = 0;

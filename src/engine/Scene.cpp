@@ -201,8 +201,7 @@ void Scene::destroyNow(GameObject* obj) {
     }
     physics_->objectDestroyed(*obj);
     if (obj->parent_) {
-        auto& sib = obj->parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+        obj->leaveParent();
         obj->parent_ = nullptr;
         activityChanged();
     }

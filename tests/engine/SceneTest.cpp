@@ -405,6 +405,41 @@ TEST(Scene, TransformHierarchyKeepsWorldPositionOnReparent) {
     EXPECT_NEAR(cell->rotation(), 90.0f, 1e-4f);
 }
 
+// Children are drawn, updated and walked in their order: whichever way one leaves (moved
+// away, moved last, destroyed, from the front, the middle or the end, many in a row), the
+// others keep theirs and newcomers come last.
+TEST(Scene, ChildrenKeepTheirOrderAsSiblingsComeAndGo) {
+    Scene s;
+    auto* board = s.createObject("board");
+    auto* other = s.createObject("other");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 12; ++i) kids.push_back(s.createObject("k" + std::to_string(i), board));
+    auto names = [&] {
+        std::string out;
+        for (auto* c : board->children()) out += c->name() + " ";
+        return out;
+    };
+    kids[5]->setParent(other);
+    kids[0]->setParent(nullptr);
+    kids[11]->setParent(other);
+    kids[6]->setParent(nullptr);
+    kids[3]->setAsLastSibling();
+    EXPECT_EQ(names(), "k1 k2 k4 k7 k8 k9 k10 k3 ");
+    s.destroy(kids[7]);
+    s.destroy(kids[2]);
+    s.frame(0.016f);
+    kids[5]->setParent(board);
+    kids[9]->setParent(nullptr);
+    kids[10]->setAsLastSibling();
+    EXPECT_EQ(names(), "k1 k4 k8 k3 k5 k10 ");
+    for (GameObject* k : {kids[1], kids[4], kids[8], kids[3], kids[5], kids[10]})
+        k->setParent(other);
+    EXPECT_EQ(board->childCount(), 0u);
+    ASSERT_EQ(other->childCount(), 7u);
+    EXPECT_EQ(other->child(0), kids[11]);
+    EXPECT_EQ(other->child(6), kids[10]);
+}
+
 TEST(Scene, SceneLoadKeepsOnlySurvivors) {
     Scene s;
     int built = 0;
