@@ -222,6 +222,7 @@ void GameObject::removeComponent(Component* c) {
     }
     c->onDestroy();
     c->removed_ = true;
+    ++componentsRemoved_;
     forgetLookups();
     scene_->unregister(*c);
 }

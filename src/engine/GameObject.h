@@ -127,6 +127,9 @@ class GameObject {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // How many components have been removed from it so far: a table that keeps one of them
+    // can tell that it is still there without visiting it.
+    uint32_t componentsRemoved() const { return componentsRemoved_; }
     // The component stops receiving callbacks at once; its memory lives until the object
     // goes, so references to it read as removed rather than dangling.
     void removeComponent(Component* c);
@@ -195,6 +198,7 @@ class GameObject {
     bool active_ = true;
     bool destroyRequested_ = false;
     bool runsWhilePaused_ = false;
+    uint32_t componentsRemoved_ = 0;
 
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

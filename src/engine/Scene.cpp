@@ -196,6 +196,7 @@ void Scene::destroyNow(GameObject* obj) {
         }
         if (c->awoken_) c->onDestroy();
         c->removed_ = true;
+        ++obj->componentsRemoved_;
         obj->forgetLookups();
         unregister(*c);
     }

@@ -320,11 +320,12 @@ void mainscript::connectNearBallsChanged() {
         eng::ObjectId id = child->id();
         if (id.index >= nearMarks_.size()) nearMarks_.resize(id.index + 1);
         NearMark& m = nearMarks_[id.index];
-        // The same object keeps its component: no search through its components each time.
-        // (A removed component stays with its object until the object goes.)
-        ball* b = m.generation == id.generation && m.bubble && !m.bubble->removed()
-                      ? m.bubble
-                      : child->getComponent<ball>();
+        // The same object keeps its component while none of its components has gone: no
+        // search through them, nor a visit to the component, each time.
+        ball* b =
+            m.generation == id.generation && m.bubble && m.removals == child->componentsRemoved()
+                ? m.bubble
+                : child->getComponent<ball>();
         if (!b) continue;
         // Relative to the container: a scrolled or turned board keeps its neighbourhoods.
         eng::Vec3 p = child->localPosition();
@@ -337,7 +338,7 @@ void mainscript::connectNearBallsChanged() {
             nearChanged_.push_back(m.pos);
             nearChanged_.push_back(p);
         }
-        m = {p, nearPass_, id.generation, b};
+        m = {p, nearPass_, id.generation, child->componentsRemoved(), b};
     }
     for (eng::ObjectId id : nearIds_) {
         const NearMark& m = nearMarks_[id.index];
@@ -409,7 +410,9 @@ void mainscript::connectNearBallsChanged() {
 const mainscript::NearList* mainscript::nearListOf(eng::ObjectId id) const {
     if (id.index >= nearLists_.size()) return nullptr;
     const NearList& l = nearLists_[id.index];
-    return l.generation == id.generation && l.bubble && !l.bubble->removed() ? &l : nullptr;
+    return l.generation == id.generation && l.bubble && l.removals == l.object->componentsRemoved()
+               ? &l
+               : nullptr;
 }
 
 void mainscript::noteNearList(ball& b) {
@@ -424,6 +427,7 @@ void mainscript::noteNearList(ball& b) {
     l.bubble = &b;
     l.object = &o;
     l.generation = id.generation;
+    l.removals = o.componentsRemoved();
     l.count = static_cast<uint32_t>(b.nearBalls.size());
     for (size_t i = 0; i < b.nearBalls.size(); ++i) l.ids[i] = b.nearBalls[i].id();
 }
@@ -431,9 +435,14 @@ void mainscript::noteNearList(ball& b) {
 ball* mainscript::connectionStart(eng::ObjectId id) const {
     eng::Scene& s = scene();
     if (s.layerOf(id) != Layers::Ball || controlArray.containsLive(id)) return nullptr;
-    // Inside a cluster (most bubbles): passed over without visiting the bubble.
+    // Inside a cluster (most bubbles): passed over by the table alone, without a visit to
+    // the object or its bubble (whose own list changes only with its entry).
+    if (id.index < nearLists_.size()) {
+        const NearList& t = nearLists_[id.index];
+        if (t.generation == id.generation && t.bubble && (t.count == 0 || t.count > 6))
+            return nullptr;
+    }
     const NearList* l = nearListOf(id);
-    if (l && (l->count == 0 || l->count > 6)) return nullptr;
     eng::GameObject* o = s.get(id);
     if (o->destroyRequested()) return nullptr;
     ball* b = l ? l->bubble : o->getComponent<ball>();

@@ -49,6 +49,7 @@ class mainscript : public eng::Component {
         eng::GameObject* object = nullptr;
         uint32_t generation = 0;
         uint32_t count = 0;
+        uint32_t removals = 0;  // the object's components removed when it was made
         eng::ObjectId ids[8];
     };
     // The list of the live object with this id, while its ball is the one that made it.
@@ -155,6 +156,7 @@ class mainscript : public eng::Component {
         eng::Vec3 pos;  // where the bubble stood in "-Ball" when its list was last looked at
         uint64_t seen = 0;
         uint32_t generation = 0;
+        uint32_t removals = 0;  // the object's components removed when its bubble was found
         ball* bubble = nullptr;
     };
     std::vector<NearMark> nearMarks_;  // by object slot

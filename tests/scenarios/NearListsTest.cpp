@@ -129,5 +129,31 @@ TEST(NearLists, OnlyChangedListsAreMadeAgainAndAllEqualAFullRebuild) {
     EXPECT_LT(total.bigMade * 2, total.bigLists) << total.bigMade << " of " << total.bigLists;
 }
 
+// The table keeps each list's bubble: once that component has gone from its object (the
+// object stays), the table no longer offers it, and no connection test starts there.
+TEST(NearLists, TheTableForgetsABubbleRemovedFromItsObject) {
+    SimOptions o;
+    o.level = 1;
+    SimRunner sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ASSERT_TRUE(sim.runUntil([&] { return sim.idle(); }, 5000));
+    mainscript* ms = Game(sim.scene()).mainscript.Instance.get();
+    ASSERT_NE(ms, nullptr);
+    ms->connectNearBallsGlobal();
+    ms->controlArray.clear();
+    eng::GameObject* edge = nullptr;
+    for (eng::GameObject* child : ms->Balls->children())
+        if (ms->connectionStart(child->id())) {
+            edge = child;
+            break;
+        }
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(ms->nearListOf(edge->id()), nullptr);
+    edge->removeComponent(edge->getComponent<ball>());
+    EXPECT_EQ(ms->nearListOf(edge->id()), nullptr);
+    EXPECT_EQ(ms->connectionStart(edge->id()), nullptr);
+}
+
 }  // namespace
 }  // namespace riverpop
