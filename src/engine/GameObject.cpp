@@ -8,7 +8,7 @@
 namespace eng {
 
 GameObject::GameObject(Scene& scene, ObjectId id, std::string name)
-    : scene_(&scene), id_(id), name_(std::move(name)) {}
+    : id_(id), scene_(&scene), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 

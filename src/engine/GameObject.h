@@ -187,39 +187,42 @@ class GameObject {
         nextLookup_ = 0;
     }
     static constexpr int kLookups = 4;
-    mutable std::array<Lookup, kLookups> lookups_{};
-    mutable unsigned char nextLookup_ = 0;
 
-    Scene* scene_;
+    // The board's passes read a few fields of each of hundreds of objects: what they read
+    // lies together, first where it is and what it is (64 bytes), then its name and tag,
+    // then its place in the hierarchy and its components.
     ObjectId id_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
+    uint32_t componentsRemoved_ = 0;
+    Vec3 localPos_;
+    mutable Vec3 worldPos_;
+    mutable bool worldDirty_ = true;
     bool active_ = true;
     bool destroyRequested_ = false;
+    mutable bool activeCached_ = false;
+    bool physicsTracked_ = false;  // has a static body that follows it
     bool runsWhilePaused_ = false;
-    uint32_t componentsRemoved_ = 0;
+    mutable unsigned char nextLookup_ = 0;
+    mutable uint64_t activeEpoch_ = 0;  // the scene's activity epoch of activeCached_
+    Scene* scene_;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
 
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
     // Its place among its parent's children, or a place after it: children join at the end
     // and a sibling's leaving only moves it forward, so a search down from here finds it in
     // as many steps as siblings before it have left since (a falling bubble leaves a board
     // of hundreds).
     size_t siblingIndex_ = 0;
 
-    Vec3 localPos_;
+    mutable std::array<Lookup, kLookups> lookups_{};
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
-    mutable bool worldDirty_ = true;
-    bool physicsTracked_ = false;       // has a static body that follows it
-    mutable uint64_t activeEpoch_ = 0;  // the scene's activity epoch of activeCached_
-    mutable bool activeCached_ = false;
-    mutable Vec3 worldPos_;
     mutable float worldRot_ = 0;
     mutable Vec3 worldScale_{1, 1, 1};
-
-    std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace eng
