@@ -108,6 +108,7 @@ class Component {
     bool hasUpdate_ = true, hasFixedUpdate_ = true;
     bool updatesWhilePaused_ = false;
     bool hasTriggerStay_ = true, hasCollisionStay_ = true;
+    uint8_t kinds_ = 0;  // the engine classes it is, known when it was added
 };
 
 }  // namespace eng

@@ -209,7 +209,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     ref.object_ = this;
     ref.serial_ = scene_->nextSerial();
     components_.push_back(std::move(c));
-    forgetLookups();
+    forgetMisses();
     scene_->registerComponent(ref);
     scene_->componentAttached(ref);
 }

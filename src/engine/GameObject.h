@@ -17,6 +17,13 @@
 namespace eng {
 
 class Scene;
+class Renderable;
+class UiElement;
+class Camera;
+class Canvas;
+class UiFocusScope;
+class Collider2D;
+class Rigidbody2D;
 
 class GameObject {
   public:
@@ -90,6 +97,7 @@ class GameObject {
     T* addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        raw->kinds_ = kindsOf<T>();
         attach(std::move(owned));
         return raw;
     }
@@ -148,7 +156,8 @@ class GameObject {
     void propagateActive(bool wasActive);
     // Out of its parent's children, which keep their order.
     void leaveParent();
-    // Answers of getComponent, forgotten whenever a component comes or goes.
+    // Answers of getComponent, forgotten whenever a component goes; one that comes (last)
+    // can change only an answer of none.
     template <class T>
     struct LookupKey {
         static constexpr char id = 0;
@@ -161,12 +170,40 @@ class GameObject {
         lookups_[nextLookup_] = {key, found};
         nextLookup_ = static_cast<unsigned char>((nextLookup_ + 1) % kLookups);
     }
+    // The engine classes that the scene and the physics keep lists of or look for among an
+    // object's components, each time one comes or goes (a falling bubble gets a body and
+    // changes its layer twice): a component knows from its addition which it is.
+    template <class T>
+    static constexpr uint8_t kindOf() {
+        using K = std::remove_cv_t<T>;
+        return std::is_same_v<K, Renderable>     ? 1
+               : std::is_same_v<K, UiElement>    ? 2
+               : std::is_same_v<K, Camera>       ? 4
+               : std::is_same_v<K, Canvas>       ? 8
+               : std::is_same_v<K, UiFocusScope> ? 16
+               : std::is_same_v<K, Collider2D>   ? 32
+               : std::is_same_v<K, Rigidbody2D>  ? 64
+                                                 : 0;
+    }
+    template <class T>
+    static constexpr uint8_t kindsOf() {
+        return static_cast<uint8_t>(
+            (std::is_base_of_v<Renderable, T> ? kindOf<Renderable>() : 0) |
+            (std::is_base_of_v<UiElement, T> ? kindOf<UiElement>() : 0) |
+            (std::is_base_of_v<Camera, T> ? kindOf<Camera>() : 0) |
+            (std::is_base_of_v<Canvas, T> ? kindOf<Canvas>() : 0) |
+            (std::is_base_of_v<UiFocusScope, T> ? kindOf<UiFocusScope>() : 0) |
+            (std::is_base_of_v<Collider2D, T> ? kindOf<Collider2D>() : 0) |
+            (std::is_base_of_v<Rigidbody2D, T> ? kindOf<Rigidbody2D>() : 0));
+    }
     // dynamic_cast, with its answer remembered per class of component: a new bubble, a pop
     // or a fall asks a few classes the same questions again and again, and a cast that
     // fails walks the class's bases and compares their names.
     template <class T>
     static T* as(Component* c) {
-        if constexpr (std::is_base_of_v<Component, T>) {
+        if constexpr (kindOf<T>() != 0) {
+            return c->kinds_ & kindOf<T>() ? static_cast<T*>(c) : nullptr;
+        } else if constexpr (std::is_base_of_v<Component, T>) {
             struct Answer {
                 const std::type_info* type;
                 bool is;
@@ -185,6 +222,10 @@ class GameObject {
     void forgetLookups() {
         lookups_ = {};
         nextLookup_ = 0;
+    }
+    void forgetMisses() {
+        for (Lookup& l : lookups_)
+            if (!l.found) l.key = nullptr;
     }
     static constexpr int kLookups = 4;
 
