@@ -348,6 +348,9 @@ void mainscript::connectNearBallsChanged() {
     std::swap(nearIds_, nearIdsNow_);
     // Most of the board changed: every list is made again.
     if (fresh || nearChanged_.size() * 2 > nearBubbles_.size()) {
+        // Room for the passes after a shot, made now rather than grown in the first of them.
+        nearIdsNow_.reserve(nearIds_.size());
+        nearToMake_.reserve(nearBubbles_.size());
         makeNearLists(nearBubbles_);
         return;
     }
