@@ -119,7 +119,7 @@ Walk CleanupWalk(mainscript& ms, eng::Scene& s) {
     ObjectList cluster;
     // No clock around each start (there are 160 of them): the searches are the loop's time
     // less the drops, which are few.
-    for (eng::ObjectId id : s.snapshot()) {
+    for (eng::ObjectId id : s.snapshotWithGone()) {
         ball* b = ms.connectionStart(id);
         if (!b) continue;
         ++w.starts;

@@ -105,6 +105,9 @@ class Scene {
     }
     // A copy of all live objects in creation order.
     std::vector<ObjectId> snapshot() const;
+    // The same with the ids of objects gone since their creation (they read as gone): for a
+    // walk that asks after each id anyway, a plain copy without a look at each slot.
+    std::vector<ObjectId> snapshotWithGone() const { return order_; }
     size_t objectCount() const { return liveCount_; }
     uint64_t objectsEverCreated() const { return createdCount_; }
 

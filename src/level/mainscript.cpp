@@ -511,7 +511,7 @@ eng::Routine mainscript::destroyAloneBall() {
     connectNearBallsGlobal();
     controlArray.clear();
     ObjectList cluster;  // one list for every start: it keeps its room
-    for (eng::ObjectId id : s.snapshot()) {
+    for (eng::ObjectId id : s.snapshotWithGone()) {
         if (!connectionStart(id)) continue;
         co_await eng::endOfFrame();
         eng::GameObject* o = s.get(id);

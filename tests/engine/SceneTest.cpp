@@ -98,6 +98,13 @@ TEST(Scene, ObjectsOfOneLayerInCreationOrder) {
     s.destroy(d);
     s.frame(0.016f);
     EXPECT_EQ(s.layerOf(gone), -1);
+    // With the gone objects' ids or without, the live ones in the same order; the gone
+    // ones (c's slot now holds e) read as gone.
+    std::vector<ObjectId> live = s.snapshot(), all;
+    for (ObjectId id : s.snapshotWithGone())
+        if (s.alive(id)) all.push_back(id);
+    EXPECT_EQ(all, live);
+    EXPECT_EQ(live, (std::vector<ObjectId>{a->id(), b->id(), e->id()}));
 }
 
 // getComponent answers as the components are now: one added after a miss is found, a
