@@ -49,15 +49,10 @@ void play(const eng::Component& c, const std::shared_ptr<const eng::AudioClip>& 
 }
 ball* ballOf(eng::GameObject* o) { return o ? o->getComponent<ball>() : nullptr; }
 
-// The box around the bubbles (of a and b) that a chain of steps of at most `step` reaches
-// from `from`: a superset of what a colour-group search can visit.
-std::pair<eng::Vec2, eng::Vec2> reachOfGroup(const std::vector<eng::GameObject*>& a,
-                                             const std::vector<eng::GameObject*>& b, eng::Vec2 from,
+// The box around the places in `at` that a chain of steps of at most `step` reaches from
+// `from`: a superset of what a colour-group search can visit.
+std::pair<eng::Vec2, eng::Vec2> reachOfGroup(const std::vector<eng::Vec2>& at, eng::Vec2 from,
                                              float step) {
-    std::vector<eng::Vec2> at;
-    at.reserve(a.size() + b.size());
-    for (auto* o : a) at.push_back(o->position().xy());
-    for (auto* o : b) at.push_back(o->position().xy());
     eng::Vec2 lower = from, upper = from;
     if (at.empty()) return {lower, upper};
     // Buckets of one step: a step's end lies in the 3 x 3 around its start.
@@ -70,39 +65,48 @@ std::pair<eng::Vec2, eng::Vec2> reachOfGroup(const std::vector<eng::GameObject*>
     }
     // A little wider than a step, so that rounding never puts a step's end two away.
     float cell = std::max({step * 1.01f, (x1 - x0) / 4000, (y1 - y0) / 4000, 1e-3f});
-    int columns = static_cast<int>((x1 - x0) / cell) + 1;
-    int rows = static_cast<int>((y1 - y0) / cell) + 1;
-    auto bucket = [&](eng::Vec2 p, int dx, int dy) {
-        int cx = std::clamp(static_cast<int>((p.x - x0) / cell), 0, columns - 1) + dx;
-        int cy = std::clamp(static_cast<int>((p.y - y0) / cell), 0, rows - 1) + dy;
-        return cx < 0 || cy < 0 || cx >= columns || cy >= rows ? -1 : cy * columns + cx;
+    const int columns = static_cast<int>((x1 - x0) / cell) + 1;
+    const int rows = static_cast<int>((y1 - y0) / cell) + 1;
+    auto column = [&](float x) {
+        return std::clamp(static_cast<int>((x - x0) / cell), 0, columns - 1);
     };
-    std::vector<uint32_t> start(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
-    for (eng::Vec2 p : at) ++start[static_cast<size_t>(bucket(p, 0, 0)) + 1];
+    auto row = [&](float y) { return std::clamp(static_cast<int>((y - y0) / cell), 0, rows - 1); };
+    // Each place's bucket once; the walk then reads them.
+    const size_t n = at.size();
+    std::vector<uint32_t> bucketOf(n),
+        start(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        bucketOf[i] = static_cast<uint32_t>(row(at[i].y) * columns + column(at[i].x));
+        ++start[bucketOf[i] + 1];
+    }
     for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint32_t> items(at.size()), fill(start.begin(), start.end() - 1);
-    for (uint32_t i = 0; i < at.size(); ++i)
-        items[fill[static_cast<size_t>(bucket(at[i], 0, 0))]++] = i;
-    std::vector<char> reached(at.size(), 0);
-    std::vector<eng::Vec2> todo{from};
+    std::vector<uint32_t> items(n), fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < n; ++i) items[fill[bucketOf[i]]++] = i;
+    std::vector<char> reached(n, 0);
+    // Places still to step from, as their bucket's column and row and the place itself.
+    struct Todo {
+        int cx, cy;
+        eng::Vec2 p;
+    };
+    std::vector<Todo> todo{{column(from.x), row(from.y), from}};
     float step2 = step * step;
     while (!todo.empty()) {
-        eng::Vec2 p = todo.back();
+        Todo t = todo.back();
         todo.pop_back();
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                int k = bucket(p, dx, dy);
-                if (k < 0) continue;
-                for (uint32_t j = start[static_cast<size_t>(k)];
-                     j < start[static_cast<size_t>(k) + 1]; ++j) {
+        for (int cy = std::max(t.cy - 1, 0); cy <= std::min(t.cy + 1, rows - 1); ++cy)
+            for (int cx = std::max(t.cx - 1, 0); cx <= std::min(t.cx + 1, columns - 1); ++cx) {
+                size_t k = static_cast<size_t>(cy * columns + cx);
+                for (uint32_t j = start[k]; j < start[k + 1]; ++j) {
                     uint32_t i = items[j];
                     if (reached[i]) continue;
                     eng::Vec2 q = at[i];
-                    float ex = q.x - p.x, ey = q.y - p.y;
+                    float ex = q.x - t.p.x, ey = q.y - t.p.y;
                     // Generous: the search measures in three dimensions, which is never less.
                     if (ex * ex + ey * ey > step2 * 1.0001f + 1e-6f) continue;
                     reached[i] = 1;
-                    todo.push_back(q);
+                    todo.push_back({static_cast<int>(bucketOf[i] % static_cast<uint32_t>(columns)),
+                                    static_cast<int>(bucketOf[i] / static_cast<uint32_t>(columns)),
+                                    q});
                     lower = {std::min(lower.x, q.x), std::min(lower.y, q.y)};
                     upper = {std::max(upper.x, q.x), std::max(upper.y, q.y)};
                 }
@@ -522,11 +526,18 @@ void ball::checkNearestColor() {
     // its tag until it goes, and must neither count again nor bridge two groups. (The
     // search below changes no layer, so they are picked first, by the slot table, without
     // visiting the other objects; a rainbow's new tag counts for itself alone, so one pass
-    // does both.)
-    std::vector<eng::GameObject*> same, sameAnyway;
+    // does both.) Of the colour: where each stands (what a search can step on), and the
+    // active ones next to the shot, in creation order.
+    std::vector<eng::Vec2> stones;
+    std::vector<eng::GameObject*> nextToShot;
     s.forEachOnLayer(Layers::Ball, [&](eng::GameObject& o) {
         if (isRainbowName(o.name())) o.setTag(S.tag());
-        if (o.tag() == S.tag()) (o.activeInHierarchy() ? same : sameAnyway).push_back(&o);
+        if (o.tag() != S.tag()) return;
+        eng::Vec3 p = o.position();
+        stones.push_back(p.xy());
+        if (!o.activeInHierarchy()) return;
+        float d = eng::distance(sp, p);
+        if (d > 0 && d <= limit) nextToShot.push_back(&o);
     });
     // Each step of the search below asks what lies around one member of the group, in the
     // physics tree's order, which decides the order of the pops. One walk through the part
@@ -534,16 +545,15 @@ void ball::checkNearestColor() {
     eng::OverlapIndex localIndex;
     eng::OverlapIndex& index = ms ? ms->boardIndex : localIndex;
     std::optional<GroupSearch> search;
-    for (auto* O : same) {
-        float d = eng::distance(sp, O->position());
-        if (d > 0 && d <= limit && !list->contains(O)) {
+    for (auto* O : nextToShot) {
+        if (!list->contains(O)) {
             list->add(O);
             if (O->getComponent<bouncer>()) {
                 if (!search) {
                     // Every step goes at most this far, and asks at most bei around it.
                     const float bei = Game(*this).GamePlay.bei;
                     auto [lower, upper] =
-                        reachOfGroup(same, sameAnyway, sp.xy(), std::max({bei, 1.0f, limit}));
+                        reachOfGroup(stones, sp.xy(), std::max({bei, 1.0f, limit}));
                     eng::Vec2 margin{bei + 1e-3f, bei + 1e-3f};
                     index.build(s.physics(), Layers::bit(Layers::Ball), bei, lower - margin,
                                 upper + margin);
