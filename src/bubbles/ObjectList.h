@@ -43,9 +43,19 @@ class ObjectList {
     bool empty() const { return items_.empty(); }
     const std::vector<eng::ObjRef>& items() const { return items_; }
     eng::GameObject* operator[](size_t i) const { return items_[i].get(); }
-    // Appends every member of other not yet here, in other's order.
+    // Appends every member of other not yet here, in other's order: by their handles, with
+    // no visit to the members (the connection test copies each cluster it finds held up).
     void addFrom(const ObjectList& other) {
-        for (auto& r : other.items_) add(r.get());
+        for (const eng::ObjRef& r : other.items_) {
+            eng::ObjectId id = r.id();
+            if (id.empty()) continue;
+            if (id.index >= present_.size())
+                present_.resize(std::max<size_t>(id.index + 1, present_.size() * 2), 0);
+            if (present_[id.index] == id.generation) continue;
+            present_[id.index] = id.generation;
+            items_.push_back(r);
+            slots_.push_back(id.index);
+        }
     }
 
   private:
