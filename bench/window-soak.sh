@@ -14,6 +14,14 @@ size=${3:-1080x1920}
 . "$(dirname "$0")/window-common.sh"
 W=${size%x*}; H=${size#*x}
 
+# The window went away: its status and last words say whether it was left (the clicks
+# can reach the question before leaving, and its Leave) or it failed.
+gone() {
+    rc=0; wait "$pid" 2>/dev/null || rc=$?
+    tail -n 5 "$work/err" | sed 's/^/window: /' >&2
+    echo "{\"name\": \"soak\", \"error\": \"the window exited with status $rc in minute $((m + 1))\"}"
+    exit 1
+}
 start soak --level 1
 sleep 3
 samples=$work/samples
@@ -22,7 +30,7 @@ m=0
 while [ "$m" -lt "$minutes" ]; do
     n=0
     while [ $n -lt 20 ]; do
-        kill -0 "$pid" 2>/dev/null || { echo '{"name": "soak", "error": "the window exited"}'; exit 1; }
+        kill -0 "$pid" 2>/dev/null || gone
         throw "0.$(( (m * 7 + n * 3) % 7 + 2))" 0.45; sleep 0.9
         at "0.$(( (m + n * 37) % 9 + 1))" "0.$(( (m + n * 53) % 8 + 1))" click; sleep 0.9
         key Return; sleep 0.3
