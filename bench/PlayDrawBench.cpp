@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "ThreadClock.h"
 #include "app/SimRunner.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -20,12 +21,6 @@ namespace {
 
 using riverpop::SimOptions;
 using riverpop::SimRunner;
-
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 void PlayDrawn(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "ThreadClock.h"
 #include "app/SimRunner.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -25,12 +26,6 @@ namespace {
 
 using riverpop::SimOptions;
 using riverpop::SimRunner;
-
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 eng::UiButton* button(eng::Scene& s, const char* popup, const char* name) {
     eng::GameObject* root = riverpop::GamePopups::CanvasChild(s, popup);
