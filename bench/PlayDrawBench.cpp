@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "SoftwareTarget.h"
 #include "ThreadClock.h"
 #include "app/SimRunner.h"
 #include "engine/Input.h"
@@ -24,11 +25,11 @@ using riverpop::SimRunner;
 
 void PlayDrawn(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SoftwareTarget target(w, h);
+    SDL_Surface* surface = target.surface();
+    SDL_Renderer* sdl = target.renderer();
     if (!sdl) {
         state.SkipWithError("no software renderer");
-        if (surface) SDL_FreeSurface(surface);
         return;
     }
     double drawn = 0, game = 0, share = 0, ops = 0;
@@ -85,8 +86,6 @@ void PlayDrawn(benchmark::State& state) {
         state.counters["redrawn_share"] = share / static_cast<double>(frames);
         state.counters["operations"] = ops / static_cast<double>(frames);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 BENCHMARK(PlayDrawn)
     ->Args({546, 972})

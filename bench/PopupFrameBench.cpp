@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "SoftwareTarget.h"
 #include "ThreadClock.h"
 #include "app/SimRunner.h"
 #include "engine/GameObject.h"
@@ -36,11 +37,11 @@ eng::UiButton* button(eng::Scene& s, const char* popup, const char* name) {
 
 void PopupFrames(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SoftwareTarget target(w, h);
+    SDL_Surface* surface = target.surface();
+    SDL_Renderer* sdl = target.renderer();
     if (!sdl) {
         state.SkipWithError("no software renderer");
-        if (surface) SDL_FreeSurface(surface);
         return;
     }
     double worst[6] = {0, 0, 0, 0, 0, 0};
@@ -103,8 +104,6 @@ void PopupFrames(benchmark::State& state) {
     state.counters["lives_ms"] = worst[2] * 1000;
     state.counters["shop_ms"] = worst[3] * 1000;
     state.counters["shop_closed_ms"] = worst[4] * 1000;
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 }  // namespace
