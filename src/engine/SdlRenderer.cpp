@@ -1100,6 +1100,18 @@ SDL_FRect uprightPlace(float cx, float cy, float w, float h) {
     return {std::round(cx - dw * 0.5f), std::round(cy - dh * 0.5f), dw, dh};
 }
 
+// The size an interface picture is drawn at in a w x h box: the whole box, or the largest
+// that keeps its shape.
+Vec2 pictureSize(const UiImage& im, float w, float h) {
+    Vec2 ps = im.sprite ? im.sprite->pixelSize() : Vec2{0, 0};
+    if (!im.preserveAspect || !(ps.x > 0 && ps.y > 0 && w > 0 && h > 0)) return {w, h};
+    float k = std::min(w / ps.x, h / ps.y);
+    return {ps.x * k, ps.y * k};
+}
+
+// A button held down is drawn this much smaller, so the press is felt.
+constexpr float kPressedScale = 0.94f;
+
 }  // namespace
 
 void SdlRenderer::findCovers(const std::vector<UiElement*>& order) {
@@ -1113,13 +1125,8 @@ void SdlRenderer::findCovers(const std::vector<UiElement*>& order) {
         const auto& im = static_cast<const UiImage&>(e);
         if (!im.sprite || im.fillAmount < 1 || e.gameObject().rotation() != 0) continue;
         ScreenRect sr = e.screenRect();
-        float w = sr.w * box_.scale, h = sr.h * box_.scale;
-        Vec2 ps = im.sprite->pixelSize();
-        if (im.preserveAspect && ps.x > 0 && ps.y > 0 && w > 0 && h > 0) {
-            float k = std::min(w / ps.x, h / ps.y);
-            w = ps.x * k;
-            h = ps.y * k;
-        }
+        Vec2 size = pictureSize(im, sr.w * box_.scale, sr.h * box_.scale);
+        float w = size.x, h = size.y;
         if (!(w * h >= least) || !std::isfinite(w * h)) continue;
         Sprite::Share solid = im.sprite->solidInterior();
         if (solid.empty()) continue;
@@ -1173,15 +1180,9 @@ void SdlRenderer::drawUi(const UiElement& e, size_t index) {
                 fillQuad(cx - w * 0.5f * (1 - fill), cy, w * fill, h, angle, col);
                 break;
             }
-            float dw = w, dh = h;
-            Vec2 ps = im.sprite->pixelSize();
-            if (im.preserveAspect && ps.x > 0 && ps.y > 0 && w > 0 && h > 0) {
-                float k = std::min(w / ps.x, h / ps.y);
-                dw = ps.x * k;
-                dh = ps.y * k;
-            }
-            if (coveredLater(index, cx, cy, dw, dh, angle)) break;
-            drawSpriteAt(im.sprite, cx, cy, dw, dh, angle, false, false, col, false, fill);
+            Vec2 size = pictureSize(im, w, h);
+            if (coveredLater(index, cx, cy, size.x, size.y, angle)) break;
+            drawSpriteAt(im.sprite, cx, cy, size.x, size.y, angle, false, false, col, false, fill);
             break;
         }
         case UiKind::Button: {
@@ -1192,7 +1193,7 @@ void SdlRenderer::drawUi(const UiElement& e, size_t index) {
             } else if (b.pressed()) {
                 // A little darker and smaller while held, so the press is felt.
                 col = {col.r * 0.8f, col.g * 0.8f, col.b * 0.8f, col.a};
-                k = 0.94f;
+                k = kPressedScale;
             }
             if (coveredLater(index, cx, cy, w * k, h * k, angle)) break;
             if (b.sprite)
@@ -1552,16 +1553,13 @@ void SdlRenderer::findWantedRasters() {
         if (e.uiKind() == UiKind::Image) {
             const auto& im = static_cast<const UiImage&>(e);
             sprite = &im.sprite;
-            Vec2 ps = im.sprite ? im.sprite->pixelSize() : Vec2{0, 0};
-            if (im.preserveAspect && ps.x > 0 && ps.y > 0 && w > 0 && h > 0) {
-                float k = std::min(w / ps.x, h / ps.y);
-                w = ps.x * k;
-                h = ps.y * k;
-            }
+            Vec2 size = pictureSize(im, w, h);
+            w = size.x;
+            h = size.y;
         } else if (e.uiKind() == UiKind::Button) {
             const auto& b = static_cast<const UiButton&>(e);
             sprite = &b.sprite;
-            if (b.interactable && b.pressed()) w *= 0.94f, h *= 0.94f;
+            if (b.interactable && b.pressed()) w *= kPressedScale, h *= kPressedScale;
         }
         if (!sprite || !*sprite || !(w >= 0.5f && h >= 0.5f) || !std::isfinite(w * h)) continue;
         const Sprite* s = sprite->get();
